@@ -1,0 +1,174 @@
+// velkora-sim: one run of the decay chain without a window, for worksheets and scripts.
+
+#include "model/decay_run.h"
+#include "model/run_parameters.h"
+#include "runtime/conversions.h"
+#include "runtime/errors.h"
+#include "runtime/floating_point.h"
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace velkora;
+
+constexpr std::string_view usage =
+    "usage: velkora-sim [--json [--samples] | --csv] [--] [LOAD TOTAL POINT]\n"
+    "  LOAD, TOTAL, POINT: loading time, total time after loading and time point in\n"
+    "  minutes, limited as the window limits them (defaults 15 45 30)\n";
+
+enum class Output { summary, json, csv };
+
+struct Options {
+    Output output = Output::summary;
+    bool samples = false;
+    std::vector<std::string> texts;
+};
+
+struct UsageError {};
+
+Options parseOptions(int argc, char** argv)
+{
+    Options options;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (optionsEnded || arg.empty() || arg[0] != '-') {
+            options.texts.emplace_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--json") {
+            options.output = Output::json;
+        } else if (arg == "--csv") {
+            options.output = Output::csv;
+        } else if (arg == "--samples") {
+            options.samples = true;
+        } else {
+            throw UsageError{};
+        }
+    }
+    if (!options.texts.empty() && options.texts.size() != 3)
+        throw UsageError{};
+    return options;
+}
+
+// The fields as a click on "Rechnen" right after start-up takes them.
+RunParameters limitedParameters(const std::vector<std::string>& texts)
+{
+    RunParameters parameters;
+    parameters.setFromTexts("15", "45", "30");
+    if (texts.empty())
+        return parameters;
+    std::string fields[3];
+    for (std::size_t i = 0; i < 3; ++i)
+        fields[i] = texts[i].size() > 9 ? std::string() : texts[i];
+    parameters.setLimitedFromTexts(fields[0], fields[1], fields[2]);
+    return parameters;
+}
+
+void printSummary(const RunParameters& p, const DecayRun& run)
+{
+    std::cout << "Beladungszeit in Minuten: " << p.loadMinutes << '\n'
+              << "Gesamtzeit nach Beladung in Minuten: " << p.totalMinutes << '\n'
+              << "Zeitpunkt: " << p.pointMinutes << '\n'
+              << "Halbwertszeit Betastrahlung: " << run.halfLifeText() << '\n';
+}
+
+void printJson(const RunParameters& p, const DecayRun& run, bool withSamples)
+{
+    std::string out = "{";
+    auto field = [&out](std::string_view name, const std::string& value) {
+        if (out.size() > 1)
+            out += ",";
+        out += "\n  \"";
+        out += name;
+        out += "\": ";
+        out += value;
+    };
+    field("loadMinutes", intToText(p.loadMinutes));
+    field("totalMinutes", intToText(p.totalMinutes));
+    field("pointMinutes", intToText(p.pointMinutes));
+    field("loadSeconds", shortestText(p.loadSeconds));
+    field("endSeconds", intToText(p.endSeconds));
+    field("pointSeconds", intToText(p.pointSeconds));
+    field("lastSampleIndex", shortestText(run.lastSampleIndex));
+    field("peakSampleIndex", std::to_string(run.peakSampleIndex()));
+    field("betaPeak", shortestText(run.betaPeak));
+    field("betaBefore", shortestText(run.betaBefore));
+    field("betaAfter", shortestText(run.betaAfter));
+    field("halfLifeMinutes", shortestText(run.halfLifeMinutes));
+    // The text holds only ASCII letters, digits, the separator and blanks.
+    field("halfLifeText", "\"" + run.halfLifeText() + "\"");
+    if (withSamples) {
+        std::string samples = "[";
+        const auto last = static_cast<std::size_t>(run.lastSampleIndex);
+        for (std::size_t j = 0; j <= last; ++j) {
+            if (j > 0)
+                samples += ",";
+            samples += shortestText(run.betaSamples[j]);
+        }
+        field("betaSamples", samples + "]");
+    }
+    out += "\n}\n";
+    std::cout << out;
+}
+
+void printCsv(const DecayRun& run)
+{
+    std::string out = "seconds_after_loading,beta_count,normalised_rate\n";
+    const auto last = static_cast<std::size_t>(run.lastSampleIndex);
+    for (std::size_t j = 0; j <= last; ++j) {
+        const double beta = run.betaSamples[j];
+        out += std::to_string(j);
+        out += ',';
+        out += shortestText(beta);
+        out += ',';
+        out += shortestText(checkedDivide(beta, run.betaPeak));
+        out += '\n';
+    }
+    std::cout << out;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setFloatingPointEnvironment();
+    decimalSeparator();
+
+    Options options;
+    try {
+        options = parseOptions(argc, argv);
+    } catch (const UsageError&) {
+        for (int i = 1; i < argc; ++i)
+            if (std::string_view(argv[i]) == "--help") {
+                std::cout << usage;
+                return 0;
+            }
+        std::cerr << usage;
+        return 2;
+    }
+
+    try {
+        const RunParameters parameters = limitedParameters(options.texts);
+        static DecayRun run; // 160 kB of samples: not on the stack
+        run.simulateDecay(parameters);
+        run.estimateHalfLife();
+        switch (options.output) {
+        case Output::summary: printSummary(parameters, run); break;
+        case Output::json: printJson(parameters, run, options.samples); break;
+        case Output::csv: printCsv(run); break;
+        }
+    } catch (const EConvertError& error) {
+        std::cerr << "velkora-sim: " << error.what() << '\n';
+        return 2;
+    } catch (const Error& error) {
+        std::cerr << "velkora-sim: " << error.what() << '\n';
+        return 1;
+    }
+    return 0;
+}

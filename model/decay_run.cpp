@@ -1,0 +1,129 @@
+#include "model/decay_run.h"
+
+#include "runtime/conversions.h"
+#include "runtime/floating_point.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velkora {
+
+double DecayChain::stepFactor(double halfLifeSeconds)
+{
+    const double exponent = -stepSeconds / halfLifeSeconds;
+    return std::exp(exponent * std::log(2.0));
+}
+
+namespace {
+
+// k / 1000.0 for the thousand steps of a second, exactly as the division gives it.
+constexpr std::array<double, 1000> stepFractions = [] {
+    std::array<double, 1000> fractions{};
+    for (int k = 0; k < 1000; ++k)
+        fractions[static_cast<std::size_t>(k)] = static_cast<double>(k) / 1000.0;
+    return fractions;
+}();
+
+} // namespace
+
+void DecayRun::simulateDecay(const RunParameters& parameters)
+{
+    const double loadSeconds = parameters.loadSeconds;
+    const std::int32_t endSeconds = parameters.endSeconds;
+    const std::int32_t pointSeconds = parameters.pointSeconds;
+
+    // Constant over the run: evaluating them once gives the same values as per step.
+    const double factorPo = DecayChain::stepFactor(DecayChain::poHalfLifeSeconds);
+    const double factorPb = DecayChain::stepFactor(DecayChain::pbHalfLifeSeconds);
+    const double factorBi = DecayChain::stepFactor(DecayChain::biHalfLifeSeconds);
+    const double supply = checkedDivide(DecayChain::stepSeconds, loadSeconds);
+
+    double nPo = 0.0;
+    double nPb = 0.0;
+    double nBi = 0.0;
+    double peak = 0.0;
+    std::int32_t sampleIndex = 0;
+
+    for (std::int32_t i = 0; i < endSeconds; ++i) {
+        const double second = static_cast<double>(i);
+        double t = 0.0;
+        double betaStep = 0.0;
+        for (std::size_t k = 0; k < 1000; ++k) {
+            t = stepFractions[k] + second;
+            const double oldPo = nPo;
+            const double oldPb = nPb;
+            const double oldBi = nBi;
+            nPo = factorPo * nPo;
+            nPb = factorPb * nPb;
+            nBi = factorBi * nBi;
+            const double decayedPo = oldPo - nPo;
+            const double decayedPb = oldPb - nPb;
+            const double decayedBi = oldBi - nBi;
+            nPb = nPb + decayedPo;
+            nBi = nBi + decayedPb;
+            betaStep = decayedPb + decayedBi;
+            if (t < loadSeconds)
+                nPo = supply + nPo;
+            if (betaStep > peak)
+                peak = betaStep;
+        }
+        sampleIndex = roundToInt32(t - loadSeconds);
+        if (sampleIndex >= 0 && static_cast<std::size_t>(sampleIndex) < sampleCapacity)
+            betaSamples[static_cast<std::size_t>(sampleIndex)] = betaStep;
+        if (sampleIndex == pointSeconds - 1)
+            betaBefore = betaStep;
+        if (sampleIndex == pointSeconds + 1)
+            betaAfter = betaStep;
+    }
+    betaPeak = peak;
+    lastSampleIndex = static_cast<double>(sampleIndex);
+}
+
+std::size_t DecayRun::peakSampleIndex() const
+{
+    const auto last = std::min(static_cast<std::size_t>(lastSampleIndex), sampleCapacity - 1);
+    std::size_t peak = 0;
+    for (std::size_t j = 1; j <= last; ++j)
+        if (betaSamples[j] > betaSamples[peak])
+            peak = j;
+    return peak;
+}
+
+double halfLifeMinutesFrom(double betaBefore, double betaAfter)
+{
+    if (betaBefore == betaAfter)
+        return 0.0;
+    if (betaAfter == 0.0)
+        return 0.0;
+    const double q = checkedDivide(betaBefore, betaAfter);
+    if (q <= 0.0)
+        return 0.0;
+    const double lnQ = checkedLn(q);
+    if (lnQ == 0.0) // different samples whose ratio rounds to 1: no meaningful value
+        return 0.0;
+    return checkedDivide(1.3862943611198906 / lnQ, 60.0);
+}
+
+void DecayRun::estimateHalfLife()
+{
+    halfLifeMinutes = halfLifeMinutesFrom(betaBefore, betaAfter);
+}
+
+std::string halfLifeTextFor(double halfLifeMinutes, char separator)
+{
+    if (halfLifeMinutes < 10000.0 && halfLifeMinutes > 0.0)
+        return formatOneDecimal(halfLifeMinutes, separator) + " min";
+    return "nicht sinnvoll";
+}
+
+std::string DecayRun::halfLifeText(char separator) const
+{
+    return halfLifeTextFor(halfLifeMinutes, separator);
+}
+
+std::string DecayRun::halfLifeText() const
+{
+    return halfLifeText(decimalSeparator());
+}
+
+} // namespace velkora

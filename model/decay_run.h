@@ -1,0 +1,65 @@
+#pragma once
+// One simulation run of the chain Po-218 -> Pb-214 -> Bi-214 in steps of 1 ms,
+// with Po-218 supplied at the rate 1 / loadSeconds while t < loadSeconds.
+//
+// Per step, with f = 2^(-0.001 / half-life) of each member:
+//   Po' = fPo Po,  Pb' = fPb Pb + (Po - Po'),  Bi' = fBi Bi + (Pb - fPb Pb)
+//   beta = (Pb - fPb Pb) + (Bi - fBi Bi)
+//   Po' += 0.001 / loadSeconds while loading (after the decay of the step)
+// The beta count of the last step of every whole second after loading is kept.
+//
+// Half-life at the time point from the samples 1 s before and 1 s after it:
+//   T = (ln 4 / ln(before / after)) / 60   minutes
+
+#include "model/run_parameters.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace velkora {
+
+struct DecayChain {
+    static constexpr double poHalfLifeSeconds = 185.88;
+    static constexpr double pbHalfLifeSeconds = 1608.0;
+    static constexpr double biHalfLifeSeconds = 1194.0;
+    static constexpr double stepSeconds = 0.001;
+
+    // 2^(-stepSeconds / halfLife), evaluated as e^(exponent * ln 2).
+    static double stepFactor(double halfLifeSeconds);
+};
+
+struct DecayRun {
+    static constexpr std::size_t sampleCapacity = 20001;
+
+    std::array<double, sampleCapacity> betaSamples{};
+    double betaPeak = 0.0;
+    double betaBefore = 0.0;
+    double betaAfter = 0.0;
+    double lastSampleIndex = 0.0;
+    double halfLifeMinutes = 0.0;
+
+    // Integrates from 0 to endSeconds and writes betaSamples[0 .. lastSampleIndex],
+    // betaPeak, betaBefore, betaAfter and lastSampleIndex. Samples beyond the
+    // capacity are not kept. Allocates nothing.
+    void simulateDecay(const RunParameters& parameters);
+
+    // Index of the largest of the samples 0 .. lastSampleIndex, the first on ties.
+    std::size_t peakSampleIndex() const;
+
+    // Writes halfLifeMinutes: 0 where no meaningful value can be formed (equal
+    // samples, betaAfter 0, a ratio that is not positive or rounds to exactly 1).
+    void estimateHalfLife();
+
+    // "<value> min" for 0 < halfLifeMinutes < 10000, otherwise "nicht sinnvoll".
+    std::string halfLifeText(char separator) const;
+    std::string halfLifeText() const;
+};
+
+// The half-life rule on its own: minutes from two beta counts two seconds apart.
+double halfLifeMinutesFrom(double betaBefore, double betaAfter);
+
+// The display rule on its own.
+std::string halfLifeTextFor(double halfLifeMinutes, char separator);
+
+} // namespace velkora

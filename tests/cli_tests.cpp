@@ -1,0 +1,157 @@
+// Runs the built velkora-sim as a script would and checks what it prints.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct Result {
+    std::string out;
+    int exitCode;
+};
+
+Result runSim(const std::string& arguments, bool withStderr = false)
+{
+    const std::string command = std::string("LC_ALL=C ") + VELKORA_SIM_PATH + " " + arguments +
+                                (withStderr ? " 2>&1" : " 2>/dev/null");
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return {"", -1};
+    std::string out;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    const int status = pclose(pipe);
+    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// The value text of "name": value in the JSON object.
+std::string jsonValue(const std::string& json, const std::string& name)
+{
+    const auto key = json.find("\"" + name + "\": ");
+    if (key == std::string::npos)
+        return "<missing>";
+    const auto start = key + name.size() + 4;
+    const auto end = json.find_first_of(",\n}", start);
+    return json.substr(start, end - start);
+}
+
+TEST(VelkoraSimJson, Defaults)
+{
+    const Result r = runSim("--json");
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_EQ(jsonValue(r.out, "loadMinutes"), "15");
+    EXPECT_EQ(jsonValue(r.out, "totalMinutes"), "45");
+    EXPECT_EQ(jsonValue(r.out, "pointMinutes"), "30");
+    EXPECT_EQ(jsonValue(r.out, "loadSeconds"), "900");
+    EXPECT_EQ(jsonValue(r.out, "endSeconds"), "3600");
+    EXPECT_EQ(jsonValue(r.out, "pointSeconds"), "1800");
+    EXPECT_EQ(jsonValue(r.out, "lastSampleIndex"), "2700");
+    EXPECT_EQ(jsonValue(r.out, "peakSampleIndex"), "698");
+    EXPECT_NEAR(std::stod(jsonValue(r.out, "halfLifeMinutes")), 55.741368, 1e-6);
+    EXPECT_EQ(jsonValue(r.out, "halfLifeText"), "\"55.7 min\"");
+    EXPECT_EQ(r.out.find("betaSamples"), std::string::npos);
+}
+
+TEST(VelkoraSimJson, LongestRunWithSamples)
+{
+    const Result r = runSim("--json --samples 45 180 120");
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_EQ(jsonValue(r.out, "loadSeconds"), "2700");
+    EXPECT_EQ(jsonValue(r.out, "endSeconds"), "13500");
+    EXPECT_EQ(jsonValue(r.out, "lastSampleIndex"), "10800");
+    EXPECT_EQ(jsonValue(r.out, "peakSampleIndex"), "316");
+    EXPECT_EQ(jsonValue(r.out, "halfLifeText"), "\"30.1 min\"");
+    const auto samples = r.out.substr(r.out.find("\"betaSamples\": ["));
+    EXPECT_EQ(std::count(samples.begin(), samples.end(), ','), 10800);
+    // The samples around the time point carry the same text as betaBefore and betaAfter.
+    auto sampleText = [&samples](std::size_t index) {
+        std::size_t start = samples.find('[') + 1;
+        for (std::size_t i = 0; i < index; ++i)
+            start = samples.find(',', start) + 1;
+        return samples.substr(start, samples.find_first_of(",]", start) - start);
+    };
+    EXPECT_EQ(sampleText(7199), jsonValue(r.out, "betaBefore"));
+    EXPECT_EQ(sampleText(7201), jsonValue(r.out, "betaAfter"));
+}
+
+TEST(VelkoraSimSummary, LimitsTheTextsLikeTheWindow)
+{
+    const Result r = runSim("-- -5 45 30");
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("Beladungszeit in Minuten: 1\n"), std::string::npos);
+    EXPECT_NE(r.out.find("Gesamtzeit nach Beladung in Minuten: 45\n"), std::string::npos);
+    EXPECT_NE(r.out.find("Zeitpunkt: 30\n"), std::string::npos);
+
+    const Result overlong = runSim("1234567890 20 30");
+    EXPECT_NE(overlong.out.find("Beladungszeit in Minuten: 15\n"), std::string::npos);
+    EXPECT_NE(overlong.out.find("Zeitpunkt: 19\n"), std::string::npos);
+
+    const Result rising = runSim("1 10 9");
+    EXPECT_NE(rising.out.find("Halbwertszeit Betastrahlung: nicht sinnvoll\n"), std::string::npos);
+}
+
+TEST(VelkoraSimSummary, UsesTheLocaleSeparator)
+{
+    if (std::system("locale -a 2>/dev/null | grep -qi '^de_DE.utf-\\?8$'") != 0)
+        GTEST_SKIP() << "de_DE.UTF-8 is not generated on this machine";
+    const std::string command = std::string("LC_ALL=de_DE.UTF-8 ") + VELKORA_SIM_PATH;
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[512] = {};
+    const std::size_t n = fread(buffer, 1, sizeof buffer - 1, pipe);
+    pclose(pipe);
+    EXPECT_NE(std::string(buffer, n).find("Halbwertszeit Betastrahlung: 55,7 min"), std::string::npos);
+}
+
+TEST(VelkoraSimCsv, OneRowPerSample)
+{
+    const Result r = runSim("--csv");
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "seconds_after_loading,beta_count,normalised_rate");
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2702);
+    EXPECT_EQ(r.out.find("\n0,3.14252190"), r.out.find('\n'));
+    EXPECT_NE(r.out.find("\n2700,"), std::string::npos);
+}
+
+struct FailureCase {
+    const char* name;
+    const char* arguments;
+    int exitCode;
+    const char* message;
+};
+
+class VelkoraSimFailures : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(VelkoraSimFailures, ReportOnStandardErrorOnly)
+{
+    const Result quiet = runSim(GetParam().arguments);
+    EXPECT_EQ(quiet.exitCode, GetParam().exitCode);
+    EXPECT_EQ(quiet.out, "");
+    const Result r = runSim(GetParam().arguments, true);
+    EXPECT_NE(r.out.find(GetParam().message), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VelkoraSimFailures,
+    ::testing::Values(
+        FailureCase{"letters", "abc 45 30", 2, "velkora-sim: \"abc\" is an invalid integer"},
+        FailureCase{"trailingBlank", "15 '45 ' 30", 2, "velkora-sim: \"45 \" is an invalid integer"},
+        FailureCase{"unknownOption", "--frobnicate", 2, "usage: velkora-sim"},
+        FailureCase{"signedTextWithoutDoubleDash", "-5 45 30", 2, "usage: velkora-sim"},
+        FailureCase{"twoTexts", "15 45", 2, "usage: velkora-sim"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VelkoraSimHelp, PrintsTheUsage)
+{
+    const Result r = runSim("--help");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.rfind("usage: velkora-sim", 0), 0u);
+}
+
+} // namespace
