@@ -1,12 +1,22 @@
 // velkora-sim: one run of the decay chain without a window, for worksheets and scripts.
 
+#include "chart/curve.h"
+#include "chart/frame.h"
 #include "model/decay_run.h"
 #include "model/run_parameters.h"
 #include "runtime/conversions.h"
 #include "runtime/errors.h"
 #include "runtime/floating_point.h"
+#include "platform/SvgCanvas.h"
+
+#ifdef VELKORA_HAS_RASTER
+#include "platform/RasterCanvas.h"
+#include <QGuiApplication>
+#include <QImage>
+#endif
 
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -17,19 +27,51 @@ namespace {
 using namespace velkora;
 
 constexpr std::string_view usage =
-    "usage: velkora-sim [--json [--samples] | --csv] [--] [LOAD TOTAL POINT]\n"
+    "usage: velkora-sim [--json [--samples] | --csv] [--png FILE] [--svg FILE]\n"
+    "                   [--size WIDTHxHEIGHT] [--] [LOAD TOTAL POINT]\n"
     "  LOAD, TOTAL, POINT: loading time, total time after loading and time point in\n"
-    "  minutes, limited as the window limits them (defaults 15 45 30)\n";
+    "  minutes, limited as the window limits them (defaults 15 45 30)\n"
+    "  --png, --svg: the chart as the window draws it, at the paint box size of\n"
+    "  --size (default 1000x600, at most 10000 in either direction)\n";
 
 enum class Output { summary, json, csv };
 
 struct Options {
     Output output = Output::summary;
     bool samples = false;
+    std::string pngFile;
+    std::string svgFile;
+    std::string sizeText = "1000x600";
     std::vector<std::string> texts;
 };
 
 struct UsageError {};
+
+// A message for the user and the exit code that goes with it.
+struct Failure {
+    std::string message;
+    int exitCode;
+};
+
+std::int32_t sizeComponent(std::string_view text)
+{
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return 0;
+    const std::int32_t value = textToInt(text);
+    return value <= 10000 ? value : 0;
+}
+
+PaintBoxSize parseSize(std::string_view text)
+{
+    const auto separator = text.find('x');
+    const PaintBoxSize size{sizeComponent(text.substr(0, separator)),
+                            separator == std::string_view::npos ? 0 : sizeComponent(text.substr(separator + 1))};
+    if (size.width < 1 || size.height < 1)
+        throw Failure{"--size wants two whole numbers from 1 to 10000, as in 1000x600, not \"" +
+                          std::string(text) + "\"",
+                      2};
+    return size;
+}
 
 Options parseOptions(int argc, char** argv)
 {
@@ -47,6 +89,8 @@ Options parseOptions(int argc, char** argv)
             options.output = Output::csv;
         } else if (arg == "--samples") {
             options.samples = true;
+        } else if ((arg == "--png" || arg == "--svg" || arg == "--size") && i + 1 < argc) {
+            (arg == "--png" ? options.pngFile : arg == "--svg" ? options.svgFile : options.sizeText) = argv[++i];
         } else {
             throw UsageError{};
         }
@@ -133,6 +177,47 @@ void printCsv(const DecayRun& run)
     std::cout << out;
 }
 
+// The chart that the window draws for these parameters, the marker at the time point.
+void drawChart(Canvas& canvas, PaintBoxSize size, const RunParameters& parameters, DecayRun& run)
+{
+    ChartGeometry geometry;
+    drawFrame(canvas, size, parameters, geometry);
+    drawCurve(canvas, geometry, run);
+    drawMarker(canvas, geometry, run, intToText(parameters.pointMinutes));
+}
+
+void writeSvg(const std::string& file, PaintBoxSize size, const RunParameters& parameters, DecayRun& run)
+{
+    SvgCanvas canvas(size.width, size.height);
+    drawChart(canvas, size, parameters, run);
+    std::ofstream out(file, std::ios::binary);
+    out << canvas.document();
+    out.close();
+    if (!out)
+        throw Failure{"cannot write \"" + file + "\"", 1};
+}
+
+void writePng(const std::string& file, PaintBoxSize size, const RunParameters& parameters, DecayRun& run)
+{
+#ifdef VELKORA_HAS_RASTER
+    // Drawing needs no display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "velkora-sim";
+    char* argv[] = {name, nullptr};
+    QGuiApplication application(argc, argv);
+    QImage image(size.width, size.height, QImage::Format_RGB32);
+    image.fill(RasterCanvas::toQColor(colors::form));
+    RasterCanvas canvas(image);
+    drawChart(canvas, size, parameters, run);
+    if (!image.save(QString::fromStdString(file), "PNG"))
+        throw Failure{"cannot write \"" + file + "\"", 1};
+#else
+    (void)file, (void)size, (void)parameters, (void)run;
+    throw Failure{"this build has no PNG output", 2};
+#endif
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -154,15 +239,23 @@ int main(int argc, char** argv)
     }
 
     try {
+        const PaintBoxSize size = parseSize(options.sizeText);
         const RunParameters parameters = limitedParameters(options.texts);
         static DecayRun run; // 160 kB of samples: not on the stack
         run.simulateDecay(parameters);
         run.estimateHalfLife();
+        if (!options.svgFile.empty())
+            writeSvg(options.svgFile, size, parameters, run);
+        if (!options.pngFile.empty())
+            writePng(options.pngFile, size, parameters, run);
         switch (options.output) {
         case Output::summary: printSummary(parameters, run); break;
         case Output::json: printJson(parameters, run, options.samples); break;
         case Output::csv: printCsv(run); break;
         }
+    } catch (const Failure& failure) {
+        std::cerr << "velkora-sim: " << failure.message << '\n';
+        return failure.exitCode;
     } catch (const EConvertError& error) {
         std::cerr << "velkora-sim: " << error.what() << '\n';
         return 2;

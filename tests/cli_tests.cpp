@@ -147,6 +147,79 @@ INSTANTIATE_TEST_SUITE_P(Cases, VelkoraSimFailures,
         FailureCase{"twoTexts", "15 45", 2, "usage: velkora-sim"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+std::string tempPath(const std::string& name)
+{
+    const std::string path = ::testing::TempDir() + "velkora-sim-" + name;
+    std::remove(path.c_str());
+    return path;
+}
+
+std::string fileStart(const std::string& path, std::size_t bytes)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return "<missing>";
+    std::string data(bytes, '\0');
+    data.resize(std::fread(data.data(), 1, bytes, file));
+    std::fclose(file);
+    return data;
+}
+
+TEST(VelkoraSimChart, WritesTheSvgAtTheGivenSize)
+{
+    const std::string path = tempPath("chart.svg");
+    const Result r = runSim("--svg " + path + " --size 800x500 --json");
+    ASSERT_EQ(r.exitCode, 0);
+    const std::string svg = fileStart(path, 600);
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_NE(svg.find("width=\"800\" height=\"500\""), std::string::npos);
+    EXPECT_NE(svg.find("<rect x=\"0\" y=\"0\" width=\"799\" height=\"499\""), std::string::npos);
+    EXPECT_EQ(jsonValue(r.out, "halfLifeText"), "\"55.7 min\"");
+}
+
+#ifdef VELKORA_HAS_RASTER
+TEST(VelkoraSimChart, WritesThePngAtTheGivenSize)
+{
+    const std::string path = tempPath("chart.png");
+    ASSERT_EQ(runSim("--png " + path + " --size 640x480 45 180 120").exitCode, 0);
+    const std::string png = fileStart(path, 24);
+    ASSERT_EQ(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    auto bigEndian = [&png](std::size_t at) {
+        return (unsigned char)png[at] << 24 | (unsigned char)png[at + 1] << 16 | (unsigned char)png[at + 2] << 8 |
+               (unsigned char)png[at + 3];
+    };
+    EXPECT_EQ(bigEndian(16), 640);
+    EXPECT_EQ(bigEndian(20), 480);
+}
+#endif
+
+class VelkoraSimBadSize : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(VelkoraSimBadSize, IsRefusedAndNoFileIsWritten)
+{
+    const std::string svg = tempPath("refused.svg");
+    const std::string png = tempPath("refused.png");
+    const Result r = runSim(std::string("--size '") + GetParam() + "' --svg " + svg + " --png " + png, true);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.out.find("--size wants two whole numbers"), std::string::npos) << r.out;
+    EXPECT_EQ(fileStart(svg, 1), "<missing>");
+    EXPECT_EQ(fileStart(png, 1), "<missing>");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VelkoraSimBadSize,
+    ::testing::Values("0x600", "1000", "10001x600", "600x10001", "-5x5", "+5x5", "axb", "1000x600x", "x600",
+                      "1000x", " 1000x600", "1e3x600"));
+
+TEST(VelkoraSimChart, UnwritableFileFailsWithExitCodeOne)
+{
+    for (const char* option : {"--svg", "--png"}) {
+        const Result r = runSim(std::string(option) + " /nonexistent-folder/chart", true);
+        EXPECT_EQ(r.exitCode, 1) << option;
+        EXPECT_NE(r.out.find("velkora-sim: cannot write \"/nonexistent-folder/chart\""), std::string::npos) << r.out;
+    }
+}
+
 TEST(VelkoraSimHelp, PrintsTheUsage)
 {
     const Result r = runSim("--help");
