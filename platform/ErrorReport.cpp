@@ -1,0 +1,76 @@
+#include "platform/ErrorReport.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+namespace velkora {
+
+namespace {
+
+bool dialogShown = false;
+
+} // namespace
+
+QString errorDialogTitle()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+QString errorDialogText(const QString& message)
+{
+    QString text = message;
+    if (!text.endsWith(QLatin1Char('.')))
+        text += QLatin1Char('.');
+    return text + QStringLiteral("\n\nPress OK to ignore and risk data corruption.\nPress Abort to kill the program.");
+}
+
+void halt(int exitCode)
+{
+    std::fflush(nullptr);
+    std::exit(exitCode);
+}
+
+void reportError(const QString& message)
+{
+    if (dialogShown)
+        halt(0);
+    dialogShown = true;
+    QMessageBox box(QMessageBox::Critical, errorDialogTitle(), errorDialogText(message), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    QPushButton* ok = box.addButton(QStringLiteral("&OK"), QMessageBox::AcceptRole);
+    QPushButton* abort = box.addButton(QStringLiteral("Abort"), QMessageBox::RejectRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok); // Esc and the close box go on, like OK
+    // Above the stay-on-top main window.
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.exec();
+    dialogShown = false;
+    if (box.clickedButton() == abort)
+        halt(0);
+}
+
+void runGuarded(const std::function<void()>& handler, ReportTiming timing)
+{
+    QString message;
+    try {
+        handler();
+        return;
+    } catch (const std::exception& error) {
+        message = QString::fromUtf8(error.what());
+    } catch (...) {
+        message = QStringLiteral("Unknown error");
+    }
+    if (timing == ReportTiming::afterEvent && !dialogShown)
+        QTimer::singleShot(0, qApp, [message] { reportError(message); });
+    else
+        reportError(message);
+}
+
+} // namespace velkora

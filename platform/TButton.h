@@ -1,0 +1,16 @@
+#pragma once
+// A push button that is never a default button: Enter in a field runs no
+// command; a click or Space while the button has the focus does.
+
+#include <QPushButton>
+
+namespace velkora {
+
+class TButton : public QPushButton {
+    Q_OBJECT
+
+public:
+    explicit TButton(QWidget* parent = nullptr);
+};
+
+} // namespace velkora
