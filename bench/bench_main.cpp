@@ -1,16 +1,17 @@
-// Benchmark main: drawing text needs an application, though no display.
+// Benchmark main: drawing text and the window need an application, though no display.
 
 #include <benchmark/benchmark.h>
 
 #ifdef VELKORA_HAS_RASTER
-#include <QGuiApplication>
+#include <QApplication>
 #endif
 
 int main(int argc, char** argv)
 {
 #ifdef VELKORA_HAS_RASTER
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    QApplication application(argc, argv);
 #endif
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

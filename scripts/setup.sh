@@ -8,7 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-dejavu-core locales
-  xvfb xdotool openbox x11-utils imagemagick
+  libxcb1-dev
+  xvfb xdotool openbox x11-utils xclip imagemagick tesseract-ocr tesseract-ocr-eng
 )
 
 missing=()

@@ -213,7 +213,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, VelkoraSimBadSize,
 
 TEST(VelkoraSimChart, UnwritableFileFailsWithExitCodeOne)
 {
-    for (const char* option : {"--svg", "--png"}) {
+#ifdef VELKORA_HAS_RASTER
+    const auto options = {"--svg", "--png"};
+#else
+    const auto options = {"--svg"};
+#endif
+    for (const char* option : options) {
         const Result r = runSim(std::string(option) + " /nonexistent-folder/chart", true);
         EXPECT_EQ(r.exitCode, 1) << option;
         EXPECT_NE(r.out.find("velkora-sim: cannot write \"/nonexistent-folder/chart\""), std::string::npos) << r.out;
