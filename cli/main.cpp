@@ -3,6 +3,7 @@
 #include "chart/curve.h"
 #include "chart/frame.h"
 #include "model/decay_run.h"
+#include "model/exact_chain.h"
 #include "model/run_parameters.h"
 #include "runtime/conversions.h"
 #include "runtime/errors.h"
@@ -15,6 +16,8 @@
 #include <QImage>
 #endif
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -114,6 +117,18 @@ RunParameters limitedParameters(const std::vector<std::string>& texts)
     return parameters;
 }
 
+// The exact solution for the run's loading, with the same total supply of 1.
+ExactChain exactChainFor(const RunParameters& p)
+{
+    return ExactChain(p.loadSeconds, checkedDivide(1.0, p.loadSeconds));
+}
+
+// The exact beta count of the step that ends with sample j: activity times the step.
+double exactBetaCount(const ExactChain& chain, const RunParameters& p, std::size_t j)
+{
+    return chain.betaActivityAt(p.loadSeconds + static_cast<double>(j)) * DecayChain::stepSeconds;
+}
+
 void printSummary(const RunParameters& p, const DecayRun& run)
 {
     std::cout << "Beladungszeit in Minuten: " << p.loadMinutes << '\n'
@@ -124,6 +139,12 @@ void printSummary(const RunParameters& p, const DecayRun& run)
 
 void printJson(const RunParameters& p, const DecayRun& run, bool withSamples)
 {
+    const ExactChain chain = exactChainFor(p);
+    const auto last = static_cast<std::size_t>(run.lastSampleIndex);
+    double maxDeviation = 0.0;
+    for (std::size_t j = 0; j <= last; ++j)
+        maxDeviation = std::max(maxDeviation, std::fabs(run.betaSamples[j] / exactBetaCount(chain, p, j) - 1.0));
+
     std::string out = "{";
     auto field = [&out](std::string_view name, const std::string& value) {
         if (out.size() > 1)
@@ -147,9 +168,10 @@ void printJson(const RunParameters& p, const DecayRun& run, bool withSamples)
     field("halfLifeMinutes", shortestText(run.halfLifeMinutes));
     // The text holds only ASCII letters, digits, the separator and blanks.
     field("halfLifeText", "\"" + run.halfLifeText() + "\"");
+    field("maxRelativeDeviation", shortestText(maxDeviation));
+    field("exactPeakSecondsAfterLoading", shortestText(chain.peakSecondsAfterLoading(run.lastSampleIndex)));
     if (withSamples) {
         std::string samples = "[";
-        const auto last = static_cast<std::size_t>(run.lastSampleIndex);
         for (std::size_t j = 0; j <= last; ++j) {
             if (j > 0)
                 samples += ",";
@@ -161,17 +183,31 @@ void printJson(const RunParameters& p, const DecayRun& run, bool withSamples)
     std::cout << out;
 }
 
-void printCsv(const DecayRun& run)
+void printCsv(const RunParameters& p, const DecayRun& run)
 {
-    std::string out = "seconds_after_loading,beta_count,normalised_rate\n";
+    const ExactChain chain = exactChainFor(p);
+    std::string out = "seconds_after_loading,beta_count,normalised_rate,exact_beta_count,relative_deviation,"
+                      "apparent_half_life_minutes\n";
     const auto last = static_cast<std::size_t>(run.lastSampleIndex);
     for (std::size_t j = 0; j <= last; ++j) {
         const double beta = run.betaSamples[j];
+        const double exact = exactBetaCount(chain, p, j);
         out += std::to_string(j);
         out += ',';
         out += shortestText(beta);
         out += ',';
         out += shortestText(checkedDivide(beta, run.betaPeak));
+        out += ',';
+        out += shortestText(exact);
+        out += ',';
+        out += shortestText(beta / exact - 1.0);
+        out += ',';
+        // The program's own estimate from the samples one second either side.
+        if (j > 0 && j < last) {
+            const double halfLife = halfLifeMinutesFrom(run.betaSamples[j - 1], run.betaSamples[j + 1]);
+            if (isMeaningfulHalfLife(halfLife))
+                out += shortestText(halfLife);
+        }
         out += '\n';
     }
     std::cout << out;
@@ -251,7 +287,7 @@ int main(int argc, char** argv)
         switch (options.output) {
         case Output::summary: printSummary(parameters, run); break;
         case Output::json: printJson(parameters, run, options.samples); break;
-        case Output::csv: printCsv(run); break;
+        case Output::csv: printCsv(parameters, run); break;
         }
     } catch (const Failure& failure) {
         std::cerr << "velkora-sim: " << failure.message << '\n';

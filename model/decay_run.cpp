@@ -109,9 +109,14 @@ void DecayRun::estimateHalfLife()
     halfLifeMinutes = halfLifeMinutesFrom(betaBefore, betaAfter);
 }
 
+bool isMeaningfulHalfLife(double halfLifeMinutes)
+{
+    return halfLifeMinutes < 10000.0 && halfLifeMinutes > 0.0;
+}
+
 std::string halfLifeTextFor(double halfLifeMinutes, char separator)
 {
-    if (halfLifeMinutes < 10000.0 && halfLifeMinutes > 0.0)
+    if (isMeaningfulHalfLife(halfLifeMinutes))
         return formatOneDecimal(halfLifeMinutes, separator) + " min";
     return "nicht sinnvoll";
 }

@@ -59,6 +59,9 @@ struct DecayRun {
 // The half-life rule on its own: minutes from two beta counts two seconds apart.
 double halfLifeMinutesFrom(double betaBefore, double betaAfter);
 
+// Whether a half-life is shown as a value: 0 < minutes < 10000.
+bool isMeaningfulHalfLife(double halfLifeMinutes);
+
 // The display rule on its own.
 std::string halfLifeTextFor(double halfLifeMinutes, char separator);
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace {
 
@@ -110,14 +112,64 @@ TEST(VelkoraSimSummary, UsesTheLocaleSeparator)
     EXPECT_NE(std::string(buffer, n).find("Halbwertszeit Betastrahlung: 55,7 min"), std::string::npos);
 }
 
+// The cells of one CSV line.
+std::vector<std::string> csvCells(const std::string& csv, std::size_t lineIndex)
+{
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < lineIndex; ++i)
+        start = csv.find('\n', start) + 1;
+    const std::string line = csv.substr(start, csv.find('\n', start) - start);
+    std::vector<std::string> cells;
+    std::size_t from = 0;
+    for (std::size_t comma; (comma = line.find(',', from)) != std::string::npos; from = comma + 1)
+        cells.push_back(line.substr(from, comma - from));
+    cells.push_back(line.substr(from));
+    return cells;
+}
+
 TEST(VelkoraSimCsv, OneRowPerSample)
 {
     const Result r = runSim("--csv");
     ASSERT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "seconds_after_loading,beta_count,normalised_rate");
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
+              "seconds_after_loading,beta_count,normalised_rate,exact_beta_count,relative_deviation,"
+              "apparent_half_life_minutes");
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2702);
     EXPECT_EQ(r.out.find("\n0,3.14252190"), r.out.find('\n'));
     EXPECT_NE(r.out.find("\n2700,"), std::string::npos);
+}
+
+TEST(VelkoraSimCsv, ApparentHalfLifeAtThePointIsTheWindowsEstimate)
+{
+    const Result csv = runSim("--csv");
+    const Result json = runSim("--json");
+    const auto row = csvCells(csv.out, 1 + 1800);
+    ASSERT_EQ(row.size(), 6u);
+    EXPECT_EQ(row[0], "1800");
+    EXPECT_EQ(row[5], jsonValue(json.out, "halfLifeMinutes"));
+    EXPECT_EQ(csvCells(csv.out, 1).back(), "");        // the first sample has no neighbour before it
+    EXPECT_EQ(csvCells(csv.out, 1 + 2700).back(), ""); // nor the last one after it
+    EXPECT_LT(std::fabs(std::stod(row[4])), 1e-5);
+    EXPECT_DOUBLE_EQ(std::stod(row[1]) / std::stod(row[3]) - 1.0, std::stod(row[4]));
+}
+
+TEST(VelkoraSimCsv, NoApparentHalfLifeWhileTheActivityRises)
+{
+    const Result csv = runSim("--csv 1 10 9");
+    for (std::size_t line = 1; line <= 601; ++line)
+        ASSERT_EQ(csvCells(csv.out, line).back(), "") << line;
+}
+
+TEST(VelkoraSimJson, ComparesWithTheExactSolution)
+{
+    const Result r = runSim("--json");
+    const double deviation = std::stod(jsonValue(r.out, "maxRelativeDeviation"));
+    EXPECT_GT(deviation, 1e-7);
+    EXPECT_LT(deviation, 1e-5);
+    EXPECT_NEAR(std::stod(jsonValue(r.out, "exactPeakSecondsAfterLoading")),
+                std::stod(jsonValue(r.out, "peakSampleIndex")), 3.0);
+    const Result rising = runSim("--json 1 10 9");
+    EXPECT_EQ(jsonValue(rising.out, "exactPeakSecondsAfterLoading"), "600");
 }
 
 struct FailureCase {

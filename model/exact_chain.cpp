@@ -1,0 +1,112 @@
+#include "model/exact_chain.h"
+
+#include "model/decay_run.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velkora {
+
+namespace {
+
+// 1 - e^{-x}, accurate for small x.
+double growth(double x) { return -std::expm1(-x); }
+
+} // namespace
+
+const std::array<double, 3>& ExactChain::decayConstants()
+{
+    static const std::array<double, 3> lambdas = {std::log(2.0) / DecayChain::poHalfLifeSeconds,
+                                                  std::log(2.0) / DecayChain::pbHalfLifeSeconds,
+                                                  std::log(2.0) / DecayChain::biHalfLifeSeconds};
+    return lambdas;
+}
+
+ExactChain::ExactChain(double loadSeconds, double supplyPerSecond)
+    : loadSeconds_(loadSeconds), supply_(supplyPerSecond)
+{
+    const auto [l1, l2, l3] = decayConstants();
+    const Amounts a = amountsAt(loadSeconds_);
+    // Coefficients of e^{-l1 tau}, e^{-l2 tau}, e^{-l3 tau} in N_2 and N_3.
+    const double pb1 = a.po * l1 / (l2 - l1);
+    const double pb2 = a.pb - pb1;
+    const double bi1 = a.po * l1 * l2 / ((l2 - l1) * (l3 - l1));
+    const double bi2 = a.pb * l2 / (l3 - l2) + a.po * l1 * l2 / ((l1 - l2) * (l3 - l2));
+    const double bi3 = a.bi - a.pb * l2 / (l3 - l2) + a.po * l1 * l2 / ((l1 - l3) * (l2 - l3));
+    activityCoefficients_ = {l2 * pb1 + l3 * bi1, l2 * pb2 + l3 * bi2, l3 * bi3};
+}
+
+ExactChain::Amounts ExactChain::amountsAt(double t) const
+{
+    const auto [l1, l2, l3] = decayConstants();
+    const double s = std::min(t, loadSeconds_);
+    const Amounts loaded{
+        supply_ * growth(l1 * s) / l1,
+        supply_ * l1 * (growth(l1 * s) / (l1 * (l2 - l1)) + growth(l2 * s) / (l2 * (l1 - l2))),
+        supply_ * l1 * l2 *
+            (growth(l1 * s) / (l1 * (l2 - l1) * (l3 - l1)) + growth(l2 * s) / (l2 * (l1 - l2) * (l3 - l2)) +
+             growth(l3 * s) / (l3 * (l1 - l3) * (l2 - l3))),
+    };
+    if (t <= loadSeconds_)
+        return loaded;
+    const double tau = t - loadSeconds_;
+    const double e1 = std::exp(-l1 * tau);
+    const double e2 = std::exp(-l2 * tau);
+    const double e3 = std::exp(-l3 * tau);
+    const Amounts& a = loaded;
+    return {
+        a.po * e1,
+        a.pb * e2 + a.po * l1 / (l2 - l1) * (e1 - e2),
+        a.bi * e3 + a.pb * l2 / (l3 - l2) * (e2 - e3) +
+            a.po * l1 * l2 * (e1 / ((l2 - l1) * (l3 - l1)) + e2 / ((l1 - l2) * (l3 - l2)) + e3 / ((l1 - l3) * (l2 - l3))),
+    };
+}
+
+double ExactChain::betaActivityAt(double t) const
+{
+    const auto& l = decayConstants();
+    const Amounts n = amountsAt(t);
+    return l[1] * n.pb + l[2] * n.bi;
+}
+
+double ExactChain::activityAfterLoading(double tau) const
+{
+    const auto& l = decayConstants();
+    double sum = 0.0;
+    for (std::size_t k = 0; k < 3; ++k)
+        sum += activityCoefficients_[k] * std::exp(-l[k] * tau);
+    return sum;
+}
+
+double ExactChain::activitySlopeAfterLoading(double tau) const
+{
+    const auto& l = decayConstants();
+    double sum = 0.0;
+    for (std::size_t k = 0; k < 3; ++k)
+        sum -= activityCoefficients_[k] * l[k] * std::exp(-l[k] * tau);
+    return sum;
+}
+
+double ExactChain::peakSecondsAfterLoading(double observationSeconds) const
+{
+    if (activitySlopeAfterLoading(0.0) <= 0.0)
+        return 0.0;
+    if (activitySlopeAfterLoading(observationSeconds) > 0.0)
+        return observationSeconds;
+    // The first whole second by which the activity has stopped rising, then
+    // bisection on the slope.
+    double low = 0.0;
+    double high = 1.0;
+    while (high < observationSeconds && activitySlopeAfterLoading(high) > 0.0) {
+        low = high;
+        high += 1.0;
+    }
+    high = std::min(high, observationSeconds);
+    while (high - low > 1e-6) {
+        const double middle = 0.5 * (low + high);
+        (activitySlopeAfterLoading(middle) > 0.0 ? low : high) = middle;
+    }
+    return 0.5 * (low + high);
+}
+
+} // namespace velkora
