@@ -2,6 +2,7 @@
 
 #include "chart/curve.h"
 #include "chart/frame.h"
+#include "chart/halflife_chart.h"
 #include "model/decay_run.h"
 #include "model/exact_chain.h"
 #include "model/run_parameters.h"
@@ -20,7 +21,9 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,11 +34,13 @@ using namespace velkora;
 
 constexpr std::string_view usage =
     "usage: velkora-sim [--json [--samples] | --csv] [--png FILE] [--svg FILE]\n"
-    "                   [--size WIDTHxHEIGHT] [--] [LOAD TOTAL POINT]\n"
+    "                   [--halflife-png FILE] [--size WIDTHxHEIGHT] [--] [LOAD TOTAL POINT]\n"
     "  LOAD, TOTAL, POINT: loading time, total time after loading and time point in\n"
     "  minutes, limited as the window limits them (defaults 15 45 30)\n"
     "  --png, --svg: the chart as the window draws it, at the paint box size of\n"
-    "  --size (default 1000x600, at most 10000 in either direction)\n";
+    "  --size (default 1000x600, at most 10000 in either direction)\n"
+    "  --halflife-png: the apparent half-life over the time after loading\n"
+    "  --csv and --json also compare the integration with the exact solution\n";
 
 enum class Output { summary, json, csv };
 
@@ -44,6 +49,7 @@ struct Options {
     bool samples = false;
     std::string pngFile;
     std::string svgFile;
+    std::string halfLifePngFile;
     std::string sizeText = "1000x600";
     std::vector<std::string> texts;
 };
@@ -92,8 +98,14 @@ Options parseOptions(int argc, char** argv)
             options.output = Output::csv;
         } else if (arg == "--samples") {
             options.samples = true;
-        } else if ((arg == "--png" || arg == "--svg" || arg == "--size") && i + 1 < argc) {
-            (arg == "--png" ? options.pngFile : arg == "--svg" ? options.svgFile : options.sizeText) = argv[++i];
+        } else if (arg == "--png" && i + 1 < argc) {
+            options.pngFile = argv[++i];
+        } else if (arg == "--svg" && i + 1 < argc) {
+            options.svgFile = argv[++i];
+        } else if (arg == "--halflife-png" && i + 1 < argc) {
+            options.halfLifePngFile = argv[++i];
+        } else if (arg == "--size" && i + 1 < argc) {
+            options.sizeText = argv[++i];
         } else {
             throw UsageError{};
         }
@@ -233,23 +245,18 @@ void writeSvg(const std::string& file, PaintBoxSize size, const RunParameters& p
         throw Failure{"cannot write \"" + file + "\"", 1};
 }
 
-void writePng(const std::string& file, PaintBoxSize size, const RunParameters& parameters, DecayRun& run)
+// A chart drawn on a raster image and saved as PNG, without a display.
+void writePng(const std::string& file, PaintBoxSize size, const std::function<void(Canvas&)>& draw)
 {
 #ifdef VELKORA_HAS_RASTER
-    // Drawing needs no display.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "velkora-sim";
-    char* argv[] = {name, nullptr};
-    QGuiApplication application(argc, argv);
     QImage image(size.width, size.height, QImage::Format_RGB32);
     image.fill(RasterCanvas::toQColor(colors::form));
     RasterCanvas canvas(image);
-    drawChart(canvas, size, parameters, run);
+    draw(canvas);
     if (!image.save(QString::fromStdString(file), "PNG"))
         throw Failure{"cannot write \"" + file + "\"", 1};
 #else
-    (void)file, (void)size, (void)parameters, (void)run;
+    (void)file, (void)size, (void)draw;
     throw Failure{"this build has no PNG output", 2};
 #endif
 }
@@ -274,6 +281,16 @@ int main(int argc, char** argv)
         return 2;
     }
 
+#ifdef VELKORA_HAS_RASTER
+    // Text on a raster image needs an application, though no display.
+    std::unique_ptr<QGuiApplication> application;
+    if (!options.pngFile.empty() || !options.halfLifePngFile.empty()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int qtArgc = 1;
+        application = std::make_unique<QGuiApplication>(qtArgc, argv);
+    }
+#endif
+
     try {
         const PaintBoxSize size = parseSize(options.sizeText);
         const RunParameters parameters = limitedParameters(options.texts);
@@ -283,7 +300,10 @@ int main(int argc, char** argv)
         if (!options.svgFile.empty())
             writeSvg(options.svgFile, size, parameters, run);
         if (!options.pngFile.empty())
-            writePng(options.pngFile, size, parameters, run);
+            writePng(options.pngFile, size, [&](Canvas& canvas) { drawChart(canvas, size, parameters, run); });
+        if (!options.halfLifePngFile.empty())
+            writePng(options.halfLifePngFile, size,
+                     [&](Canvas& canvas) { drawHalfLifeChart(canvas, size, parameters, run); });
         switch (options.output) {
         case Output::summary: printSummary(parameters, run); break;
         case Output::json: printJson(parameters, run, options.samples); break;

@@ -244,6 +244,13 @@ TEST(VelkoraSimChart, WritesThePngAtTheGivenSize)
     EXPECT_EQ(bigEndian(16), 640);
     EXPECT_EQ(bigEndian(20), 480);
 }
+
+TEST(VelkoraSimChart, WritesTheHalfLifeChart)
+{
+    const std::string path = tempPath("halflife.png");
+    ASSERT_EQ(runSim("--halflife-png " + path + " 45 180 120").exitCode, 0);
+    EXPECT_EQ(fileStart(path, 4).substr(1, 3), "PNG");
+}
 #endif
 
 class VelkoraSimBadSize : public ::testing::TestWithParam<const char*> {};
