@@ -26,6 +26,55 @@ constexpr std::array<double, 1000> stepFractions = [] {
 
 } // namespace
 
+namespace {
+
+enum class Supply { always, never, whileLoading };
+
+struct ChainState {
+    double nPo = 0.0;
+    double nPb = 0.0;
+    double nBi = 0.0;
+    double peak = 0.0;
+};
+
+// The thousand steps of second i; returns the beta count of the last one.
+// `supply` says whether t < loadSeconds holds for every step, none, or must
+// be tested step by step: t grows with k, so the first two are known ahead.
+template <Supply supply>
+double integrateSecond(ChainState& s, double second, double loadSeconds, double supplyAmount, double factorPo,
+                       double factorPb, double factorBi)
+{
+    double nPo = s.nPo, nPb = s.nPb, nBi = s.nBi, peak = s.peak;
+    double betaStep = 0.0;
+    for (std::size_t k = 0; k < 1000; ++k) {
+        const double oldPo = nPo;
+        const double oldPb = nPb;
+        const double oldBi = nBi;
+        nPo = factorPo * nPo;
+        nPb = factorPb * nPb;
+        nBi = factorBi * nBi;
+        const double decayedPo = oldPo - nPo;
+        const double decayedPb = oldPb - nPb;
+        const double decayedBi = oldBi - nBi;
+        nPb = nPb + decayedPo;
+        nBi = nBi + decayedPb;
+        betaStep = decayedPb + decayedBi;
+        if constexpr (supply == Supply::always) {
+            nPo = supplyAmount + nPo;
+        } else if constexpr (supply == Supply::whileLoading) {
+            const double t = stepFractions[k] + second;
+            if (t < loadSeconds)
+                nPo = supplyAmount + nPo;
+        }
+        if (betaStep > peak)
+            peak = betaStep;
+    }
+    s = {nPo, nPb, nBi, peak};
+    return betaStep;
+}
+
+} // namespace
+
 void DecayRun::simulateDecay(const RunParameters& parameters)
 {
     const double loadSeconds = parameters.loadSeconds;
@@ -36,38 +85,26 @@ void DecayRun::simulateDecay(const RunParameters& parameters)
     const double factorPo = DecayChain::stepFactor(DecayChain::poHalfLifeSeconds);
     const double factorPb = DecayChain::stepFactor(DecayChain::pbHalfLifeSeconds);
     const double factorBi = DecayChain::stepFactor(DecayChain::biHalfLifeSeconds);
-    const double supply = checkedDivide(DecayChain::stepSeconds, loadSeconds);
+    const double supplyAmount = checkedDivide(DecayChain::stepSeconds, loadSeconds);
 
-    double nPo = 0.0;
-    double nPb = 0.0;
-    double nBi = 0.0;
-    double peak = 0.0;
+    ChainState state;
     std::int32_t sampleIndex = 0;
-
     for (std::int32_t i = 0; i < endSeconds; ++i) {
         const double second = static_cast<double>(i);
-        double t = 0.0;
-        double betaStep = 0.0;
-        for (std::size_t k = 0; k < 1000; ++k) {
-            t = stepFractions[k] + second;
-            const double oldPo = nPo;
-            const double oldPb = nPb;
-            const double oldBi = nBi;
-            nPo = factorPo * nPo;
-            nPb = factorPb * nPb;
-            nBi = factorBi * nBi;
-            const double decayedPo = oldPo - nPo;
-            const double decayedPb = oldPb - nPb;
-            const double decayedBi = oldBi - nBi;
-            nPb = nPb + decayedPo;
-            nBi = nBi + decayedPb;
-            betaStep = decayedPb + decayedBi;
-            if (t < loadSeconds)
-                nPo = supply + nPo;
-            if (betaStep > peak)
-                peak = betaStep;
-        }
-        sampleIndex = roundToInt32(t - loadSeconds);
+        const double firstT = stepFractions.front() + second;
+        const double lastT = stepFractions.back() + second;
+        double betaStep;
+        if (lastT < loadSeconds)
+            betaStep = integrateSecond<Supply::always>(state, second, loadSeconds, supplyAmount, factorPo, factorPb,
+                                                       factorBi);
+        else if (!(firstT < loadSeconds))
+            betaStep = integrateSecond<Supply::never>(state, second, loadSeconds, supplyAmount, factorPo, factorPb,
+                                                      factorBi);
+        else
+            betaStep = integrateSecond<Supply::whileLoading>(state, second, loadSeconds, supplyAmount, factorPo,
+                                                             factorPb, factorBi);
+        // The time of the second's last step.
+        sampleIndex = roundToInt32(lastT - loadSeconds);
         if (sampleIndex >= 0 && static_cast<std::size_t>(sampleIndex) < sampleCapacity)
             betaSamples[static_cast<std::size_t>(sampleIndex)] = betaStep;
         if (sampleIndex == pointSeconds - 1)
@@ -75,7 +112,7 @@ void DecayRun::simulateDecay(const RunParameters& parameters)
         if (sampleIndex == pointSeconds + 1)
             betaAfter = betaStep;
     }
-    betaPeak = peak;
+    betaPeak = state.peak;
     lastSampleIndex = static_cast<double>(sampleIndex);
 }
 

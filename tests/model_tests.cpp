@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace velkora {
 namespace {
@@ -196,6 +198,56 @@ TEST_F(DecayRunTest, RepeatedRunIsBitForBitTheSame)
     EXPECT_EQ(run->betaSamples, first->betaSamples);
     EXPECT_EQ(run->halfLifeMinutes, first->halfLifeMinutes);
     EXPECT_EQ(run->betaPeak, first->betaPeak);
+}
+
+// The integration step by step as written: the factors evaluated in every
+// step, t and the supply formed anew; the library's run must match it bit for bit.
+void referenceRun(const RunParameters& p, std::vector<double>& samples, double& peak)
+{
+    double nPo = 0, nPb = 0, nBi = 0;
+    const double stepSeconds = 0.001;
+    peak = 0;
+    samples.assign(DecayRun::sampleCapacity, 0.0);
+    for (std::int32_t i = 0; i < p.endSeconds; ++i) {
+        double t = 0, betaStep = 0;
+        for (int k = 0; k < 1000; ++k) {
+            t = k / 1000.0 + i;
+            const double rPo = nPo, rPb = nPb, rBi = nBi;
+            nPo = std::pow(2.0, -stepSeconds / 185.88) * nPo;
+            nPb = std::pow(2.0, -stepSeconds / 1608.0) * nPb;
+            nBi = std::pow(2.0, -stepSeconds / 1194.0) * nBi;
+            const double dPo = rPo - nPo, dPb = rPb - nPb, dBi = rBi - nBi;
+            nPb = nPb + dPo;
+            nBi = nBi + dPb;
+            betaStep = dPb + dBi;
+            if (t < p.loadSeconds)
+                nPo = stepSeconds / p.loadSeconds + nPo;
+            if (betaStep > peak)
+                peak = betaStep;
+        }
+        const auto index = static_cast<std::int64_t>(std::nearbyint(t - p.loadSeconds));
+        if (index >= 0 && index < static_cast<std::int64_t>(samples.size()))
+            samples[static_cast<std::size_t>(index)] = betaStep;
+    }
+}
+
+TEST_F(DecayRunTest, MatchesTheStepByStepIntegrationBitForBit)
+{
+    RunParameters whole = startUp();
+    whole.setLimitedFromTexts("2", "10", "5");
+    RunParameters fractional = whole; // a loading that ends inside a second
+    fractional.loadSeconds = 90.5;
+    fractional.endSeconds = 700;
+    for (const RunParameters& p : {whole, fractional}) {
+        std::vector<double> samples;
+        double peak = 0;
+        referenceRun(p, samples, peak);
+        run->simulateDecay(p);
+        EXPECT_EQ(run->betaPeak, peak);
+        const auto last = static_cast<std::size_t>(run->lastSampleIndex);
+        for (std::size_t j = 0; j <= last; ++j)
+            ASSERT_EQ(run->betaSamples[j], samples[j]) << "sample " << j << " of loading " << p.loadSeconds;
+    }
 }
 
 TEST_F(DecayRunTest, AShorterRunLeavesTheLaterSamples)
