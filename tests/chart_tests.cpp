@@ -45,21 +45,21 @@ struct Frame {
 
     Frame(PaintBoxSize size, const RunParameters& p) { drawFrame(canvas, size, p, geometry, '.'); }
 
-    std::vector<Operation> verticalLines() const
+    std::vector<Operation> linesWhere(bool (*keep)(const Operation&)) const
     {
         std::vector<Operation> found;
         for (const auto& op : canvas.ofKind(Operation::Kind::line))
-            if (op.x1 == op.x2)
+            if (keep(op))
                 found.push_back(op);
         return found;
     }
+    std::vector<Operation> verticalLines() const
+    {
+        return linesWhere([](const Operation& op) { return op.x1 == op.x2; });
+    }
     std::vector<Operation> horizontalLines() const
     {
-        std::vector<Operation> found;
-        for (const auto& op : canvas.ofKind(Operation::Kind::line))
-            if (op.y1 == op.y2)
-                found.push_back(op);
-        return found;
+        return linesWhere([](const Operation& op) { return op.y1 == op.y2; });
     }
 };
 

@@ -40,15 +40,20 @@ find_panel() { # find_panel SHOT
   panel_left=$((edge + 5))
 }
 
+window_named() { # window_named TITLE: its id, waiting up to 10 s
+  local id=""
+  for _ in $(seq 100); do
+    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -1)
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  echo "$id"
+}
+
 start_program() { # start_program [ENV=VALUE...]
   env "$@" "$program" >"$out/velkora.log" 2>&1 &
   app=$!
-  window=""
-  for _ in $(seq 100); do
-    window=$(xdotool search --name "^$title\$" 2>/dev/null | head -1)
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
+  window=$(window_named "$title")
   sleep 1 # the first paint and the start-up chart
 }
 
@@ -122,12 +127,7 @@ if [ -n "${px:-}" ] && [ -n "${bx:-}" ]; then
   printf 'abc' | xclip -selection clipboard
   xdotool mousemove "$field_x" $((py + ph + 16)) click 1 key ctrl+a key ctrl+v
   xdotool mousemove "$bx" "$by" click 1
-  dialog=""
-  for _ in $(seq 50); do
-    dialog=$(xdotool search --name "^velkora\$" 2>/dev/null | head -1)
-    [ -n "$dialog" ] && break
-    sleep 0.1
-  done
+  dialog=$(window_named velkora)
   sleep 0.5
   import -window root "$out/error-dialog.png"
   check "the error dialog appears, titled velkora" test -n "$dialog"
