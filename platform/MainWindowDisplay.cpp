@@ -11,7 +11,22 @@ namespace velkora {
 
 namespace {
 
-// An EWMH window manager announces itself on the root window.
+// The window that a property of `window` names, if the property holds one.
+xcb_window_t windowProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property)
+{
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    if (!reply)
+        return XCB_WINDOW_NONE;
+    xcb_window_t named = XCB_WINDOW_NONE;
+    if (xcb_get_property_value_length(reply) >= 4)
+        named = *static_cast<xcb_window_t*>(xcb_get_property_value(reply));
+    std::free(reply);
+    return named;
+}
+
+// An EWMH window manager names a window of its own on the root window, and
+// that window names itself; a window manager that has ended leaves a stale name.
 bool x11WindowManagerRuns()
 {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -23,19 +38,13 @@ bool x11WindowManagerRuns()
         xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
     if (!atom)
         return false;
-    const bool known = atom->atom != XCB_ATOM_NONE;
     const xcb_atom_t check = atom->atom;
     std::free(atom);
-    if (!known)
+    if (check == XCB_ATOM_NONE)
         return false;
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    xcb_get_property_reply_t* property = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, screen->root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
-    if (!property)
-        return false;
-    const bool runs = xcb_get_property_value_length(property) >= 4;
-    std::free(property);
-    return runs;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_window_t manager = windowProperty(connection, root, check);
+    return manager != XCB_WINDOW_NONE && windowProperty(connection, manager, check) == manager;
 }
 
 } // namespace

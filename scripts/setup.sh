@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-dejavu-core locales
   libxcb1-dev
-  xvfb xdotool openbox x11-utils xclip imagemagick tesseract-ocr tesseract-ocr-eng
+  xvfb xdotool wmctrl openbox x11-utils xclip imagemagick tesseract-ocr tesseract-ocr-eng
 )
 
 missing=()

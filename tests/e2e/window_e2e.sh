@@ -7,7 +7,7 @@ set -uo pipefail
 program="$1"
 out="$2"
 mkdir -p "$out"
-for tool in Xvfb openbox xdotool xprop xclip import convert compare tesseract; do
+for tool in Xvfb openbox xdotool wmctrl xprop xwininfo xclip import convert compare tesseract; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
 done
 
@@ -152,10 +152,26 @@ else
   echo "skipped: the locale de_DE.UTF-8 is not generated"
 fi
 
-# --- Closing the window ends it with exit code 0.
+# --- Restored, the window takes its stored size; closing it ends the program with exit code 0.
 start_program LC_ALL=C.UTF-8
+wmctrl -i -r "$window" -b remove,maximized_vert,maximized_horz
+sleep 1
+size=$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+check "restored, it takes its stored size 649x364 ($size)" test "$size" = "649x364"
+import -window root "$out/restored.png"
 xdotool key --window "$window" alt+F4 2>/dev/null || xdotool windowclose "$window"
 check "closing the window ends it with exit code 0" test "$(exit_code_of "$app")" = "0"
+app=""
+
+# --- Without a window manager, the window takes the screen's area itself.
+kill "$wm" 2>/dev/null
+wait "$wm" 2>/dev/null
+start_program LC_ALL=C.UTF-8
+size=$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+check "without a window manager it fills the screen ($size)" test "$size" = "1280x800"
+import -window root "$out/without-window-manager.png"
+xdotool windowfocus "$window" key Escape
+check "Esc ends it with exit code 0" test "$(exit_code_of "$app")" = "0"
 app=""
 
 echo "screenshots: $out"
