@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
 #include <string>
 
 namespace velkora {
@@ -57,9 +56,11 @@ TEST(SvgCanvas, OneElementPerOperationInDrawingOrder)
         if (op.kind == Operation::Kind::fill || op.kind == Operation::Kind::line || op.kind == Operation::Kind::text)
             expectedOrder += op.kind == Operation::Kind::fill ? 'r' : op.kind == Operation::Kind::line ? 'l' : 't';
     std::string order;
-    const std::regex element("<(rect|line|text) ");
-    for (auto it = std::sregex_iterator(doc.begin(), doc.end(), element); it != std::sregex_iterator(); ++it)
-        order += (*it)[1].str()[0] == 'r' ? 'r' : (*it)[1].str()[0] == 'l' ? 'l' : 't';
+    for (auto pos = doc.find('<'); pos != std::string::npos; pos = doc.find('<', pos + 1)) {
+        const std::string tag = doc.substr(pos + 1, 5);
+        if (tag == "rect " || tag == "line " || tag == "text ")
+            order += tag[0];
+    }
     EXPECT_EQ(order, expectedOrder);
 }
 
