@@ -141,6 +141,12 @@ double exactBetaCount(const ExactChain& chain, const RunParameters& p, std::size
     return chain.betaActivityAt(p.loadSeconds + static_cast<double>(j)) * DecayChain::stepSeconds;
 }
 
+// How far the integrated count of sample j lies from the exact one, relative to it.
+double relativeDeviation(const DecayRun& run, const ExactChain& chain, const RunParameters& p, std::size_t j)
+{
+    return run.betaSamples[j] / exactBetaCount(chain, p, j) - 1.0;
+}
+
 void printSummary(const RunParameters& p, const DecayRun& run)
 {
     std::cout << "Beladungszeit in Minuten: " << p.loadMinutes << '\n'
@@ -155,7 +161,7 @@ void printJson(const RunParameters& p, const DecayRun& run, bool withSamples)
     const auto last = static_cast<std::size_t>(run.lastSampleIndex);
     double maxDeviation = 0.0;
     for (std::size_t j = 0; j <= last; ++j)
-        maxDeviation = std::max(maxDeviation, std::fabs(run.betaSamples[j] / exactBetaCount(chain, p, j) - 1.0));
+        maxDeviation = std::max(maxDeviation, std::fabs(relativeDeviation(run, chain, p, j)));
 
     std::string out = "{";
     auto field = [&out](std::string_view name, const std::string& value) {
@@ -203,16 +209,15 @@ void printCsv(const RunParameters& p, const DecayRun& run)
     const auto last = static_cast<std::size_t>(run.lastSampleIndex);
     for (std::size_t j = 0; j <= last; ++j) {
         const double beta = run.betaSamples[j];
-        const double exact = exactBetaCount(chain, p, j);
         out += std::to_string(j);
         out += ',';
         out += shortestText(beta);
         out += ',';
         out += shortestText(checkedDivide(beta, run.betaPeak));
         out += ',';
-        out += shortestText(exact);
+        out += shortestText(exactBetaCount(chain, p, j));
         out += ',';
-        out += shortestText(beta / exact - 1.0);
+        out += shortestText(relativeDeviation(run, chain, p, j));
         out += ',';
         // The program's own estimate from the samples one second either side.
         if (j > 0 && j < last) {
