@@ -31,9 +31,10 @@ struct TimeStep {
 
 TimeStep timeStepFor(double span, double pixelsPer10Min)
 {
-    if (span <= 1200.0)
+    const std::int32_t minutes = timeTickMinutes(span);
+    if (minutes == 1)
         return {1, pixelsPer10Min / 10.0};
-    if (span <= 6000.0)
+    if (minutes == 5)
         return {5, pixelsPer10Min * 0.5};
     return {10, pixelsPer10Min};
 }
@@ -76,6 +77,15 @@ void drawRateGrid(Canvas& canvas, const ChartGeometry& g, char separator)
 }
 
 } // namespace
+
+std::int32_t timeTickMinutes(double spanSeconds)
+{
+    if (spanSeconds <= 1200.0)
+        return 1;
+    if (spanSeconds <= 6000.0)
+        return 5;
+    return 10;
+}
 
 void drawFrame(Canvas& canvas, PaintBoxSize size, const RunParameters& parameters,
                ChartGeometry& geometry, char separator)

@@ -20,6 +20,9 @@ namespace velkora {
 // The rate labels use the given decimal separator.
 void drawFrame(Canvas& canvas, PaintBoxSize size, const RunParameters& parameters,
                ChartGeometry& geometry, char separator);
+
+// Minutes between time ticks for a span in seconds: 1 up to 1200, 5 up to 6000, else 10.
+std::int32_t timeTickMinutes(double spanSeconds);
 void drawFrame(Canvas& canvas, PaintBoxSize size, const RunParameters& parameters,
                ChartGeometry& geometry);
 

@@ -1,5 +1,6 @@
 #include "chart/halflife_chart.h"
 
+#include "chart/frame.h"
 #include "runtime/conversions.h"
 
 #include <algorithm>
@@ -14,36 +15,14 @@ constexpr double leadHalfLifeMinutes = 26.8;
 constexpr double gridStepMinutes = 25.0;
 constexpr Color referenceColor{0x008000}; // green
 
-// The estimate for the time of a sample, where the rule gives a value.
-std::optional<double> apparentHalfLife(const DecayRun& run, std::int64_t j)
-{
-    const auto last = static_cast<std::int64_t>(run.lastSampleIndex);
-    if (j < 1 || j >= last || j + 1 >= static_cast<std::int64_t>(DecayRun::sampleCapacity))
-        return std::nullopt;
-    const double minutes = halfLifeMinutesFrom(run.betaSamples[static_cast<std::size_t>(j - 1)],
-                                               run.betaSamples[static_cast<std::size_t>(j + 1)]);
-    if (!isMeaningfulHalfLife(minutes))
-        return std::nullopt;
-    return minutes;
-}
-
-std::int32_t tickMinutesFor(double spanSeconds)
-{
-    if (spanSeconds <= 1200.0)
-        return 1;
-    if (spanSeconds <= 6000.0)
-        return 5;
-    return 10;
-}
-
 } // namespace
 
 double halfLifeChartTopMinutes(const DecayRun& run)
 {
     double largest = 0.0;
-    const auto last = static_cast<std::int64_t>(run.lastSampleIndex);
-    for (std::int64_t j = 1; j < last; ++j)
-        if (const auto minutes = apparentHalfLife(run, j))
+    const auto last = static_cast<std::size_t>(run.lastSampleIndex);
+    for (std::size_t j = 1; j < last; ++j)
+        if (const auto minutes = run.apparentHalfLifeAt(j))
             largest = std::max(largest, *minutes);
     const double top = std::ceil(std::min(largest, 150.0) / gridStepMinutes) * gridStepMinutes;
     return std::clamp(top, 50.0, 150.0);
@@ -72,7 +51,7 @@ void drawHalfLifeChart(Canvas& canvas, PaintBoxSize size, const RunParameters& p
 
     // Time grid: whole minutes after loading, in the steps of the main chart.
     const double span = static_cast<double>(parameters.endSeconds) - parameters.loadSeconds;
-    const std::int32_t tickMinutes = tickMinutesFor(span);
+    const std::int32_t tickMinutes = timeTickMinutes(span);
     std::int32_t lastTickX = originX;
     for (std::int32_t minute = 0; minute * 60.0 <= span; minute += tickMinutes) {
         const std::int32_t x = originX + roundToInt32(minute * 60.0 / span * axisLengthX);
@@ -101,7 +80,7 @@ void drawHalfLifeChart(Canvas& canvas, PaintBoxSize size, const RunParameters& p
     std::optional<std::pair<std::int32_t, std::int32_t>> previous;
     for (std::int32_t x = originX; x <= axisEndX; ++x) {
         const double seconds = static_cast<double>(x - originX) / axisLengthX * run.lastSampleIndex;
-        const auto minutes = apparentHalfLife(run, velkora::round(seconds));
+        const auto minutes = run.apparentHalfLifeAt(static_cast<std::size_t>(velkora::round(seconds)));
         if (!minutes || *minutes > top) {
             previous.reset();
             continue;

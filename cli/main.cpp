@@ -220,11 +220,8 @@ void printCsv(const RunParameters& p, const DecayRun& run)
         out += shortestText(relativeDeviation(run, chain, p, j));
         out += ',';
         // The program's own estimate from the samples one second either side.
-        if (j > 0 && j < last) {
-            const double halfLife = halfLifeMinutesFrom(run.betaSamples[j - 1], run.betaSamples[j + 1]);
-            if (isMeaningfulHalfLife(halfLife))
-                out += shortestText(halfLife);
-        }
+        if (const auto halfLife = run.apparentHalfLifeAt(j))
+            out += shortestText(*halfLife);
         out += '\n';
     }
     std::cout << out;

@@ -24,10 +24,6 @@ constexpr std::array<double, 1000> stepFractions = [] {
     return fractions;
 }();
 
-} // namespace
-
-namespace {
-
 enum class Supply { always, never, whileLoading };
 
 struct ChainState {
@@ -139,6 +135,17 @@ double halfLifeMinutesFrom(double betaBefore, double betaAfter)
     if (lnQ == 0.0) // different samples whose ratio rounds to 1: no meaningful value
         return 0.0;
     return checkedDivide(1.3862943611198906 / lnQ, 60.0);
+}
+
+std::optional<double> DecayRun::apparentHalfLifeAt(std::size_t j) const
+{
+    const auto last = std::min(static_cast<std::size_t>(lastSampleIndex), sampleCapacity - 1);
+    if (j < 1 || j >= last)
+        return std::nullopt;
+    const double minutes = halfLifeMinutesFrom(betaSamples[j - 1], betaSamples[j + 1]);
+    if (!isMeaningfulHalfLife(minutes))
+        return std::nullopt;
+    return minutes;
 }
 
 void DecayRun::estimateHalfLife()

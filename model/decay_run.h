@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace velkora {
@@ -46,6 +47,10 @@ struct DecayRun {
 
     // Index of the largest of the samples 0 .. lastSampleIndex, the first on ties.
     std::size_t peakSampleIndex() const;
+
+    // The half-life rule at sample j, from the samples j - 1 and j + 1, where it
+    // gives a meaningful value; none at the first and last sample.
+    std::optional<double> apparentHalfLifeAt(std::size_t j) const;
 
     // Writes halfLifeMinutes: 0 where no meaningful value can be formed (equal
     // samples, betaAfter 0, a ratio that is not positive or rounds to exactly 1).

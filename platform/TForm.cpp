@@ -100,20 +100,17 @@ void TForm::bindHandlers()
         if (name.isEmpty())
             continue;
         requireHandler(name, "(QObject*)");
-        box->setPaintHandler([this, name, box] {
-            runGuarded(
-                [&] { QMetaObject::invokeMethod(this, name.constData(), Qt::DirectConnection, Q_ARG(QObject*, box)); },
-                ReportTiming::afterEvent);
-        });
+        box->setPaintHandler([this, name, box] { callHandler(name, box, ReportTiming::afterEvent); });
     }
     const QByteArray onCreate = handlerName(this, "OnCreate");
     if (!onCreate.isEmpty())
         requireHandler(onCreate, "(QObject*)");
 }
 
-void TForm::callHandler(const QByteArray& name, QObject* sender)
+void TForm::callHandler(const QByteArray& name, QObject* sender, ReportTiming timing)
 {
-    runGuarded([&] { QMetaObject::invokeMethod(this, name.constData(), Qt::DirectConnection, Q_ARG(QObject*, sender)); });
+    runGuarded([&] { QMetaObject::invokeMethod(this, name.constData(), Qt::DirectConnection, Q_ARG(QObject*, sender)); },
+               timing);
 }
 
 void TForm::keyPressed(QObject* sender, QKeyEvent* event)

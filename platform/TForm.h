@@ -8,6 +8,7 @@
 // void Name(QObject* Sender, char& Key).
 
 #include "chart/canvas.h"
+#include "platform/ErrorReport.h"
 
 #include <QWidget>
 
@@ -42,7 +43,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void callHandler(const QByteArray& name, QObject* sender);
+    void callHandler(const QByteArray& name, QObject* sender, ReportTiming timing = ReportTiming::now);
     void keyPressed(QObject* sender, QKeyEvent* event);
     void bindHandlers();
 

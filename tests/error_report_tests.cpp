@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 
 namespace velkora {
 namespace {
@@ -19,6 +20,13 @@ namespace {
 int qtArgc = 1;
 char qtName[] = "error_report_tests";
 char* qtArgv[] = {qtName, nullptr};
+
+// The application of a death test's own process, without a display.
+std::unique_ptr<QApplication> offscreenApplication()
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QApplication>(qtArgc, qtArgv);
+}
 
 // Clicks the button of the given text in the next modal dialog.
 void answerWith(const QString& text)
@@ -42,8 +50,7 @@ TEST_F(ErrorReportDeathTest, OkGoesOnAfterTheHandler)
 {
     EXPECT_EXIT(
         {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            QApplication application(qtArgc, qtArgv);
+            const auto application = offscreenApplication();
             answerWith(QStringLiteral("&OK"));
             runGuarded([] { throw EConvertError("\"x\" is an invalid integer"); });
             std::exit(7); // the program goes on after the handler
@@ -55,8 +62,7 @@ TEST_F(ErrorReportDeathTest, AbortEndsTheProgramWithExitCodeZero)
 {
     EXPECT_EXIT(
         {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            QApplication application(qtArgc, qtArgv);
+            const auto application = offscreenApplication();
             answerWith(QStringLiteral("Abort"));
             runGuarded([] { throw EZeroDivide(); });
             std::exit(7);
@@ -68,8 +74,7 @@ TEST_F(ErrorReportDeathTest, AnErrorWhileTheDialogIsShownEndsTheProgram)
 {
     EXPECT_EXIT(
         {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            QApplication application(qtArgc, qtArgv);
+            const auto application = offscreenApplication();
             QTimer::singleShot(0, [] {
                 runGuarded([] { throw EInvalidOp(); });
                 std::exit(8); // a second dialog would have returned here
@@ -84,14 +89,13 @@ TEST_F(ErrorReportDeathTest, AReportAfterAPaintComesOnceTheEventIsOver)
 {
     EXPECT_EXIT(
         {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            QApplication application(qtArgc, qtArgv);
+            const auto application = offscreenApplication();
             runGuarded([] { throw EZeroDivide(); }, ReportTiming::afterEvent);
             if (QApplication::activeModalWidget())
                 std::exit(9);
             answerWith(QStringLiteral("Abort"));
             QTimer::singleShot(2000, [] { std::exit(6); });
-            application.exec();
+            application->exec();
         },
         ::testing::ExitedWithCode(0), "");
 }
