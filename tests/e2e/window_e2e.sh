@@ -2,14 +2,13 @@
 # Starts the real program under Xvfb with openbox and uses it as a person would:
 # looks at it, types into a field, clicks "Rechnen", presses Esc. The
 # screenshots stay in the output folder.
-#   window_e2e.sh PATH-TO-velkora OUTPUT-FOLDER
+#   window_e2e.sh PATH-TO-velkora OUTPUT-FOLDER PATH-TO-x_ping
 set -uo pipefail
 program="$1"
 out="$2"
+x_ping="$3"
 mkdir -p "$out"
-for tool in Xvfb openbox xdotool wmctrl xprop xwininfo xclip import convert compare tesseract; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
-done
+source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
 
 failures=0
 check() { # check DESCRIPTION COMMAND...
@@ -17,20 +16,8 @@ check() { # check DESCRIPTION COMMAND...
   if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
 }
 
-exec 3>"$out/xvfb-display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do [ -s "$out/xvfb-display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -1 "$out/xvfb-display")"
-openbox >"$out/openbox.log" 2>&1 &
-wm=$!
-app=""
-cleanup() { [ -n "$app" ] && kill "$app" 2>/dev/null; kill "$wm" "$xvfb" 2>/dev/null; wait 2>/dev/null; }
-trap cleanup EXIT
-for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
-sleep 1 # the window manager announces itself a moment before it manages windows
-
-title="Betrachtung der Betastrahlung beim Velkora"
+start_display
+start_window_manager
 panel_left=0
 
 # The control panel starts right of the chart's white area.
@@ -38,23 +25,6 @@ find_panel() { # find_panel SHOT
   local edge
   edge=$(convert "$1" -crop 1280x1+0+400 +repage txt:- | awk -F'[,:]' '/#FFFFFF/ { x = $1 } END { print x + 0 }')
   panel_left=$((edge + 5))
-}
-
-window_named() { # window_named TITLE: its id, waiting up to 10 s
-  local id=""
-  for _ in $(seq 100); do
-    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -1)
-    [ -n "$id" ] && break
-    sleep 0.1
-  done
-  echo "$id"
-}
-
-start_program() { # start_program [ENV=VALUE...]
-  env "$@" "$program" >"$out/velkora.log" 2>&1 &
-  app=$!
-  window=$(window_named "$title")
-  sleep 1 # the first paint and the start-up chart
 }
 
 # Words of the control panel, found on the screen: "left top width height text", in screen pixels.
@@ -72,25 +42,38 @@ word_at() { # word_at WORDS TEXT: "x y" of the word's centre
   awk -v w="$2" '$5 == w { printf "%d %d\n", $1 + $3 / 2, $2 + $4 / 2; exit }' <<<"$1"
 }
 word_box() { awk -v w="$2" '$5 == w { print $1, $2, $3, $4; exit }' <<<"$1"; }
-blue_pixels() { convert "$1" -fill black +opaque '#0000FF' -fill white -opaque '#0000FF' -format '%[fx:round(mean*w*h)]' info:; }
+clipboard() { xclip -o -selection clipboard 2>/dev/null; }
+clipboard_is_not() { [ "$(clipboard)" != "$1" ]; }
 field_text() { # field_text X Y: the text of the field at that point, through the clipboard
+  local marker="<nothing copied>"
+  printf '%s' "$marker" | xclip -selection clipboard
   xdotool mousemove "$1" "$2" click 1 key ctrl+a key ctrl+c
-  sleep 0.2
-  xclip -o -selection clipboard 2>/dev/null
+  wait_for 5 clipboard_is_not "$marker"
+  clipboard
 }
-exit_code_of() { # exit_code_of PID: waits at most 5 s
-  for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$1" 2>/dev/null; then echo "still running"; return; fi
-  wait "$1"; echo $?
+pictures_differ() { # pictures_differ BEFORE AFTER MIN-PIXELS: takes AFTER and compares
+  local changed
+  shot "$2"
+  changed=$(compare -metric AE "$1" "$2" null: 2>&1)
+  [ "${changed%% *}" -gt "$3" ]
 }
+dialog_says() { # dialog_says TEXT: a screenshot shows it, read by OCR
+  shot "$out/error-dialog.png"
+  convert "$out/error-dialog.png" -resize 300% -colorspace Gray png:- | tesseract - - --psm 3 2>/dev/null >"$out/dialog.txt"
+  grep -q "$1" "$out/dialog.txt"
+}
+maximised() { grep -q "_NET_WM_STATE_MAXIMIZED_VERT" <<<"$(window_state "$1")"; }
+has_size() { test "$(window_size "$1")" = "$2"; }
 
 # --- Start-up: maximised, on top, the chart and the half-life.
 start_program LC_ALL=C.UTF-8
 check "the window appears" test -n "$window"
-state=$(xprop -id "$window" _NET_WM_STATE 2>/dev/null)
+wait_for 10 maximised "$window"
+state=$(window_state "$window")
 check "it is maximised" grep -q "_NET_WM_STATE_MAXIMIZED_VERT.*_NET_WM_STATE_MAXIMIZED_HORZ\|_NET_WM_STATE_MAXIMIZED_HORZ.*_NET_WM_STATE_MAXIMIZED_VERT" <<<"$state"
 check "it stays on top" grep -q "_NET_WM_STATE_ABOVE" <<<"$state"
-import -window root "$out/start-up.png"
+check "it answers" answers "$window"
+shot "$out/start-up.png"
 start_blue=$(blue_pixels "$out/start-up.png")
 check "the blue curve is drawn ($start_blue pixels)" test "$start_blue" -gt 500
 find_panel "$out/start-up.png"
@@ -108,17 +91,15 @@ if [ -n "${lx:-}" ] && [ -n "${bx:-}" ] && [ -n "${px:-}" ]; then
   xdotool mousemove "$field_x" $((ly + lh + 16)) click 1 key ctrl+a
   xdotool type --delay 50 "20"
   xdotool mousemove "$bx" "$by" click 1
-  sleep 1
-  import -window root "$out/after-click.png"
-  changed=$(compare -metric AE "$out/start-up.png" "$out/after-click.png" null: 2>&1)
-  check "the chart changes ($changed pixels)" test "${changed%% *}" -gt 1000
+  check "the chart changes" wait_for 10 pictures_differ "$out/start-up.png" "$out/after-click.png" 1000
   check "the second field shows 20" test "$(field_text "$field_x" $((ly + lh + 16)))" = "20"
   check "the third field shows 19" test "$(field_text "$field_x" $((py + ph + 16)))" = "19"
 fi
 
 # --- Esc ends the program with exit code 0, from a field.
 xdotool key Escape
-check "Esc ends the program with exit code 0" test "$(exit_code_of "$app")" = "0"
+exit_code_of "$app"
+check "Esc ends the program with exit code 0 ($exit_code)" test "$exit_code" = 0
 app=""
 
 # --- A pasted text that is rejected: the error dialog, then Abort.
@@ -127,26 +108,27 @@ if [ -n "${px:-}" ] && [ -n "${bx:-}" ]; then
   printf 'abc' | xclip -selection clipboard
   xdotool mousemove "$field_x" $((py + ph + 16)) click 1 key ctrl+a key ctrl+v
   xdotool mousemove "$bx" "$by" click 1
-  dialog=$(window_named velkora)
-  sleep 0.5
-  import -window root "$out/error-dialog.png"
+  window_named velkora
+  dialog="$found"
   check "the error dialog appears, titled velkora" test -n "$dialog"
-  dialog_text=$(convert "$out/error-dialog.png" -resize 300% -colorspace Gray png:- | tesseract - - --psm 3 2>/dev/null)
-  check "it names the rejected text" grep -q '"abc" is an invalid integer' <<<"$dialog_text"
-  check "it offers to go on or to abort" grep -q "Press Abort to kill the program" <<<"$dialog_text"
+  [ -n "$dialog" ] && wait_for 10 viewable "$dialog"
+  check "it names the rejected text" wait_for 10 dialog_says '"abc" is an invalid integer'
+  check "it offers to go on or to abort" grep -q "Press Abort to kill the program" "$out/dialog.txt"
   # Abort is the second button: Tab moves to it from the default button OK.
   xdotool key Tab key space
-  check "Abort ends the program with exit code 0" test "$(exit_code_of "$app")" = "0"
+  exit_code_of "$app"
+  check "Abort ends the program with exit code 0 ($exit_code)" test "$exit_code" = 0
   app=""
 fi
 
 # --- German regional settings: the comma.
 if locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   start_program LC_ALL=de_DE.UTF-8
-  import -window root "$out/start-up-de.png"
+  shot "$out/start-up-de.png"
   check "with German settings the half-life shows 55,7 min" grep -q "55,7 min" <<<"$(panel_text "$out/start-up-de.png")"
   xdotool key Escape
-  check "Esc ends it with exit code 0" test "$(exit_code_of "$app")" = "0"
+  exit_code_of "$app"
+  check "Esc ends it with exit code 0 ($exit_code)" test "$exit_code" = 0
   app=""
 else
   echo "skipped: the locale de_DE.UTF-8 is not generated"
@@ -154,24 +136,26 @@ fi
 
 # --- Restored, the window takes its stored size; closing it ends the program with exit code 0.
 start_program LC_ALL=C.UTF-8
+wait_for 10 maximised "$window"
 wmctrl -i -r "$window" -b remove,maximized_vert,maximized_horz
-sleep 1
-size=$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+wait_for 10 has_size "$window" 649x364
+size=$(window_size "$window")
 check "restored, it takes its stored size 649x364 ($size)" test "$size" = "649x364"
-import -window root "$out/restored.png"
+shot "$out/restored.png"
 xdotool key --window "$window" alt+F4 2>/dev/null || xdotool windowclose "$window"
-check "closing the window ends it with exit code 0" test "$(exit_code_of "$app")" = "0"
+exit_code_of "$app"
+check "closing the window ends it with exit code 0 ($exit_code)" test "$exit_code" = 0
 app=""
 
 # --- Without a window manager, the window takes the screen's area itself.
-kill "$wm" 2>/dev/null
-wait "$wm" 2>/dev/null
+stop_window_manager
 start_program LC_ALL=C.UTF-8
-size=$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+size=$(window_size "$window")
 check "without a window manager it fills the screen ($size)" test "$size" = "1280x800"
-import -window root "$out/without-window-manager.png"
+shot "$out/without-window-manager.png"
 xdotool windowfocus "$window" key Escape
-check "Esc ends it with exit code 0" test "$(exit_code_of "$app")" = "0"
+exit_code_of "$app"
+check "Esc ends it with exit code 0 ($exit_code)" test "$exit_code" = 0
 app=""
 
 echo "screenshots: $out"
