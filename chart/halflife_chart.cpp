@@ -20,8 +20,7 @@ constexpr Color referenceColor{0x008000}; // green
 double halfLifeChartTopMinutes(const DecayRun& run)
 {
     double largest = 0.0;
-    const auto last = static_cast<std::size_t>(run.lastSampleIndex);
-    for (std::size_t j = 1; j < last; ++j)
+    for (std::size_t j = 1; j < run.sampleCount(); ++j)
         if (const auto minutes = run.apparentHalfLifeAt(j))
             largest = std::max(largest, *minutes);
     const double top = std::ceil(std::min(largest, 150.0) / gridStepMinutes) * gridStepMinutes;

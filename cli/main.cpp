@@ -158,9 +158,8 @@ void printSummary(const RunParameters& p, const DecayRun& run)
 void printJson(const RunParameters& p, const DecayRun& run, bool withSamples)
 {
     const ExactChain chain = exactChainFor(p);
-    const auto last = static_cast<std::size_t>(run.lastSampleIndex);
     double maxDeviation = 0.0;
-    for (std::size_t j = 0; j <= last; ++j)
+    for (std::size_t j = 0; j < run.sampleCount(); ++j)
         maxDeviation = std::max(maxDeviation, std::fabs(relativeDeviation(run, chain, p, j)));
 
     std::string out = "{";
@@ -179,7 +178,8 @@ void printJson(const RunParameters& p, const DecayRun& run, bool withSamples)
     field("endSeconds", intToText(p.endSeconds));
     field("pointSeconds", intToText(p.pointSeconds));
     field("lastSampleIndex", shortestText(run.lastSampleIndex));
-    field("peakSampleIndex", std::to_string(run.peakSampleIndex()));
+    const auto peak = run.peakSampleIndex();
+    field("peakSampleIndex", peak ? std::to_string(*peak) : "null");
     field("betaPeak", shortestText(run.betaPeak));
     field("betaBefore", shortestText(run.betaBefore));
     field("betaAfter", shortestText(run.betaAfter));
@@ -190,7 +190,7 @@ void printJson(const RunParameters& p, const DecayRun& run, bool withSamples)
     field("exactPeakSecondsAfterLoading", shortestText(chain.peakSecondsAfterLoading(run.lastSampleIndex)));
     if (withSamples) {
         std::string samples = "[";
-        for (std::size_t j = 0; j <= last; ++j) {
+        for (std::size_t j = 0; j < run.sampleCount(); ++j) {
             if (j > 0)
                 samples += ",";
             samples += shortestText(run.betaSamples[j]);
@@ -206,8 +206,7 @@ void printCsv(const RunParameters& p, const DecayRun& run)
     const ExactChain chain = exactChainFor(p);
     std::string out = "seconds_after_loading,beta_count,normalised_rate,exact_beta_count,relative_deviation,"
                       "apparent_half_life_minutes\n";
-    const auto last = static_cast<std::size_t>(run.lastSampleIndex);
-    for (std::size_t j = 0; j <= last; ++j) {
+    for (std::size_t j = 0; j < run.sampleCount(); ++j) {
         const double beta = run.betaSamples[j];
         out += std::to_string(j);
         out += ',';
@@ -315,10 +314,10 @@ int main(int argc, char** argv)
         std::cerr << "velkora-sim: " << failure.message << '\n';
         return failure.exitCode;
     } catch (const EConvertError& error) {
-        std::cerr << "velkora-sim: " << error.what() << '\n';
+        std::cerr << "velkora-sim: " << visibleText(error.message()) << '\n';
         return 2;
     } catch (const Error& error) {
-        std::cerr << "velkora-sim: " << error.what() << '\n';
+        std::cerr << "velkora-sim: " << visibleText(error.message()) << '\n';
         return 1;
     }
     return 0;

@@ -112,11 +112,23 @@ void DecayRun::simulateDecay(const RunParameters& parameters)
     lastSampleIndex = static_cast<double>(sampleIndex);
 }
 
-std::size_t DecayRun::peakSampleIndex() const
+std::size_t DecayRun::sampleCount() const
 {
-    const auto last = std::min(static_cast<std::size_t>(lastSampleIndex), sampleCapacity - 1);
+    // Written as a comparison that a NaN fails, so that no cast sees a negative value.
+    if (!(lastSampleIndex >= 0.0))
+        return 0;
+    if (lastSampleIndex >= static_cast<double>(sampleCapacity - 1))
+        return sampleCapacity;
+    return static_cast<std::size_t>(lastSampleIndex) + 1;
+}
+
+std::optional<std::size_t> DecayRun::peakSampleIndex() const
+{
+    const std::size_t count = sampleCount();
+    if (count == 0)
+        return std::nullopt;
     std::size_t peak = 0;
-    for (std::size_t j = 1; j <= last; ++j)
+    for (std::size_t j = 1; j < count; ++j)
         if (betaSamples[j] > betaSamples[peak])
             peak = j;
     return peak;
@@ -139,8 +151,7 @@ double halfLifeMinutesFrom(double betaBefore, double betaAfter)
 
 std::optional<double> DecayRun::apparentHalfLifeAt(std::size_t j) const
 {
-    const auto last = std::min(static_cast<std::size_t>(lastSampleIndex), sampleCapacity - 1);
-    if (j < 1 || j >= last)
+    if (j < 1 || j + 1 >= sampleCount())
         return std::nullopt;
     const double minutes = halfLifeMinutesFrom(betaSamples[j - 1], betaSamples[j + 1]);
     if (!isMeaningfulHalfLife(minutes))

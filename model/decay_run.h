@@ -45,11 +45,18 @@ struct DecayRun {
     // capacity are not kept. Allocates nothing.
     void simulateDecay(const RunParameters& parameters);
 
-    // Index of the largest of the samples 0 .. lastSampleIndex, the first on ties.
-    std::size_t peakSampleIndex() const;
+    // How many samples the last run left: 0 .. lastSampleIndex within the
+    // capacity. A run that ended before its loading did (lastSampleIndex < 0)
+    // left none; what an earlier run wrote does not count.
+    std::size_t sampleCount() const;
+
+    // Index of the largest of the samples 0 .. lastSampleIndex, the first on
+    // ties; none where the run left no samples.
+    std::optional<std::size_t> peakSampleIndex() const;
 
     // The half-life rule at sample j, from the samples j - 1 and j + 1, where it
-    // gives a meaningful value; none at the first and last sample.
+    // gives a meaningful value; none at the first and last sample, nor outside
+    // the run's samples.
     std::optional<double> apparentHalfLifeAt(std::size_t j) const;
 
     // Writes halfLifeMinutes: 0 where no meaningful value can be formed (equal

@@ -1,5 +1,8 @@
 #include "platform/ErrorReport.h"
 
+#include "runtime/conversions.h"
+#include "runtime/errors.h"
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -62,6 +65,8 @@ void runGuarded(const std::function<void()>& handler, ReportTiming timing)
     try {
         handler();
         return;
+    } catch (const Error& error) {
+        message = QString::fromStdString(visibleText(error.message()));
     } catch (const std::exception& error) {
         message = QString::fromUtf8(error.what());
     } catch (...) {

@@ -2,6 +2,7 @@
 
 #include "runtime/errors.h"
 
+#include <cassert>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -143,10 +144,7 @@ bool roundsUp(std::string_view dropped)
 
 std::string formatOneDecimal(double x, char separator)
 {
-    if (std::isnan(x))
-        return "Nan";
-    if (std::isinf(x))
-        return x < 0 ? "-Inf" : "Inf";
+    assert(std::isfinite(x) && "formatOneDecimal takes finite values only");
 
     // 17 significant digits of the exact value, ties to even: d.dddddddddddddddde±XX
     char buffer[40];
@@ -244,6 +242,24 @@ char readSeparatorFromEnvironment()
 }
 
 } // namespace
+
+std::string visibleText(std::string_view text)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string visible;
+    visible.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            visible += "\\x";
+            visible += hex[byte >> 4];
+            visible += hex[byte & 0xF];
+        } else {
+            visible += c;
+        }
+    }
+    return visible;
+}
 
 char separatorFromLocaleText(std::string_view utf8)
 {

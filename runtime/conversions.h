@@ -24,7 +24,8 @@ std::int32_t textToInt(std::string_view text);
 // Plain decimal digits with a leading "-" for negative values.
 std::string intToText(std::int32_t n);
 
-// The format "%.1f" with the given separator. The digits come from the exact
+// The format "%.1f" with the given separator, for a finite x: the checked
+// operations never let an infinity or a NaN reach it (asserted in debug builds). The digits come from the exact
 // value rounded to 17 significant digits (ties to even), then to one decimal
 // (ties away from zero); a first dropped 4 followed by at least three further
 // digits, all 9 but the last, which is 8 or 9, counts as a 5.
@@ -39,6 +40,10 @@ std::string shortestText(double x);
 // The decimal separator of the user's regional settings, read from the
 // LC_NUMERIC locale the first time it is asked for and kept from then on.
 char decimalSeparator();
+
+// The text with its control bytes (below 0x20, and 0x7F) written as \xNN, so
+// that a message shows all of itself: "5\x007" for a 5, a NUL and a 7.
+std::string visibleText(std::string_view text);
 
 // Maps the locale's decimal point (UTF-8) to one 8-bit character: the first
 // character that is not space-like is used; ASCII stands for itself, U+00B7 is

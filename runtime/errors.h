@@ -8,7 +8,14 @@ namespace velkora {
 
 class Error : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit Error(const std::string& message) : std::runtime_error(message), message_(message) {}
+
+    // The whole message. what() is a C string and ends at the first NUL byte,
+    // which a rejected text may hold.
+    const std::string& message() const noexcept { return message_; }
+
+private:
+    std::string message_;
 };
 
 // A text that is not a whole number.

@@ -194,6 +194,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, VelkoraSimFailures,
     ::testing::Values(
         FailureCase{"letters", "abc 45 30", 2, "velkora-sim: \"abc\" is an invalid integer"},
         FailureCase{"trailingBlank", "15 '45 ' 30", 2, "velkora-sim: \"45 \" is an invalid integer"},
+        FailureCase{"controlByte", "15 \"$(printf '45\\t')\" 30", 2,
+                    "velkora-sim: \"45\\x09\" is an invalid integer\n"},
         FailureCase{"unknownOption", "--frobnicate", 2, "usage: velkora-sim"},
         FailureCase{"signedTextWithoutDoubleDash", "-5 45 30", 2, "usage: velkora-sim"},
         FailureCase{"twoTexts", "15 45", 2, "usage: velkora-sim"}),

@@ -123,7 +123,7 @@ TEST(ExactChain, IntegrationDeviatesByAboutOnePartInAMillion)
     }
     EXPECT_GT(worst, 1e-7);
     EXPECT_LT(worst, 1e-5);
-    EXPECT_NEAR(chain.peakSecondsAfterLoading(2700.0), static_cast<double>(run->peakSampleIndex()), 3.0);
+    EXPECT_NEAR(chain.peakSecondsAfterLoading(2700.0), static_cast<double>(run->peakSampleIndex().value()), 3.0);
 }
 
 } // namespace

@@ -136,7 +136,7 @@ TEST_F(DecayRunTest, Defaults)
     EXPECT_EQ(run->lastSampleIndex, 2700.0);
     EXPECT_NEAR(run->betaSamples[0], 3.1425219009e-07, 1e-17);
     EXPECT_NEAR(run->betaPeak, 4.2200316408e-07, 1e-17);
-    EXPECT_EQ(run->peakSampleIndex(), 698u);
+    EXPECT_EQ(run->peakSampleIndex(), std::optional<std::size_t>(698));
     EXPECT_NEAR(run->betaSamples[698], 4.2200315842e-07, 1e-17);
     EXPECT_LT(run->betaSamples[698], run->betaPeak);
     EXPECT_NEAR(run->betaBefore, 3.6489558985e-07, 1e-17);
@@ -167,7 +167,7 @@ TEST_P(DecayRunCases, GiveTheHalfLifeAndItsText)
     simulate(c.load, c.total, c.point);
     EXPECT_EQ(run->lastSampleIndex, c.lastSampleIndex);
     if (c.peakSampleIndex != 0) {
-        EXPECT_EQ(run->peakSampleIndex(), c.peakSampleIndex);
+        EXPECT_EQ(run->peakSampleIndex(), std::optional<std::size_t>(c.peakSampleIndex));
     }
     EXPECT_NEAR(run->halfLifeMinutes, c.halfLifeMinutes, 1e-6);
     EXPECT_EQ(run->halfLifeText('.'), c.text);
@@ -267,6 +267,27 @@ TEST_F(DecayRunTest, SamplesBeyondTheCapacityAreNotWritten)
     run->simulateDecay(p);
     EXPECT_EQ(run->lastSampleIndex, 24000.0);
     EXPECT_GT(run->betaSamples[20000], 0.0);
+    // Whoever reads the samples stops at the capacity.
+    EXPECT_EQ(run->sampleCount(), DecayRun::sampleCapacity);
+    EXPECT_TRUE(run->apparentHalfLifeAt(19999).has_value());
+    EXPECT_FALSE(run->apparentHalfLifeAt(20000).has_value());
+    EXPECT_FALSE(run->apparentHalfLifeAt(23000).has_value());
+    EXPECT_LT(*run->peakSampleIndex(), DecayRun::sampleCapacity);
+}
+
+TEST_F(DecayRunTest, ARunThatEndsDuringTheLoadingHasNoSamples)
+{
+    simulate("15", "45", "30");
+    ASSERT_EQ(run->peakSampleIndex(), std::optional<std::size_t>(698));
+    RunParameters p;
+    p.setFromTexts("20", "-5", "1"); // unlimited: the run ends 300 s before the loading does
+    run->simulateDecay(p);
+    EXPECT_EQ(run->lastSampleIndex, -300.0);
+    EXPECT_EQ(run->sampleCount(), 0u);
+    // Nothing of the earlier run's samples is taken for this one.
+    EXPECT_EQ(run->peakSampleIndex(), std::nullopt);
+    EXPECT_FALSE(run->apparentHalfLifeAt(1).has_value());
+    EXPECT_FALSE(run->apparentHalfLifeAt(1800).has_value());
 }
 
 struct HalfLifeRuleCase {

@@ -96,7 +96,7 @@ TEST_P(TextToIntRejects, WithTheQuotedTextInTheMessage)
         textToInt(GetParam().text);
         FAIL() << "accepted";
     } catch (const EConvertError& error) {
-        EXPECT_EQ(std::string(error.what()), "\"" + GetParam().text + "\" is an invalid integer");
+        EXPECT_EQ(error.message(), "\"" + GetParam().text + "\" is an invalid integer");
     }
 }
 
@@ -112,8 +112,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextToIntRejects,
         RejectCase{"belowInt64Min", "-9223372036854775809"},
         RejectCase{"hexBeyondUint64", "$10000000000000000"},
         RejectCase{"over255Bytes", std::string(254, ' ') + "42"},
-        RejectCase{"umlaut", "\xc3\xa4"}),
+        RejectCase{"umlaut", "\xc3\xa4"}, RejectCase{"nulByte", std::string("5\0" "7", 3)},
+        RejectCase{"trailingTab", "5\t"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VisibleText, WritesControlBytesAsHexEscapes)
+{
+    static constexpr char withNul[] = "\"5\0" "7\" is an invalid integer";
+    EXPECT_EQ(visibleText(std::string(withNul, sizeof withNul - 1)), "\"5\\x007\" is an invalid integer");
+    EXPECT_EQ(visibleText("a\tb\nc\x1f\x7f"), "a\\x09b\\x0ac\\x1f\\x7f");
+    EXPECT_EQ(visibleText("15 \xc3\xa4 $1F \\"), "15 \xc3\xa4 $1F \\"); // printable and UTF-8 bytes stay
+    EXPECT_EQ(visibleText(""), "");
+}
 
 TEST(IntToText, PlainDecimalDigits)
 {
@@ -156,6 +166,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, FormatOneDecimal,
         FormatCase{"tenth", 0.1, "0.1", "0,1"},
         FormatCase{"sevenTenths", 0.7, "0.7", "0,7"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The checked operations never let an infinity or a NaN reach the format; a
+// caller that did would get a text of no valid shape, so debug builds stop it.
+TEST(FormatOneDecimalDeathTest, TakesFiniteValuesOnly)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "assertions are compiled out of this build";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(formatOneDecimal(std::numeric_limits<double>::quiet_NaN(), '.'), "finite values only");
+    EXPECT_DEATH(formatOneDecimal(std::numeric_limits<double>::infinity(), '.'), "finite values only");
+    EXPECT_DEATH(formatOneDecimal(-std::numeric_limits<double>::infinity(), ','), "finite values only");
+#endif
+}
 
 TEST(FormatOneDecimalReference, DiffersFromPrintfWhereTheRuleSaysSo)
 {

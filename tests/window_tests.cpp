@@ -316,6 +316,19 @@ private slots:
         QVERIFY(form->PaintBox1->picture() != before);
     }
 
+    // A pasted NUL byte neither cuts the message short nor hides in it.
+    void controlBytesShowInTheMessage()
+    {
+        showForm();
+        form->Edit3->setText(QString::fromUtf8("5\0" "7", 3));
+        DialogSeen seen;
+        answerNextDialog(seen, QStringLiteral("&OK"));
+        form->Button2->click();
+        QVERIFY(seen.shown);
+        QVERIFY2(seen.text.startsWith(QStringLiteral("\"5\\x007\" is an invalid integer.\n\nPress OK")),
+                 qPrintable(seen.text));
+    }
+
     void pictureSurvivesARepaint()
     {
         showForm();
