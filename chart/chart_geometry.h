@@ -23,6 +23,10 @@ struct ChartGeometry {
     double gridStepY = 0.0;       // axisLengthY / 10
     bool markerFound = false;     // a time tick fell on the time point
     std::int32_t markerX = 0;     // round(x) of that tick; kept when no tick matches
+
+    // A time axis of at least one pixel in a box of at least one row: the
+    // curve and the marker have somewhere to go.
+    bool hasRoomForAxes() const { return axisLengthX >= 1 && bottomY >= 0; }
 };
 
 } // namespace velkora

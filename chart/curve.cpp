@@ -24,7 +24,7 @@ std::int32_t sampleY(const ChartGeometry& g, const DecayRun& run, std::int64_t i
 void drawCurve(Canvas& canvas, const ChartGeometry& g, const DecayRun& run)
 {
     canvas.setPenColor(colors::blue);
-    if (g.axisLengthX < 1) // no room for a time axis
+    if (!g.hasRoomForAxes())
         return;
     std::int32_t prevX = g.originX;
     std::int32_t prevY = sampleY(g, run, 0);
@@ -48,7 +48,7 @@ void drawMarker(Canvas& canvas, const ChartGeometry& g, const DecayRun& run,
     const float seconds = static_cast<float>(minute) * 60.0f;
     const double markerSeconds = static_cast<double>(seconds);
     const std::int32_t markerIndex = roundToInt32(markerSeconds);
-    if (g.axisLengthX < 1 || !isSampleOfRun(run, markerIndex))
+    if (!g.hasRoomForAxes() || !isSampleOfRun(run, markerIndex))
         return;
     const std::int32_t y = sampleY(g, run, markerIndex);
     const std::int32_t x =

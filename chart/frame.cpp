@@ -95,6 +95,10 @@ void drawFrame(Canvas& canvas, PaintBoxSize size, const RunParameters& parameter
 
     canvas.setBrushColor(colors::white);
     canvas.setPenColor(colors::black);
+    if (size.width < 1 || size.height < 1) { // a box without area shows nothing
+        geometry.markerFound = false;
+        return;
+    }
     canvas.fillRect(0, 0, geometry.rightX, geometry.bottomY);
     if (size.width < 2) {
         geometry.markerFound = false;

@@ -16,7 +16,7 @@ namespace velkora {
 //              span <= 6000 s: 5 min, pixelsPer10Min * 0.5
 //              otherwise:     10 min, pixelsPer10Min
 // A paint box narrower than 2 pixels leaves no room for axes: only the
-// background is drawn.
+// background is drawn. One without width or height draws nothing.
 // The rate labels use the given decimal separator.
 void drawFrame(Canvas& canvas, PaintBoxSize size, const RunParameters& parameters,
                ChartGeometry& geometry, char separator);

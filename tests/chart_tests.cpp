@@ -245,7 +245,7 @@ TEST(ChartFrame, Height40StopsBeforeTheLineForOne)
 
 TEST(ChartFrame, NarrowPaintBoxDrawsOnlyTheBackground)
 {
-    for (int width : {0, 1}) {
+    for (int width : {1}) {
         Frame f({width, 600}, parametersFor("15", "45", "30"));
         EXPECT_TRUE(f.canvas.ofKind(Operation::Kind::line).empty());
         EXPECT_TRUE(f.canvas.ofKind(Operation::Kind::text).empty());
@@ -257,6 +257,22 @@ TEST(ChartFrame, NarrowPaintBoxDrawsOnlyTheBackground)
         drawCurve(rest, f.geometry, runFor(p));
         drawMarker(rest, f.geometry, runFor(p), "30");
         EXPECT_TRUE(rest.ofKind(Operation::Kind::line).empty());
+    }
+}
+
+// A box without area (a very low screen gives height 0) has nothing to show:
+// no fill, no line, no text, from the frame, the curve or the marker.
+TEST(ChartFrame, BoxWithoutAreaDrawsNothing)
+{
+    const RunParameters p = parametersFor("15", "45", "30");
+    for (const PaintBoxSize size : {PaintBoxSize{0, 600}, PaintBoxSize{-5, 600}, PaintBoxSize{1000, 0},
+                                    PaintBoxSize{1000, -5}, PaintBoxSize{0, 0}}) {
+        Frame f(size, p);
+        drawCurve(f.canvas, f.geometry, runFor(p));
+        drawMarker(f.canvas, f.geometry, runFor(p), "30");
+        for (const auto kind : {Operation::Kind::fill, Operation::Kind::line, Operation::Kind::text})
+            EXPECT_TRUE(f.canvas.ofKind(kind).empty()) << size.width << "x" << size.height;
+        EXPECT_FALSE(f.geometry.markerFound);
     }
 }
 
