@@ -18,30 +18,10 @@ check() { # check DESCRIPTION COMMAND...
 
 start_display
 start_window_manager
-panel_left=0
-
-# The control panel starts right of the chart's white area.
-find_panel() { # find_panel SHOT
-  local edge
-  edge=$(convert "$1" -crop 1280x1+0+400 +repage txt:- | awk -F'[,:]' '/#FFFFFF/ { x = $1 } END { print x + 0 }')
-  panel_left=$((edge + 5))
-}
-
-# Words of the control panel, found on the screen: "left top width height text", in screen pixels.
-read_panel() { # read_panel SHOT
-  convert "$1" -crop 400x300+"$panel_left"+0 +repage -resize 300% -colorspace Gray "$out/panel.png"
-  tesseract "$out/panel.png" - --psm 11 tsv 2>/dev/null |
-    awk -F'\t' -v x0="$panel_left" 'NR > 1 && $12 != "" && $11 > 30 {
-      printf "%d %d %d %d %s\n", x0 + $7 / 3, $8 / 3, $9 / 3, $10 / 3, $12 }'
-}
 panel_text() { # panel_text SHOT: the panel as lines of text
   convert "$1" -crop 400x300+"$panel_left"+0 +repage -resize 300% -colorspace Gray "$out/panel.png"
   tesseract "$out/panel.png" - --psm 6 2>/dev/null
 }
-word_at() { # word_at WORDS TEXT: "x y" of the word's centre
-  awk -v w="$2" '$5 == w { printf "%d %d\n", $1 + $3 / 2, $2 + $4 / 2; exit }' <<<"$1"
-}
-word_box() { awk -v w="$2" '$5 == w { print $1, $2, $3, $4; exit }' <<<"$1"; }
 clipboard() { xclip -o -selection clipboard 2>/dev/null; }
 clipboard_is_not() { [ "$(clipboard)" != "$1" ]; }
 field_text() { # field_text X Y: the text of the field at that point, through the clipboard

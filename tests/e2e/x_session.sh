@@ -59,7 +59,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-window_id_named() { xdotool search --name "^$1\$" 2>/dev/null | head -1; }
+window_id_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; } # mapped windows only
 window_named() { # window_named TITLE: sets `found` to its id, waiting up to 10 s
   local deadline=$((SECONDS + 10))
   found=$(window_id_named "$1")
@@ -103,6 +103,28 @@ exit_code_of() {
   exit_code=$?
   wait "$dog" 2>/dev/null
 }
+
+# --- Finding the controls on the screen, by OCR of a screenshot.
+panel_left=0
+
+# The control panel starts right of the chart's white area.
+find_panel() { # find_panel SHOT
+  local edge
+  edge=$(convert "$1" -crop 1280x1+0+400 +repage txt:- | awk -F'[,:]' '/#FFFFFF/ { x = $1 } END { print x + 0 }')
+  panel_left=$((edge + 5))
+}
+
+# Words of the control panel, found on the screen: "left top width height text", in screen pixels.
+read_panel() { # read_panel SHOT
+  convert "$1" -crop 400x300+"$panel_left"+0 +repage -resize 300% -colorspace Gray "$out/panel.png"
+  tesseract "$out/panel.png" - --psm 11 tsv 2>/dev/null |
+    awk -F'\t' -v x0="$panel_left" 'NR > 1 && $12 != "" && $11 > 30 {
+      printf "%d %d %d %d %s\n", x0 + $7 / 3, $8 / 3, $9 / 3, $10 / 3, $12 }'
+}
+word_at() { # word_at WORDS TEXT: "x y" of the word's centre
+  awk -v w="$2" '$5 == w { printf "%d %d\n", $1 + $3 / 2, $2 + $4 / 2; exit }' <<<"$1"
+}
+word_box() { awk -v w="$2" '$5 == w { print $1, $2, $3, $4; exit }' <<<"$1"; }
 
 # answers WINDOW: the program that owns the window answers a ping within 5 s.
 answers() { "$x_ping" "$1" 5000; }
