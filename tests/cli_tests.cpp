@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -15,23 +17,39 @@ namespace {
 struct Result {
     std::string out;
     int exitCode;
+    std::string err;
 };
 
-Result runSim(const std::string& arguments, bool withStderr = false)
+std::string readFile(const std::string& path)
 {
-    const std::string command = std::string("LC_ALL=C ") + VELKORA_SIM_PATH + " " + arguments +
-                                (withStderr ? " 2>&1" : " 2>/dev/null");
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return {"", -1};
-    std::string out;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    const int status = pclose(pipe);
-    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    std::string data;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+            data.append(buffer, n);
+        std::fclose(file);
+    }
+    return data;
 }
+
+// Runs a shell command line with its standard output and error kept apart.
+Result runShell(const std::string& commandLine)
+{
+    const std::string out = ::testing::TempDir() + "velkora-sim-stdout";
+    const std::string err = ::testing::TempDir() + "velkora-sim-stderr";
+    const int status = std::system(("{ " + commandLine + "; } >" + out + " 2>" + err).c_str());
+    return {readFile(out), WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(err)};
+}
+
+const std::string sim = VELKORA_SIM_PATH;
+
+Result runSim(const std::string& arguments, const std::string& environment = "LC_ALL=C")
+{
+    return runShell(environment + " " + sim + " " + arguments);
+}
+
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 // The value text of "name": value in the JSON object.
 std::string jsonValue(const std::string& json, const std::string& name)
@@ -103,13 +121,7 @@ TEST(VelkoraSimSummary, UsesTheLocaleSeparator)
 {
     if (std::system("locale -a 2>/dev/null | grep -qi '^de_DE.utf-\\?8$'") != 0)
         GTEST_SKIP() << "de_DE.UTF-8 is not generated on this machine";
-    const std::string command = std::string("LC_ALL=de_DE.UTF-8 ") + VELKORA_SIM_PATH;
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char buffer[512] = {};
-    const std::size_t n = fread(buffer, 1, sizeof buffer - 1, pipe);
-    pclose(pipe);
-    EXPECT_NE(std::string(buffer, n).find("Halbwertszeit Betastrahlung: 55,7 min"), std::string::npos);
+    EXPECT_NE(runSim("", "LC_ALL=de_DE.UTF-8").out.find("Halbwertszeit Betastrahlung: 55,7 min"), std::string::npos);
 }
 
 // The cells of one CSV line.
@@ -133,7 +145,14 @@ TEST(VelkoraSimCsv, OneRowPerSample)
     ASSERT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
               "seconds_after_loading,beta_count,normalised_rate,exact_beta_count,relative_deviation,"
-              "apparent_half_life_minutes");
+              "apparent_half_life_minutes,load_minutes,total_minutes,point_minutes");
+    EXPECT_NE(r.out.find("\n2700,"), std::string::npos);
+    // Every row says which run made it.
+    const auto parametersOf = [](const std::vector<std::string>& row) {
+        return std::vector<std::string>(row.begin() + 6, row.end());
+    };
+    EXPECT_EQ(parametersOf(csvCells(r.out, 1)), std::vector<std::string>({"15", "45", "30"}));
+    EXPECT_EQ(parametersOf(csvCells(runSim("--csv 100 5 3").out, 42)), std::vector<std::string>({"45", "10", "3"}));
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2702);
     EXPECT_EQ(r.out.find("\n0,3.14252190"), r.out.find('\n'));
     EXPECT_NE(r.out.find("\n2700,"), std::string::npos);
@@ -144,11 +163,11 @@ TEST(VelkoraSimCsv, ApparentHalfLifeAtThePointIsTheWindowsEstimate)
     const Result csv = runSim("--csv");
     const Result json = runSim("--json");
     const auto row = csvCells(csv.out, 1 + 1800);
-    ASSERT_EQ(row.size(), 6u);
+    ASSERT_EQ(row.size(), 9u);
     EXPECT_EQ(row[0], "1800");
     EXPECT_EQ(row[5], jsonValue(json.out, "halfLifeMinutes"));
-    EXPECT_EQ(csvCells(csv.out, 1).back(), "");        // the first sample has no neighbour before it
-    EXPECT_EQ(csvCells(csv.out, 1 + 2700).back(), ""); // nor the last one after it
+    EXPECT_EQ(csvCells(csv.out, 1)[5], "");        // the first sample has no neighbour before it
+    EXPECT_EQ(csvCells(csv.out, 1 + 2700)[5], ""); // nor the last one after it
     EXPECT_LT(std::fabs(std::stod(row[4])), 1e-5);
     EXPECT_DOUBLE_EQ(std::stod(row[1]) / std::stod(row[3]) - 1.0, std::stod(row[4]));
 }
@@ -157,7 +176,7 @@ TEST(VelkoraSimCsv, NoApparentHalfLifeWhileTheActivityRises)
 {
     const Result csv = runSim("--csv 1 10 9");
     for (std::size_t line = 1; line <= 601; ++line)
-        ASSERT_EQ(csvCells(csv.out, line).back(), "") << line;
+        ASSERT_EQ(csvCells(csv.out, line)[5], "") << line;
 }
 
 TEST(VelkoraSimJson, ComparesWithTheExactSolution)
@@ -172,34 +191,78 @@ TEST(VelkoraSimJson, ComparesWithTheExactSolution)
     EXPECT_EQ(jsonValue(rising.out, "exactPeakSecondsAfterLoading"), "600");
 }
 
-struct FailureCase {
+// How the tool answers each kind of call: exit code, what starts standard
+// output, and what the first line of standard error says. An error leaves
+// standard output empty and says "Try 'velkora-sim --help'." next.
+struct CallCase {
     const char* name;
     const char* arguments;
     int exitCode;
-    const char* message;
+    const char* outputStart;
+    const char* errorLine;
 };
 
-class VelkoraSimFailures : public ::testing::TestWithParam<FailureCase> {};
+class VelkoraSimCalls : public ::testing::TestWithParam<CallCase> {};
 
-TEST_P(VelkoraSimFailures, ReportOnStandardErrorOnly)
+TEST_P(VelkoraSimCalls, FollowTheCommandLineConventions)
 {
-    const Result quiet = runSim(GetParam().arguments);
-    EXPECT_EQ(quiet.exitCode, GetParam().exitCode);
-    EXPECT_EQ(quiet.out, "");
-    const Result r = runSim(GetParam().arguments, true);
-    EXPECT_NE(r.out.find(GetParam().message), std::string::npos) << r.out;
+    const CallCase& c = GetParam();
+    const Result r = runSim(c.arguments);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_EQ(r.out.substr(0, std::string_view(c.outputStart).size()), c.outputStart);
+    EXPECT_EQ(firstLine(r.err), c.errorLine);
+    if (c.exitCode == 2) {
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.substr(r.err.find('\n') + 1), "Try 'velkora-sim --help'.\n");
+    } else if (std::string_view(c.errorLine).empty()) {
+        EXPECT_EQ(r.err, "");
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, VelkoraSimFailures,
+INSTANTIATE_TEST_SUITE_P(Cases, VelkoraSimCalls,
     ::testing::Values(
-        FailureCase{"letters", "abc 45 30", 2, "velkora-sim: \"abc\" is an invalid integer"},
-        FailureCase{"trailingBlank", "15 '45 ' 30", 2, "velkora-sim: \"45 \" is an invalid integer"},
-        FailureCase{"controlByte", "15 \"$(printf '45\\t')\" 30", 2,
-                    "velkora-sim: \"45\\x09\" is an invalid integer\n"},
-        FailureCase{"unknownOption", "--frobnicate", 2, "usage: velkora-sim"},
-        FailureCase{"signedTextWithoutDoubleDash", "-5 45 30", 2, "usage: velkora-sim"},
-        FailureCase{"twoTexts", "15 45", 2, "usage: velkora-sim"}),
+        CallCase{"sizeWithEquals", "--size=800x600 --json", 0, "{\n  \"loadMinutes\": 15", ""},
+        CallCase{"sizeSeparate", "--size 800x600 --json", 0, "{\n  \"loadMinutes\": 15", ""},
+        CallCase{"shortHelp", "-h", 0, "usage: velkora-sim [--json", ""},
+        CallCase{"longHelp", "--help", 0, "usage: velkora-sim [--json", ""},
+        CallCase{"version", "--version", 0, "velkora-sim " VELKORA_VERSION "\n", ""},
+        CallCase{"optionsAfterTexts", "45 180 120 --json", 0, "{\n  \"loadMinutes\": 45", ""},
+        CallCase{"unknownOption", "--frobnicate", 2, "", "velkora-sim: unknown or ambiguous option '--frobnicate'"},
+        CallCase{"unknownShortOption", "-q", 2, "", "velkora-sim: unknown or ambiguous option '-q'"},
+        CallCase{"missingArgument", "--png", 2, "", "velkora-sim: option '--png' needs an argument"},
+        CallCase{"twoTexts", "15 45", 2, "", "velkora-sim: expected LOAD TOTAL POINT, got 2 texts"},
+        CallCase{"fourTexts", "15 45 30 1", 2, "", "velkora-sim: expected LOAD TOTAL POINT, got 4 texts"},
+        CallCase{"jsonAndCsv", "--json --csv", 2, "", "velkora-sim: --json and --csv cannot be used together"},
+        CallCase{"csvAndCsvLocale", "--csv --csv-locale", 2, "",
+                 "velkora-sim: --csv and --csv-locale cannot be used together"},
+        CallCase{"samplesAlone", "--samples", 2, "", "velkora-sim: --samples goes with --json"},
+        CallCase{"signedTextWithoutDoubleDash", "-5 45 30", 2, "",
+                 "velkora-sim: unknown or ambiguous option '-5' (put -- before texts that begin with a minus)"},
+        CallCase{"signedTextAfterDoubleDash", "-- -5 45 30", 0, "Beladungszeit in Minuten: 1\n",
+                 "velkora-sim: LOAD -5 limited to 1"},
+        CallCase{"badSize", "--size 0x600", 2, "",
+                 "velkora-sim: --size wants two whole numbers from 1 to 10000, as in 1000x600, not \"0x600\""},
+        CallCase{"letters", "abc 45 30", 2, "", "velkora-sim: \"abc\" is an invalid integer"},
+        CallCase{"trailingBlank", "15 '45 ' 30", 2, "", "velkora-sim: \"45 \" is an invalid integer"},
+        CallCase{"controlByte", "15 \"$(printf '45\\t')\" 30", 2, "",
+                 "velkora-sim: \"45\\x09\" is an invalid integer"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Texts outside the limits are limited as the window limits them, and said so;
+// the output is that of the limited values.
+TEST(VelkoraSimLimits, SaysWhatWasLimitedOrLeftOut)
+{
+    const Result r = runSim("100 500 600");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, "velkora-sim: LOAD 100 limited to 45\nvelkora-sim: TOTAL 500 limited to 180\n"
+                     "velkora-sim: POINT 600 limited to 179\n");
+    EXPECT_EQ(r.out, runSim("45 180 179").out);
+
+    const Result overlong = runSim("1234567890 20 30");
+    EXPECT_EQ(overlong.err, "velkora-sim: LOAD 1234567890 is longer than 9 bytes and left out: 15 is used\n"
+                            "velkora-sim: POINT 30 limited to 19\n");
+    EXPECT_EQ(runSim("' 15' 0x2D 30").err, ""); // other spellings of values inside the limits
+}
 
 std::string tempPath(const std::string& name)
 {
@@ -261,9 +324,9 @@ TEST_P(VelkoraSimBadSize, IsRefusedAndNoFileIsWritten)
 {
     const std::string svg = tempPath("refused.svg");
     const std::string png = tempPath("refused.png");
-    const Result r = runSim(std::string("--size '") + GetParam() + "' --svg " + svg + " --png " + png, true);
+    const Result r = runSim(std::string("--size '") + GetParam() + "' --svg " + svg + " --png " + png);
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_NE(r.out.find("--size wants two whole numbers"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("--size wants two whole numbers"), std::string::npos) << r.err;
     EXPECT_EQ(fileStart(svg, 1), "<missing>");
     EXPECT_EQ(fileStart(png, 1), "<missing>");
 }
@@ -280,17 +343,143 @@ TEST(VelkoraSimChart, UnwritableFileFailsWithExitCodeOne)
     const auto options = {"--svg"};
 #endif
     for (const char* option : options) {
-        const Result r = runSim(std::string(option) + " /nonexistent-folder/chart", true);
+        const Result r = runSim(std::string(option) + " /nonexistent-folder/chart");
         EXPECT_EQ(r.exitCode, 1) << option;
-        EXPECT_NE(r.out.find("velkora-sim: cannot write \"/nonexistent-folder/chart\""), std::string::npos) << r.out;
+        EXPECT_EQ(r.err, "velkora-sim: cannot write \"/nonexistent-folder/chart\": No such file or directory\n");
     }
 }
 
-TEST(VelkoraSimHelp, PrintsTheUsage)
-{
-    const Result r = runSim("--help");
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out.rfind("usage: velkora-sim", 0), 0u);
-}
 
 } // namespace
+
+namespace {
+
+// --- No lost data: every write checked, pictures replaced only when complete.
+
+bool isCharacterDevice(const char* path)
+{
+    struct stat status {};
+    return ::stat(path, &status) == 0 && S_ISCHR(status.st_mode);
+}
+
+// A fresh folder of the test's own, holding `old.png` with known bytes.
+std::string folderWithOldPicture(const std::string& name)
+{
+    const std::string folder = ::testing::TempDir() + "velkora-sim-" + name;
+    std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "' && printf old > '" + folder + "/old.png'").c_str());
+    return folder;
+}
+
+std::string listing(const std::string& folder) { return runShell("ls -A '" + folder + "'").out; }
+
+} // namespace
+
+TEST(VelkoraSimWrites, AFullStandardOutputIsAWriteError)
+{
+    for (const char* output : {"--csv", "--json", ""}) {
+        const Result r = runSim(std::string(output) + " >/dev/full");
+        EXPECT_EQ(r.exitCode, 1) << output;
+        EXPECT_EQ(r.err, "velkora-sim: write error: No space left on device\n") << output;
+    }
+}
+
+TEST(VelkoraSimWrites, AReaderThatStopsEarlyEndsItSilently)
+{
+    const Result r = runShell(sim + " --csv 45 180 120 2>" + ::testing::TempDir() + "pipe-stderr | head -n 1");
+    EXPECT_EQ(r.out, firstLine(runSim("--csv").out) + "\n");
+    EXPECT_EQ(readFile(::testing::TempDir() + "pipe-stderr"), "");
+}
+
+TEST(VelkoraSimWrites, DevicesAreWrittenDirectlyAndKept)
+{
+#ifdef VELKORA_HAS_RASTER
+    const auto options = {"--svg", "--png"};
+#else
+    const auto options = {"--svg"};
+#endif
+    for (const char* option : options) {
+        const Result r = runSim(std::string(option) + " /dev/full");
+        EXPECT_EQ(r.exitCode, 1) << option;
+        EXPECT_EQ(r.err, "velkora-sim: cannot write \"/dev/full\": No space left on device\n") << option;
+        EXPECT_TRUE(isCharacterDevice("/dev/full")) << option;
+    }
+    // Standard output as a file name: the picture goes down the pipe.
+    const Result piped = runShell(sim + " --svg /dev/stdout --json | head -c 5");
+    EXPECT_EQ(piped.out, "<?xml");
+}
+
+TEST(VelkoraSimWrites, AFailedWriteLeavesTheOldFileAndNoPartOfTheNew)
+{
+    // A file size limit makes the write fail part-way, as a full disk would.
+    const std::string folder = folderWithOldPicture("size-limit");
+    const Result r = runShell("trap '' XFSZ; ulimit -f 1; " + sim + " --svg '" + folder + "/old.png'");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "velkora-sim: cannot write \"" + folder + "/old.png\": File too large\n");
+    EXPECT_EQ(readFile(folder + "/old.png"), "old");
+    EXPECT_EQ(listing(folder), "old.png\n"); // no temporary file left behind
+}
+
+TEST(VelkoraSimWrites, AReadOnlyFolderKeepsTheOldFile)
+{
+    const std::string folder = folderWithOldPicture("read-only");
+    std::system(("chmod 555 '" + folder + "'").c_str());
+    // Root may write anywhere: the tool then runs as nobody.
+    const std::string as = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const Result r = runShell(as + sim + " --svg '" + folder + "/old.png'");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "velkora-sim: cannot write \"" + folder + "/old.png\": Permission denied\n");
+    EXPECT_EQ(readFile(folder + "/old.png"), "old");
+    EXPECT_EQ(listing(folder), "old.png\n");
+}
+
+TEST(VelkoraSimWrites, ACompleteFileReplacesTheOldOne)
+{
+    const std::string folder = folderWithOldPicture("replace");
+    std::system(("ln -s old.png '" + folder + "/link.svg'").c_str());
+    ASSERT_EQ(runSim("--svg '" + folder + "/link.svg'").exitCode, 0);
+    EXPECT_EQ(readFile(folder + "/old.png").rfind("<?xml", 0), 0u); // written through the link
+    EXPECT_EQ(listing(folder), "link.svg\nold.png\n");            // which stays a link
+    EXPECT_EQ(runShell("test -L '" + folder + "/link.svg'").exitCode, 0);
+    EXPECT_EQ(runShell("stat -c %a '" + folder + "/old.png'").out, "644\n"); // the usual mode, not mkstemp's
+}
+
+#ifdef VELKORA_HAS_RASTER
+TEST(VelkoraSimWrites, APngIntoAMissingFolderLeavesNoFile)
+{
+    const std::string folder = folderWithOldPicture("missing");
+    const Result r = runSim("--png '" + folder + "/no/such/folder/chart.png'");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(listing(folder), "old.png\n");
+}
+#endif
+
+// --- Spreadsheet-ready CSV.
+
+TEST(VelkoraSimCsvLocale, GermanSettingsGiveSemicolonsAndCommas)
+{
+    if (std::system("locale -a 2>/dev/null | grep -qi '^de_DE.utf-\\?8$'") != 0)
+        GTEST_SKIP() << "de_DE.UTF-8 is not generated on this machine";
+    const Result german = runSim("--csv-locale 45 180 120", "LC_ALL=de_DE.UTF-8");
+    ASSERT_EQ(german.exitCode, 0);
+    EXPECT_EQ(firstLine(german.out), "seconds_after_loading;beta_count;normalised_rate;exact_beta_count;"
+                                     "relative_deviation;apparent_half_life_minutes;load_minutes;total_minutes;"
+                                     "point_minutes");
+    EXPECT_EQ(german.out.find('.'), std::string::npos);
+    // The English form of the regional settings is the machine form.
+    EXPECT_EQ(runSim("--csv-locale 45 180 120", "LC_ALL=C").out, runSim("--csv 45 180 120").out);
+
+    // Python's csv module reads both forms back to the same numbers.
+    const std::string folder = ::testing::TempDir();
+    std::system((sim + " --csv 45 180 120 >" + folder + "machine.csv").c_str());
+    std::system(("LC_ALL=de_DE.UTF-8 " + sim + " --csv-locale 45 180 120 >" + folder + "german.csv").c_str());
+    const Result python = runShell(
+        "python3 -c 'import csv, sys\n"
+        "machine = list(csv.reader(open(sys.argv[1])))\n"
+        "german = list(csv.reader(open(sys.argv[2]), delimiter=\";\"))\n"
+        "assert machine[0] == german[0] and len(machine) == len(german) == 10802\n"
+        "number = lambda text: float(text) if text else None\n"
+        "for m, g in zip(machine[1:], german[1:]):\n"
+        "    assert [number(c) for c in m] == [number(c.replace(\",\", \".\")) for c in g], (m, g)\n"
+        "print(\"same\")' " + folder + "machine.csv " + folder + "german.csv");
+    EXPECT_EQ(python.out, "same\n") << python.err;
+}

@@ -1,0 +1,34 @@
+#include "cli/parameters.h"
+
+#include "runtime/conversions.h"
+
+#include <array>
+
+namespace velkora::sim {
+
+LimitedRun limitedParameters(const std::vector<std::string>& texts)
+{
+    LimitedRun result;
+    RunParameters& p = result.parameters;
+    p.setFromTexts("15", "45", "30");
+    if (texts.size() != 3)
+        return result;
+    std::array<std::string, 3> fields;
+    for (std::size_t i = 0; i < 3; ++i)
+        fields[i] = texts[i].size() > 9 ? std::string() : texts[i];
+    const LimitedMinutes limited = p.setLimitedFromTexts(fields[0], fields[1], fields[2]);
+
+    static constexpr const char* names[] = {"LOAD", "TOTAL", "POINT"};
+    const std::array<std::int32_t, 3> used = {limited.loadMinutes, limited.totalMinutes, limited.pointMinutes};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::string shown = std::string(names[i]) + " " + visibleText(texts[i]);
+        if (texts[i].size() > 9)
+            result.notices.push_back(shown + " is longer than 9 bytes and left out: " + intToText(used[i]) +
+                                     " is used");
+        else if (!fields[i].empty() && textToInt(fields[i]) != used[i])
+            result.notices.push_back(shown + " limited to " + intToText(used[i]));
+    }
+    return result;
+}
+
+} // namespace velkora::sim

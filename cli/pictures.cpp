@@ -1,0 +1,45 @@
+#include "cli/pictures.h"
+
+#include "chart/curve.h"
+#include "chart/frame.h"
+#include "chart/halflife_chart.h"
+#include "cli/failure.h"
+#include "cli/raster_module.h"
+#include "platform/SvgCanvas.h"
+#include "runtime/conversions.h"
+
+namespace velkora::sim {
+
+Drawing chartDrawing(PaintBoxSize size, const RunParameters& parameters, const DecayRun& run)
+{
+    return [size, &parameters, &run](Canvas& canvas) {
+        ChartGeometry geometry;
+        drawFrame(canvas, size, parameters, geometry);
+        drawCurve(canvas, geometry, run);
+        drawMarker(canvas, geometry, run, intToText(parameters.pointMinutes));
+    };
+}
+
+Drawing halfLifeDrawing(PaintBoxSize size, const RunParameters& parameters, const DecayRun& run)
+{
+    return [size, &parameters, &run](Canvas& canvas) { drawHalfLifeChart(canvas, size, parameters, run); };
+}
+
+std::string svgPicture(PaintBoxSize size, const Drawing& draw)
+{
+    SvgCanvas canvas(size.width, size.height);
+    draw(canvas);
+    return canvas.document();
+}
+
+std::string pngPicture(PaintBoxSize size, const Drawing& draw)
+{
+    const auto picture = rasterModule().createPicture(size.width, size.height);
+    draw(picture->canvas());
+    std::string bytes = picture->png();
+    if (bytes.empty())
+        throw Failure{"the PNG picture could not be encoded", exitFailure};
+    return bytes;
+}
+
+} // namespace velkora::sim

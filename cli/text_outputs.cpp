@@ -1,0 +1,133 @@
+#include "cli/text_outputs.h"
+
+#include "model/exact_chain.h"
+#include "runtime/conversions.h"
+#include "runtime/floating_point.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+namespace velkora::sim {
+
+namespace {
+
+// The exact solution for the run's loading, with the same total supply of 1.
+ExactChain exactChainFor(const RunParameters& p)
+{
+    return ExactChain(p.loadSeconds, checkedDivide(1.0, p.loadSeconds));
+}
+
+// The exact beta count of the step that ends with sample j: activity times the step.
+double exactBetaCount(const ExactChain& chain, const RunParameters& p, std::size_t j)
+{
+    return chain.betaActivityAt(p.loadSeconds + static_cast<double>(j)) * DecayChain::stepSeconds;
+}
+
+// How far the integrated count of sample j lies from the exact one, relative to it.
+double relativeDeviation(const DecayRun& run, const ExactChain& chain, const RunParameters& p, std::size_t j)
+{
+    return run.betaSamples[j] / exactBetaCount(chain, p, j) - 1.0;
+}
+
+std::string numberText(double x, char decimalSeparator)
+{
+    std::string text = shortestText(x);
+    if (decimalSeparator != '.')
+        std::replace(text.begin(), text.end(), '.', decimalSeparator);
+    return text;
+}
+
+} // namespace
+
+std::string summaryText(const RunParameters& p, const DecayRun& run)
+{
+    return "Beladungszeit in Minuten: " + intToText(p.loadMinutes) + "\n" +
+           "Gesamtzeit nach Beladung in Minuten: " + intToText(p.totalMinutes) + "\n" +
+           "Zeitpunkt: " + intToText(p.pointMinutes) + "\n" + "Halbwertszeit Betastrahlung: " + run.halfLifeText() +
+           "\n";
+}
+
+std::string jsonText(const RunParameters& p, const DecayRun& run, bool samples)
+{
+    const ExactChain chain = exactChainFor(p);
+    double maxDeviation = 0.0;
+    for (std::size_t j = 0; j < run.sampleCount(); ++j)
+        maxDeviation = std::max(maxDeviation, std::fabs(relativeDeviation(run, chain, p, j)));
+
+    std::string out = "{";
+    auto field = [&out](std::string_view name, const std::string& value) {
+        if (out.size() > 1)
+            out += ",";
+        out += "\n  \"";
+        out += name;
+        out += "\": ";
+        out += value;
+    };
+    field("loadMinutes", intToText(p.loadMinutes));
+    field("totalMinutes", intToText(p.totalMinutes));
+    field("pointMinutes", intToText(p.pointMinutes));
+    field("loadSeconds", shortestText(p.loadSeconds));
+    field("endSeconds", intToText(p.endSeconds));
+    field("pointSeconds", intToText(p.pointSeconds));
+    field("lastSampleIndex", shortestText(run.lastSampleIndex));
+    const auto peak = run.peakSampleIndex();
+    field("peakSampleIndex", peak ? std::to_string(*peak) : "null");
+    field("betaPeak", shortestText(run.betaPeak));
+    field("betaBefore", shortestText(run.betaBefore));
+    field("betaAfter", shortestText(run.betaAfter));
+    field("halfLifeMinutes", shortestText(run.halfLifeMinutes));
+    // The text holds only ASCII letters, digits, the separator and blanks.
+    field("halfLifeText", "\"" + run.halfLifeText() + "\"");
+    field("maxRelativeDeviation", shortestText(maxDeviation));
+    field("exactPeakSecondsAfterLoading", shortestText(chain.peakSecondsAfterLoading(run.lastSampleIndex)));
+    if (samples) {
+        std::string list = "[";
+        for (std::size_t j = 0; j < run.sampleCount(); ++j) {
+            if (j > 0)
+                list += ",";
+            list += shortestText(run.betaSamples[j]);
+        }
+        field("betaSamples", list + "]");
+    }
+    out += "\n}\n";
+    return out;
+}
+
+CsvForm localeCsv(char decimalSeparator)
+{
+    return {decimalSeparator == ',' ? ';' : ',', decimalSeparator};
+}
+
+std::string csvText(const RunParameters& p, const DecayRun& run, CsvForm form)
+{
+    const ExactChain chain = exactChainFor(p);
+    const char comma = form.fieldSeparator;
+    const auto number = [&form](double x) { return numberText(x, form.decimalSeparator); };
+    std::string header = "seconds_after_loading,beta_count,normalised_rate,exact_beta_count,relative_deviation,"
+                         "apparent_half_life_minutes,load_minutes,total_minutes,point_minutes\n";
+    std::replace(header.begin(), header.end(), ',', comma);
+    const std::string parameters = std::string(1, comma) + intToText(p.loadMinutes) + comma +
+                                   intToText(p.totalMinutes) + comma + intToText(p.pointMinutes) + '\n';
+    std::string out = header;
+    for (std::size_t j = 0; j < run.sampleCount(); ++j) {
+        const double beta = run.betaSamples[j];
+        out += std::to_string(j);
+        out += comma;
+        out += number(beta);
+        out += comma;
+        out += number(checkedDivide(beta, run.betaPeak));
+        out += comma;
+        out += number(exactBetaCount(chain, p, j));
+        out += comma;
+        out += number(relativeDeviation(run, chain, p, j));
+        out += comma;
+        // The program's own estimate from the samples one second either side.
+        if (const auto halfLife = run.apparentHalfLifeAt(j))
+            out += number(*halfLife);
+        out += parameters;
+    }
+    return out;
+}
+
+} // namespace velkora::sim
