@@ -483,3 +483,24 @@ TEST(VelkoraSimCsvLocale, GermanSettingsGiveSemicolonsAndCommas)
         "print(\"same\")' " + folder + "machine.csv " + folder + "german.csv");
     EXPECT_EQ(python.out, "same\n") << python.err;
 }
+
+// The manual page keeps up with the program: every option of --help is in it.
+TEST(VelkoraSimManual, NamesEveryOptionOfTheHelp)
+{
+    const std::string help = runSim("--help").out;
+    const std::string manual = readFile(VELKORA_SIM_MANUAL);
+    ASSERT_FALSE(manual.empty());
+    std::size_t options = 0;
+    for (std::size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
+        const std::size_t end = help.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", at + 2);
+        const std::string option = help.substr(at + 2, end - at - 2);
+        if (option.empty())
+            continue; // the lone "--"
+        std::string roff = "\\-\\-";
+        for (const char c : option)
+            roff += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_NE(manual.find(roff), std::string::npos) << "--" << option;
+        ++options;
+    }
+    EXPECT_GE(options, 10u);
+}
