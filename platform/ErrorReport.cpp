@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 #include <QTimer>
 
 #include <cstdio>
@@ -40,19 +42,52 @@ void halt(int exitCode)
     std::exit(exitCode);
 }
 
+namespace {
+
+// While the dialog shows, no window of the program stays above other
+// programs' windows; afterwards those that did, do again. The state is
+// changed on the native windows, so that nothing is hidden and shown again.
+class StayOnTopLifted {
+public:
+    StayOnTopLifted()
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            QWindow* window = widget->windowHandle();
+            if (window && widget->isVisible() && window->flags().testFlag(Qt::WindowStaysOnTopHint)) {
+                window->setFlag(Qt::WindowStaysOnTopHint, false);
+                lifted_.append(window);
+            }
+        }
+    }
+    ~StayOnTopLifted()
+    {
+        for (const QPointer<QWindow>& window : lifted_)
+            if (window)
+                window->setFlag(Qt::WindowStaysOnTopHint, true);
+    }
+    StayOnTopLifted(const StayOnTopLifted&) = delete;
+    StayOnTopLifted& operator=(const StayOnTopLifted&) = delete;
+
+private:
+    QList<QPointer<QWindow>> lifted_;
+};
+
+} // namespace
+
 void reportError(const QString& message)
 {
     if (dialogShown)
         halt(0);
     dialogShown = true;
+    const StayOnTopLifted lifted;
     QMessageBox box(QMessageBox::Critical, errorDialogTitle(), errorDialogText(message), QMessageBox::NoButton,
                     QApplication::activeWindow());
+    // A plain dialog: a title and a close box, no minimise or maximise buttons.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     QPushButton* ok = box.addButton(QStringLiteral("&OK"), QMessageBox::AcceptRole);
     QPushButton* abort = box.addButton(QStringLiteral("Abort"), QMessageBox::RejectRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok); // Esc and the close box go on, like OK
-    // Above the stay-on-top main window.
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
     dialogShown = false;
     if (box.clickedButton() == abort)

@@ -1,6 +1,7 @@
 #pragma once
 // A push button that is never a default button: Enter in a field runs no
-// command; a click or Space while the button has the focus does.
+// command; a click, or Space, Return or keypad Enter while the button has the
+// focus, does.
 
 #include <QPushButton>
 
@@ -11,6 +12,9 @@ class TButton : public QPushButton {
 
 public:
     explicit TButton(QWidget* parent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 } // namespace velkora

@@ -6,7 +6,9 @@
 #include "platform/TLabel.h"
 #include "platform/TPaintBox.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QStyle>
 #include <QScreen>
 
 #include <stdexcept>
@@ -35,10 +37,32 @@ TForm::TForm(QWidget* parent) : QWidget(parent) {}
 void TForm::setColor(Color color)
 {
     color_ = color;
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, RasterCanvas::toQColor(color));
-    setPalette(palette);
+    setPalette(lightPaletteFor(RasterCanvas::toQColor(color)));
     setAutoFillBackground(true);
+}
+
+QPalette TForm::lightPaletteFor(const QColor& formColor)
+{
+    // The style's own light palette, every role set, so that nothing of a
+    // desktop theme's palette shows through: a fixed colour with fixed text colours.
+    const QPalette standard = QApplication::style()->standardPalette();
+    QPalette palette;
+    for (int group = 0; group < QPalette::NColorGroups; ++group) {
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto g = static_cast<QPalette::ColorGroup>(group);
+            const auto r = static_cast<QPalette::ColorRole>(role);
+            palette.setBrush(g, r, standard.brush(g, r));
+        }
+    }
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Window, formColor);
+        palette.setColor(group, QPalette::WindowText, Qt::black);
+        palette.setColor(group, QPalette::Base, Qt::white);
+        palette.setColor(group, QPalette::Text, Qt::black);
+        palette.setColor(group, QPalette::ButtonText, Qt::black);
+    }
+    palette.setColor(QPalette::Disabled, QPalette::Window, formColor);
+    return palette;
 }
 
 void TForm::setKeyPreview(bool on)
@@ -69,10 +93,12 @@ void TForm::finishCreation()
     const QVariant storedColor = property("Color");
     if (storedColor.isValid())
         setColor(Color{storedColor.toUInt()});
-    for (TLabel* label : findChildren<TLabel*>())
-        label->adjustSize();
+    // Positions and sizes first, then each label to its text, which the
+    // screen's resolution already draws at its size: scaled once, not twice.
     if (QScreen* screen = this->screen())
         scaleFromDesign(qRound(screen->logicalDotsPerInch()));
+    for (TLabel* label : findChildren<TLabel*>())
+        label->adjustSize();
     runGuarded([this] { bindHandlers(); });
     const QByteArray onCreate = handlerName(this, "OnCreate");
     if (!onCreate.isEmpty())

@@ -10,6 +10,7 @@
 #include "chart/canvas.h"
 #include "platform/ErrorReport.h"
 
+#include <QPalette>
 #include <QWidget>
 
 namespace velkora {
@@ -25,7 +26,10 @@ public:
     bool keyPreview() const { return keyPreview_; }
 
     Color color() const { return color_; }
+    // The form's colour with the light palette that goes with it, for the form
+    // and its controls, whatever the desktop's theme.
     void setColor(Color color);
+    static QPalette lightPaletteFor(const QColor& formColor);
 
     // The design resolution of the stored positions and sizes.
     static constexpr int designPixelsPerInch = 96;

@@ -1,11 +1,27 @@
 #include "platform/TPaintBox.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPainter>
 
 namespace velkora {
 
+namespace {
+
+// Screen readers are told that the box is a chart, not an empty filler.
+QAccessibleInterface* chartAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("velkora::TPaintBox") && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Chart);
+    return nullptr;
+}
+
+} // namespace
+
 TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent)
 {
+    static const bool factoryInstalled = (QAccessible::installFactory(chartAccessible), true);
+    (void)factoryInstalled;
     setAutoFillBackground(false);
 }
 

@@ -11,13 +11,19 @@
 #include "runtime/floating_point.h"
 #include "window/Unit_Velkora_win.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QScreen>
+#include <QWindow>
 #include <QClipboard>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 using namespace velkora;
@@ -32,6 +38,8 @@ struct DialogSeen {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
     QString defaultButton;
+    Qt::WindowFlags flags;
+    bool formOnTopMeanwhile = false;
 };
 
 // Answers the next error dialog with the button of the given text and notes what it showed.
@@ -48,11 +56,22 @@ void answerNextDialog(DialogSeen& seen, const QString& answer)
         for (QAbstractButton* button : box->buttons())
             seen.buttons << button->text();
         seen.defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        seen.flags = box->windowFlags();
+        seen.formOnTopMeanwhile = Form1 && Form1->windowHandle() &&
+                                  Form1->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
         for (QAbstractButton* button : box->buttons())
             if (button->text() == answer)
                 button->click();
     });
 }
+
+// Multiplies and divides, half away from zero: the form's scaling rule.
+int scaled(int value, int pixelsPerInch)
+{
+    return static_cast<int>(std::lround(static_cast<double>(value) * pixelsPerInch / 96.0));
+}
+
+int screenPixelsPerInch() { return qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch()); }
 
 QString separated(const char* text)
 {
@@ -146,6 +165,62 @@ private slots:
         QCOMPARE(form->size(), QSize(974, 546));
     }
 
+    // At any resolution each stored position and size is scaled once, and each
+    // label is then exactly the size of its text in its font. Run at 96, 120
+    // and 144 ppi.
+    void scaledOnceAtTheScreenResolution()
+    {
+        const int ppi = screenPixelsPerInch();
+        form = std::make_unique<TForm1>();
+        const QRect stored[] = {{147, 56, 82, 23}, {147, 112, 82, 23}, {147, 168, 82, 23}, {147, 224, 77, 25}};
+        const QWidget* controls[] = {form->Edit1, form->Edit2, form->Edit3, form->Button2};
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(controls[i]->geometry(), QRect(scaled(stored[i].x(), ppi), scaled(stored[i].y(), ppi),
+                                                    scaled(stored[i].width(), ppi), scaled(stored[i].height(), ppi)));
+        const std::pair<TLabel*, QPoint> labels[] = {{form->Label1, {48, 8}},   {form->Label2, {147, 41}},
+                                                     {form->Label3, {147, 95}}, {form->Label4, {147, 152}},
+                                                     {form->Label5, {241, 152}}};
+        for (const auto& [label, position] : labels) {
+            const QSize text = QFontMetrics(label->font()).size(Qt::TextSingleLine, label->text());
+            QCOMPARE(label->size(), text);
+            QCOMPARE(label->pos(), QPoint(scaled(position.x(), ppi), scaled(position.y(), ppi)));
+        }
+        QCOMPARE(form->size(), QSize(scaled(649, ppi), scaled(364, ppi)));
+    }
+
+    // A dark desktop theme leaves the window as it is on a light one.
+    void darkDesktopPaletteLeavesTheFormLight()
+    {
+        const QPalette desktop = QApplication::palette();
+        QPalette dark(QColor(0x30, 0x30, 0x30), QColor(0x20, 0x20, 0x20));
+        dark.setColor(QPalette::WindowText, Qt::white);
+        dark.setColor(QPalette::Text, Qt::white);
+        dark.setColor(QPalette::Base, QColor(0x10, 0x10, 0x10));
+        dark.setColor(QPalette::ButtonText, Qt::white);
+        QApplication::setPalette(dark);
+        showForm();
+        for (TLabel* label : {form->Label2, form->Label5, form->Label6}) {
+            QCOMPARE(label->palette().color(label->foregroundRole()), QColor(Qt::black));
+            // The text drawn is black on the form's colour.
+            const QImage shown = label->grab().toImage();
+            int darkest = 255;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    darkest = std::min(darkest, qGray(shown.pixel(x, y)));
+            QVERIFY2(darkest < 40, qPrintable(label->objectName()));
+            QCOMPARE(shown.pixelColor(0, 0), QColor(207, 217, 204));
+        }
+        for (TEdit* field : {form->Edit1, form->Edit2, form->Edit3}) {
+            QCOMPARE(field->palette().color(QPalette::Base), QColor(Qt::white));
+            QCOMPARE(field->palette().color(QPalette::Text), QColor(Qt::black));
+            const QImage shown = field->grab().toImage();
+            QCOMPARE(shown.pixelColor(shown.width() - 6, shown.height() / 2), QColor(Qt::white));
+        }
+        QCOMPARE(form->Button2->palette().color(QPalette::ButtonText), QColor(Qt::black));
+        form.reset();
+        QApplication::setPalette(desktop);
+    }
+
     void numbersOnlyRefusesTypedLettersButNotPaste()
     {
         form = std::make_unique<TForm1>();
@@ -177,7 +252,8 @@ private slots:
         const int second = column + form->Edit3->width() + 15;
         QCOMPARE(form->Label5->pos(), QPoint(second, form->Label4->y()));
         QCOMPARE(form->Label6->pos(), QPoint(second, form->Edit3->y()));
-        QCOMPARE(form->Label1->pos(), QPoint(48, 8));
+        const int ppi = screenPixelsPerInch();
+        QCOMPARE(form->Label1->pos(), QPoint(scaled(48, ppi), scaled(8, ppi)));
 
         // The start-up chart comes with the layout.
         QCOMPARE(form->Label6->text(), separated("55.7 min"));
@@ -262,6 +338,105 @@ private slots:
         QTest::keyClick(form->Edit2, Qt::Key_Enter);
         QCOMPARE(form->Edit3->text(), QStringLiteral("30"));
         QCOMPARE(runParameters.totalMinutes, 45);
+    }
+
+    // The focused button runs the command on Return and on keypad Enter, as on
+    // Space; a field runs nothing (above).
+    void enterOnTheFocusedButtonComputes()
+    {
+        showForm();
+        form->activateWindow();
+        form->Button2->setFocus();
+        form->Edit2->setText(QStringLiteral("20"));
+        QTest::keyClick(form->Button2, Qt::Key_Return);
+        QCOMPARE(form->Edit3->text(), QStringLiteral("19"));
+        form->Edit2->setText(QStringLiteral("15"));
+        QTest::keyClick(form->Button2, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(form->Edit3->text(), QStringLiteral("14"));
+        form->Edit2->setText(QStringLiteral("12"));
+        QTest::keyClick(form->Button2, Qt::Key_Space);
+        QCOMPARE(form->Edit3->text(), QStringLiteral("11"));
+        form->Edit2->setText(QStringLiteral("11"));
+        QTest::keyClick(form->Button2, Qt::Key_Return, Qt::ControlModifier); // not a plain Return
+        QCOMPARE(form->Edit3->text(), QStringLiteral("11"));
+    }
+
+    // A paint box without height or width (a very low or narrow screen) draws
+    // nothing and prints nothing.
+    void boxWithoutAreaDrawsAndSaysNothing()
+    {
+        static QStringList messages;
+        messages.clear();
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { messages << m; });
+        for (const QSize size : {QSize(1000, 50), QSize(300, 700)}) {
+            showForm(size.width(), size.height());
+            QVERIFY(form->PaintBox1->width() == 0 || form->PaintBox1->height() == 0);
+            form->Button2->click();
+            form->PaintBox1->repaint();
+        }
+        qInstallMessageHandler(previous);
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('\n'))));
+    }
+
+    // While the error dialog shows, the window does not stay above other
+    // programs; afterwards it does again. The dialog is a plain one.
+    void errorDialogLiftsStayOnTop()
+    {
+        form = std::make_unique<TForm1>();
+        form->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        form->resize(1000, 700);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QTRY_VERIFY(paintCount >= 2);
+        QVERIFY(form->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+        form->Edit3->setText(QStringLiteral("abc"));
+        DialogSeen seen;
+        answerNextDialog(seen, QStringLiteral("&OK"));
+        form->Button2->click();
+        QVERIFY(seen.shown);
+        QVERIFY(!seen.formOnTopMeanwhile);
+        QVERIFY(form->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(form->isVisible());
+        QVERIFY(!(seen.flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(seen.flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!seen.flags.testFlag(Qt::WindowStaysOnTopHint));
+    }
+
+    // Screen readers: each field is named by its caption, which is its buddy;
+    // the result by its caption; the chart is a chart that says what it shows.
+    void accessibleNamesAndRelations()
+    {
+        showForm();
+        const std::pair<TLabel*, TEdit*> captions[] = {
+            {form->Label2, form->Edit1}, {form->Label3, form->Edit2}, {form->Label4, form->Edit3}};
+        for (const auto& [caption, field] : captions) {
+            QCOMPARE(caption->buddy(), field);
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);
+            QVERIFY(accessible);
+            QCOMPARE(accessible->text(QAccessible::Name), caption->text());
+            bool labelled = false;
+            for (const auto& [other, relation] : accessible->relations(QAccessible::Label))
+                labelled |= other->object() == caption;
+            QVERIFY2(labelled, qPrintable(caption->text()));
+        }
+        QCOMPARE(QAccessible::queryAccessibleInterface(form->Label6)->text(QAccessible::Name), form->Label5->text());
+        QCOMPARE(QAccessible::queryAccessibleInterface(form->Button2)->text(QAccessible::Name),
+                 QStringLiteral("Rechnen"));
+
+        QAccessibleInterface* chart = QAccessible::queryAccessibleInterface(form->PaintBox1);
+        QCOMPARE(chart->role(), QAccessible::Chart);
+        QCOMPARE(chart->text(QAccessible::Name), QStringLiteral("Diagramm der Betazählrate"));
+        QCOMPARE(chart->text(QAccessible::Description),
+                 QStringLiteral("Betazählrate über der Zeit (ohne Nullrate), nach Beladung: Beladung 15 min, "
+                                "Gesamtzeit 45 min, Zeitpunkt 30 min, Halbwertszeit ") + separated("55.7 min"));
+        form->Edit1->setText(QStringLiteral("1"));
+        form->Edit2->setText(QStringLiteral("10"));
+        form->Edit3->setText(QStringLiteral("9"));
+        form->Button2->click();
+        QVERIFY(chart->text(QAccessible::Description)
+                    .endsWith(QStringLiteral("Beladung 1 min, Gesamtzeit 10 min, Zeitpunkt 9 min, "
+                                             "Halbwertszeit nicht sinnvoll")));
     }
 
     void rejectedTextIsReportedAndNothingIsDrawn()

@@ -1,5 +1,6 @@
 #include "window/Unit_Velkora_win.h"
 
+#include "chart/chart_texts.h"
 #include "chart/curve.h"
 #include "chart/frame.h"
 #include "platform/ControlGeometry.h"
@@ -118,6 +119,19 @@ void TForm1::rechnen()
     drawCurve(canvas, chartGeometry, decayRun);
     Label6->setCaption(QString::fromStdString(decayRun.halfLifeText()));
     drawMarker(canvas, chartGeometry, decayRun, utf8(Edit3->text()));
+    PaintBox1->setAccessibleDescription(chartDescription());
+}
+
+QString TForm1::chartDescription() const
+{
+    // What the chart shows, for those who do not see it.
+    const QString halfLife = Label6->text();
+    return QString::fromUtf8(chart_texts::title.data(), static_cast<qsizetype>(chart_texts::title.size())) +
+           QStringLiteral(": Beladung %1 min, Gesamtzeit %2 min, Zeitpunkt %3 min, Halbwertszeit %4")
+               .arg(runParameters.loadMinutes)
+               .arg(runParameters.totalMinutes)
+               .arg(runParameters.pointMinutes)
+               .arg(halfLife);
 }
 
 } // namespace velkora

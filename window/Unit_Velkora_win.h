@@ -21,13 +21,17 @@ public:
 
     // The frame of the chart for the current run parameters.
     void diagramm();
-    // The run, its curve, the half-life text in Label6 and the marker, in that order.
+    // The run, its curve, the half-life text in Label6 and the marker, in that
+    // order; then the chart's accessible description says what it shows.
     void rechnen();
 
     Q_INVOKABLE void FormCreate(QObject* Sender);
     Q_INVOKABLE void PaintBox1Paint(QObject* Sender);
     Q_INVOKABLE void Button2Click(QObject* Sender);
     Q_INVOKABLE void FormKeyPress(QObject* Sender, char& Key);
+
+private:
+    QString chartDescription() const;
 };
 
 namespace Unit_Velkora_win {

@@ -43,6 +43,15 @@ dialog_says() { # dialog_says TEXT: a screenshot shows it, read by OCR
   grep -q "$1" "$out/dialog.txt"
 }
 maximised() { grep -q "_NET_WM_STATE_MAXIMIZED_VERT" <<<"$(window_state "$1")"; }
+on_top() { grep -q "_NET_WM_STATE_ABOVE" <<<"$(window_state "$1")"; }
+not_on_top() { wait_for 10 eval '! on_top "$window"'; }
+asks_no_minimise_or_maximise() { # Motif hints: flags, functions, ...; functions 0x8 minimise, 0x10 maximise
+  local flags functions
+  IFS=', ' read -r flags functions _ <<<"${1#*= }"
+  [ $((flags & 1)) -eq 1 ] && [ $((functions & 0x18)) -eq 0 ] && [ $((functions & 0x20)) -ne 0 ]
+}
+not_maximisable() { grep -q "_NET_WM_ACTION_CLOSE" <<<"$1" && ! grep -q "_NET_WM_ACTION_MAXIMIZE" <<<"$1"; }
+dialog_closed() { [ -z "$(window_id_named velkora)" ]; }
 has_size() { test "$(window_size "$1")" = "$2"; }
 
 # --- Start-up: maximised, on top, the chart and the half-life.
@@ -74,6 +83,18 @@ if [ -n "${lx:-}" ] && [ -n "${bx:-}" ] && [ -n "${px:-}" ]; then
   check "the chart changes" wait_for 10 pictures_differ "$out/start-up.png" "$out/after-click.png" 1000
   check "the second field shows 20" test "$(field_text "$field_x" $((ly + lh + 16)))" = "20"
   check "the third field shows 19" test "$(field_text "$field_x" $((py + ph + 16)))" = "19"
+
+  # Return on the focused button runs the command: from the third field, Tab
+  # moves the focus to the button.
+  shot "$out/before-return.png"
+  xdotool mousemove "$field_x" $((ly + lh + 16)) click 1 key ctrl+a
+  xdotool type --delay 50 "30"
+  xdotool mousemove "$field_x" $((py + ph + 16)) click 1 key ctrl+a
+  xdotool type --delay 50 "45"
+  xdotool key Tab Return
+  check "Return on the focused button runs the command" \
+    wait_for 10 pictures_differ "$out/before-return.png" "$out/after-return.png" 1000
+  check "the third field then shows 29" test "$(field_text "$field_x" $((py + ph + 16)))" = "29"
 fi
 
 # --- Esc ends the program with exit code 0, from a field.
@@ -94,7 +115,24 @@ if [ -n "${px:-}" ] && [ -n "${bx:-}" ]; then
   [ -n "$dialog" ] && wait_for 10 viewable "$dialog"
   check "it names the rejected text" wait_for 10 dialog_says '"abc" is an invalid integer'
   check "it offers to go on or to abort" grep -q "Press Abort to kill the program" "$out/dialog.txt"
-  # Abort is the second button: Tab moves to it from the default button OK.
+  check "meanwhile the window does not stay on top" not_on_top "$window"
+  # The dialog asks for no minimise and no maximise function (Motif hints);
+  # openbox keeps its minimise button for every dialog, but drops maximise.
+  hints=$(xprop -id "$dialog" _MOTIF_WM_HINTS 2>/dev/null)
+  allowed=$(xprop -id "$dialog" _NET_WM_ALLOWED_ACTIONS 2>/dev/null)
+  printf '%s\n%s\n' "$hints" "$allowed" >"$out/dialog-hints.txt"
+  check "the dialog asks to be neither minimised nor maximised" asks_no_minimise_or_maximise "$hints"
+  check "it cannot be maximised" not_maximisable "$allowed"
+  # OK is the default button: Return goes on, and the window is on top again.
+  xdotool key Return
+  wait_for 10 dialog_closed
+  check "after OK the window stays on top again" wait_for 10 on_top "$window"
+  # The same text once more, and Abort: the second button, which Tab reaches from OK.
+  xdotool mousemove "$bx" "$by" click 1
+  window_named velkora
+  dialog="$found"
+  [ -n "$dialog" ] && wait_for 10 viewable "$dialog"
+  check "the dialog comes again" wait_for 10 dialog_says "Press Abort to kill the program"
   xdotool key Tab key space
   exit_code_of "$app"
   check "Abort ends the program with exit code 0 ($exit_code)" test "$exit_code" = 0
