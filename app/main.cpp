@@ -31,6 +31,8 @@ int main(int argc, char** argv)
     int qtArgc = argc > 0 ? 1 : 0; // the program takes no arguments
     QApplication application(qtArgc, argv);
     application.setWindowIcon(applicationIcon());
+    // Ties the window to its desktop entry, and so to its name and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(VELKORA_APPLICATION_ID));
 
     auto* form = new velkora::TForm1;
     velkora::showAsDescribed(form);

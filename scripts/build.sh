@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Configures (once) and builds the Release tree in build/.
+# Configures and builds the Release tree in build/, with the given CMake
+# options (-DVELKORA_TESTS=OFF, ...); configuring again is quick.
+#   build.sh [CMAKE-OPTION...]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-if [ ! -f "$root/build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-cmake --build "$root/build" -j"$(nproc)" "$@"
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+cmake --build "$root/build" -j"$(nproc)"

@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing need, when it is missing.
-# Sourced by ./run and ./test; quick when everything is there.
+# Installs what is missing: with "run", what building and running need; with
+# "test", what testing adds too. Called by ./run and ./test; quick when
+# everything is there.
+#   setup.sh run|test
 set -euo pipefail
 
+# Building and running.
 packages=(
-  cmake make g++ pkg-config clang libclang-rt-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  cmake make g++ pkg-config
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
   fonts-dejavu-core locales
-  libxcb1-dev
-  xvfb xdotool wmctrl openbox x11-utils xclip imagemagick tesseract-ocr tesseract-ocr-eng
 )
+if [ "${1:-test}" = test ]; then
+  packages+=(
+    # unit tests, benchmarks and fuzzing
+    libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev python3
+    # the real window under X, driven and read as a person would
+    xvfb xdotool wmctrl openbox x11-utils xclip imagemagick tesseract-ocr tesseract-ocr-eng
+    # the installed tree and the Debian package
+    desktop-file-utils appstream dpkg-dev
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do
