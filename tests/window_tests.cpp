@@ -217,6 +217,9 @@ private slots:
             QCOMPARE(shown.pixelColor(shown.width() - 6, shown.height() / 2), QColor(Qt::white));
         }
         QCOMPARE(form->Button2->palette().color(QPalette::ButtonText), QColor(Qt::black));
+        // For a look: the whole form under the dark palette.
+        if (const QByteArray folder = qgetenv("VELKORA_TEST_OUTPUT"); !folder.isEmpty())
+            form->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/dark-palette.png"));
         form.reset();
         QApplication::setPalette(desktop);
     }
