@@ -1,5 +1,6 @@
 #include "model/decay_run.h"
 
+#include "model/instruction_set.h"
 #include "runtime/conversions.h"
 #include "runtime/floating_point.h"
 
@@ -16,13 +17,7 @@ double DecayChain::stepFactor(double halfLifeSeconds)
 
 namespace {
 
-// k / 1000.0 for the thousand steps of a second, exactly as the division gives it.
-constexpr std::array<double, 1000> stepFractions = [] {
-    std::array<double, 1000> fractions{};
-    for (int k = 0; k < 1000; ++k)
-        fractions[static_cast<std::size_t>(k)] = static_cast<double>(k) / 1000.0;
-    return fractions;
-}();
+constexpr const std::array<double, 1000>& stepFractions = DecayChain::stepFractions;
 
 enum class Supply { always, never, whileLoading };
 
@@ -73,6 +68,8 @@ double integrateSecond(ChainState& s, double second, double loadSeconds, double 
 
 void DecayRun::simulateDecay(const RunParameters& parameters)
 {
+    // Whatever ran before (drawing, for one) must not slow the scalar code down.
+    clearUpperVectorState();
     const double loadSeconds = parameters.loadSeconds;
     const std::int32_t endSeconds = parameters.endSeconds;
     const std::int32_t pointSeconds = parameters.pointSeconds;

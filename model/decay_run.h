@@ -28,6 +28,14 @@ struct DecayChain {
 
     // 2^(-stepSeconds / halfLife), evaluated as e^(exponent * ln 2).
     static double stepFactor(double halfLifeSeconds);
+
+    // k / 1000.0 for the thousand steps of a second, exactly as the division gives it.
+    static constexpr std::array<double, 1000> stepFractions = [] {
+        std::array<double, 1000> fractions{};
+        for (int k = 0; k < 1000; ++k)
+            fractions[static_cast<std::size_t>(k)] = static_cast<double>(k) / 1000.0;
+        return fractions;
+    }();
 };
 
 struct DecayRun {
