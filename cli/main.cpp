@@ -1,6 +1,7 @@
 // velkora-sim: one run of the decay chain without a window, for worksheets and scripts.
 
 #include "cli/failure.h"
+#include "cli/map_outputs.h"
 #include "cli/options.h"
 #include "cli/output_file.h"
 #include "cli/parameters.h"
@@ -44,6 +45,21 @@ int run(int argc, char** argv)
     for (const std::string& notice : limited.notices)
         complain(notice);
     const RunParameters& parameters = limited.parameters;
+
+    if (options.wantsMap()) {
+        // TOTAL as the window limits it; 180 minutes where no texts are given.
+        const HalfLifeMap map = computeMap(options.texts.empty() ? RunParameters::maxTotalMinutes
+                                                                 : parameters.totalMinutes);
+        if (!options.mapCsvFile.empty())
+            writeFile(options.mapCsvFile, mapCsvText(map));
+        if (!options.mapSvgFile.empty())
+            writeFile(options.mapSvgFile, svgPicture(options.size, mapDrawing(options.size, map)));
+        if (!options.mapPngFile.empty())
+            writeFile(options.mapPngFile, pngPicture(options.size, mapDrawing(options.size, map)));
+    }
+    if (!options.wantsRun())
+        return 0;
+
     static DecayRun decayRun; // 160 kB of samples: not on the stack
     decayRun.simulateDecay(parameters);
     decayRun.estimateHalfLife();

@@ -21,6 +21,9 @@ enum OptionCode {
     optionHalfLifePng,
     optionSize,
     optionVersion,
+    optionMapCsv,
+    optionMapPng,
+    optionMapSvg,
 };
 
 const option longOptions[] = {
@@ -32,6 +35,9 @@ const option longOptions[] = {
     {"svg", required_argument, nullptr, optionSvg},
     {"halflife-png", required_argument, nullptr, optionHalfLifePng},
     {"size", required_argument, nullptr, optionSize},
+    {"map-csv", required_argument, nullptr, optionMapCsv},
+    {"map-png", required_argument, nullptr, optionMapPng},
+    {"map-svg", required_argument, nullptr, optionMapSvg},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, optionVersion},
     {nullptr, 0, nullptr, 0},
@@ -108,6 +114,9 @@ Options parseOptions(int argc, char** argv)
         case optionSvg: options.svgFile = optarg; break;
         case optionHalfLifePng: options.halfLifePngFile = optarg; break;
         case optionSize: options.size = parseSize(optarg); break;
+        case optionMapCsv: options.mapCsvFile = optarg; break;
+        case optionMapPng: options.mapPngFile = optarg; break;
+        case optionMapSvg: options.mapSvgFile = optarg; break;
         case optionVersion: options.version = true; break;
         case 'h': options.help = true; break;
         case ':': usageError(std::string("option '--") + nameOf(optopt) + "' needs an argument");
@@ -136,7 +145,8 @@ Options parseOptions(int argc, char** argv)
 const char* usageText()
 {
     return "usage: velkora-sim [--json [--samples] | --csv | --csv-locale] [--png FILE] [--svg FILE]\n"
-           "                   [--halflife-png FILE] [--size WIDTHxHEIGHT] [--] [LOAD TOTAL POINT]\n"
+           "                   [--halflife-png FILE] [--map-csv FILE] [--map-png FILE] [--map-svg FILE]\n"
+           "                   [--size WIDTHxHEIGHT] [--] [LOAD TOTAL POINT]\n"
            "       velkora-sim -h | --help | --version\n"
            "\n"
            "One run of the decay chain Po-218 -> Pb-214 -> Bi-214 without a window.\n"
@@ -152,6 +162,12 @@ const char* usageText()
            "  --png FILE          the chart as the window draws it, as PNG\n"
            "  --svg FILE          the same chart as SVG\n"
            "  --halflife-png FILE the apparent half-life over the time after loading\n"
+           "  --map-csv FILE      the half-life map: for every loading time from 1 to 45\n"
+           "                      minutes and every minute after loading, the apparent\n"
+           "                      half-life and the normalised rate, at TOTAL (default\n"
+           "                      180); LOAD and POINT are not used\n"
+           "  --map-png FILE      the half-life map as a picture, PNG\n"
+           "  --map-svg FILE      the same picture as SVG\n"
            "  --size WxH          the paint box size of the pictures (default 1000x600,\n"
            "                      at most 10000 in either direction)\n"
            "  -h, --help          this help\n"

@@ -18,9 +18,20 @@ struct Options {
     std::string pngFile;
     std::string svgFile;
     std::string halfLifePngFile;
+    std::string mapCsvFile;
+    std::string mapPngFile;
+    std::string mapSvgFile;
     PaintBoxSize size{1000, 600};
     // LOAD TOTAL POINT, or none for the defaults.
     std::vector<std::string> texts;
+
+    bool wantsMap() const { return !mapCsvFile.empty() || !mapPngFile.empty() || !mapSvgFile.empty(); }
+    // The one run of LOAD TOTAL POINT: unless only the map is asked for.
+    bool wantsRun() const
+    {
+        return !wantsMap() || output != TextOutput::summary || !pngFile.empty() || !svgFile.empty() ||
+               !halfLifePngFile.empty();
+    }
 };
 
 // Throws Failure with exit code 2 and a one-line cause for a wrong call.

@@ -3,6 +3,7 @@
 #include "chart/curve.h"
 #include "chart/frame.h"
 #include "chart/halflife_chart.h"
+#include "chart/halflife_map_chart.h"
 #include "cli/failure.h"
 #include "cli/raster_module.h"
 #include "platform/SvgCanvas.h"
@@ -23,6 +24,11 @@ Drawing chartDrawing(PaintBoxSize size, const RunParameters& parameters, const D
 Drawing halfLifeDrawing(PaintBoxSize size, const RunParameters& parameters, const DecayRun& run)
 {
     return [size, &parameters, &run](Canvas& canvas) { drawHalfLifeChart(canvas, size, parameters, run); };
+}
+
+Drawing mapDrawing(PaintBoxSize size, const HalfLifeMap& map)
+{
+    return [size, &map](Canvas& canvas) { drawHalfLifeMap(canvas, size, map); };
 }
 
 std::string svgPicture(PaintBoxSize size, const Drawing& draw)

@@ -6,6 +6,7 @@
 #include "chart/canvas.h"
 #include "chart/chart_geometry.h"
 #include "model/decay_run.h"
+#include "model/halflife_map.h"
 #include "model/run_parameters.h"
 
 #include <functional>
@@ -20,6 +21,9 @@ Drawing chartDrawing(PaintBoxSize size, const RunParameters& parameters, const D
 
 // The apparent half-life over the time after loading.
 Drawing halfLifeDrawing(PaintBoxSize size, const RunParameters& parameters, const DecayRun& run);
+
+// The half-life map of all loading times.
+Drawing mapDrawing(PaintBoxSize size, const HalfLifeMap& map);
 
 std::string svgPicture(PaintBoxSize size, const Drawing& draw);
 

@@ -504,3 +504,77 @@ TEST(VelkoraSimManual, NamesEveryOptionOfTheHelp)
     }
     EXPECT_GE(options, 10u);
 }
+
+// --- The half-life map.
+
+// Each row of the map is the window's estimate at that minute: the apparent
+// half-life column of the run's own CSV at the matching second, to the bit.
+TEST(VelkoraSimMap, RowsEqualTheRunsOwnCsv)
+{
+    for (const int total : {10, 180}) { // 10: shorter than most of the loadings
+        const std::string path = tempPath("map-" + std::to_string(total) + ".csv");
+        const Result r = runSim("--map-csv " + path + " 15 " + std::to_string(total) + " 7");
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, ""); // only the map was asked for
+        const std::string map = readFile(path);
+        EXPECT_EQ(firstLine(map), "load_minutes,minutes_after_loading,apparent_half_life_minutes,normalised_rate");
+        EXPECT_EQ(std::count(map.begin(), map.end(), '\n'), 1 + 45 * (total + 1));
+        for (const int load : {1, 2, 15, 30, 45}) {
+            const std::string csv = runSim("--csv " + std::to_string(load) + " " + std::to_string(total) + " 1").out;
+            for (int minute = 0; minute <= total; ++minute) {
+                const auto row = csvCells(map, 1 + (load - 1) * (total + 1) + minute);
+                const auto sample = csvCells(csv, 1 + 60 * minute);
+                ASSERT_EQ(row.size(), 4u);
+                EXPECT_EQ(row[0], std::to_string(load));
+                EXPECT_EQ(row[1], std::to_string(minute));
+                EXPECT_EQ(row[2], sample[5]) << "load " << load << ", minute " << minute;
+                EXPECT_EQ(row[3], sample[2]) << "load " << load << ", minute " << minute;
+            }
+        }
+    }
+}
+
+TEST(VelkoraSimMap, TakesTheDefaultTotalOf180Minutes)
+{
+    const std::string path = tempPath("map-default.csv");
+    ASSERT_EQ(runSim("--map-csv " + path).exitCode, 0);
+    const std::string map = readFile(path);
+    EXPECT_EQ(std::count(map.begin(), map.end(), '\n'), 1 + 45 * 181);
+}
+
+TEST(VelkoraSimMap, PicturesAtTheGivenSizeAndBadCallsThatWriteNothing)
+{
+    const std::string svg = tempPath("map.svg");
+    ASSERT_EQ(runSim("--map-svg " + svg + " --size 800x500 -- 15 60 1").exitCode, 0);
+    const std::string picture = readFile(svg);
+    EXPECT_NE(picture.find("width=\"800\" height=\"500\""), std::string::npos);
+    EXPECT_NE(picture.find("Scheinbare Halbwertszeit der Betastrahlung in Minuten"), std::string::npos);
+    EXPECT_NE(picture.find("nicht sinnvoll"), std::string::npos);
+
+    // A bad size is refused before anything is computed or written.
+    const std::string refused = tempPath("map-refused.png");
+    const Result bad = runSim("--size 0x0 --map-png " + refused + " --map-csv " + refused + ".csv");
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_EQ(readFile(refused) + readFile(refused + ".csv"), "");
+    EXPECT_EQ(runShell("ls " + refused + "*").exitCode, 2); // nothing of either name
+
+    const std::string folder = folderWithOldPicture("map-unwritable");
+    const Result unwritable = runSim("--map-svg '" + folder + "/missing/map.svg'");
+    EXPECT_EQ(unwritable.exitCode, 1);
+    EXPECT_EQ(listing(folder), "old.png\n");
+#ifdef VELKORA_HAS_RASTER
+    const std::string png = tempPath("map.png");
+    ASSERT_EQ(runSim("--map-png " + png + " --size 640x400").exitCode, 0);
+    EXPECT_EQ(readFile(png).substr(1, 3), "PNG");
+    const Result unwritablePng = runSim("--map-png '" + folder + "/missing/map.png'");
+    EXPECT_EQ(unwritablePng.exitCode, 1);
+    EXPECT_EQ(listing(folder), "old.png\n");
+#endif
+}
+
+// Progress goes to a terminal only: a script's standard error stays clean.
+TEST(VelkoraSimMap, SaysNothingOnStandardErrorThatIsNoTerminal)
+{
+    const Result r = runSim("--map-csv " + tempPath("map-quiet.csv"));
+    EXPECT_EQ(r.err, "");
+}

@@ -1,0 +1,239 @@
+#include "chart/halflife_map_chart.h"
+
+#include "chart/colour_scale.h"
+#include "chart/frame.h"
+#include "runtime/conversions.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+
+namespace velkora {
+
+namespace {
+
+constexpr double scaleLowMinutes = 25.0;
+constexpr double scaleHighMinutes = 150.0;
+constexpr std::array<double, 6> isolineMinutes = {30.0, 35.0, 40.0, 50.0, 60.0, 80.0};
+constexpr std::array<double, 7> barTickMinutes = {30.0, 40.0, 50.0, 60.0, 80.0, 100.0, 150.0};
+constexpr Color notMeaningfulGrey{0xA0A0A0};
+
+double scaleShare(double minutes)
+{
+    return (std::log(minutes) - std::log(scaleLowMinutes)) / (std::log(scaleHighMinutes) - std::log(scaleLowMinutes));
+}
+
+Color colourFor(double minutes) { return viridis(scaleShare(minutes)); }
+
+// Where the plot lies in the box, and how minutes and loading times map onto it.
+struct MapGeometry {
+    std::int32_t left, right, top, bottom;
+    std::int32_t totalMinutes;
+
+    std::int32_t xOf(double minutes) const
+    {
+        return left + roundToInt32(minutes / totalMinutes * (right - left));
+    }
+    std::int32_t yOf(double loadMinutes) const
+    {
+        const double share = (loadMinutes - (HalfLifeMap::firstLoadMinutes - 0.5)) /
+                             (HalfLifeMap::lastLoadMinutes - HalfLifeMap::firstLoadMinutes + 1);
+        return bottom - roundToInt32(share * (bottom - top));
+    }
+};
+
+void drawCells(Canvas& canvas, const MapGeometry& g, const HalfLifeMap& map)
+{
+    for (std::int32_t load = HalfLifeMap::firstLoadMinutes; load <= HalfLifeMap::lastLoadMinutes; ++load) {
+        const std::int32_t y1 = g.yOf(load + 0.5);
+        const std::int32_t y2 = g.yOf(load - 0.5);
+        for (std::int32_t minute = 0; minute <= g.totalMinutes; ++minute) {
+            const auto halfLife = map.halfLifeAt(load, minute);
+            canvas.setBrushColor(halfLife ? colourFor(*halfLife) : notMeaningfulGrey);
+            canvas.fillRect(g.xOf(std::max(minute - 0.5, 0.0)), y1,
+                            g.xOf(std::min(minute + 0.5, static_cast<double>(g.totalMinutes))), y2);
+        }
+    }
+}
+
+struct Point {
+    double x, y;
+};
+
+// The isoline of one level through one square of cell centres, by marching
+// squares: the corners at or above the level against those below, the
+// crossings interpolated along the edges; a saddle is split by the mean.
+void isolineInSquare(Canvas& canvas, const std::array<Point, 4>& corner, const std::array<double, 4>& value,
+                     double level)
+{
+    // Corners in order around the square: 0 (load, minute), 1 (load, minute + 1),
+    // 2 (load + 1, minute + 1), 3 (load + 1, minute).
+    auto crossing = [&](int a, int b) {
+        const double t = (level - value[a]) / (value[b] - value[a]);
+        return Point{corner[a].x + t * (corner[b].x - corner[a].x), corner[a].y + t * (corner[b].y - corner[a].y)};
+    };
+    std::array<Point, 4> points{};
+    int count = 0;
+    for (int edge = 0; edge < 4; ++edge) {
+        const int a = edge;
+        const int b = (edge + 1) % 4;
+        if ((value[a] >= level) != (value[b] >= level))
+            points[count++] = crossing(a, b);
+    }
+    auto segment = [&canvas](Point p, Point q) {
+        canvas.line(roundToInt32(p.x), roundToInt32(p.y), roundToInt32(q.x), roundToInt32(q.y));
+    };
+    if (count == 2) {
+        segment(points[0], points[1]);
+    } else if (count == 4) {
+        const double mean = (value[0] + value[1] + value[2] + value[3]) / 4.0;
+        // The crossings lie on edges 0-1, 1-2, 2-3, 3-0; pair them so that the
+        // mean's side keeps corner 0 with or apart from corner 2.
+        if ((mean >= level) == (value[0] >= level)) {
+            segment(points[0], points[1]);
+            segment(points[2], points[3]);
+        } else {
+            segment(points[0], points[3]);
+            segment(points[1], points[2]);
+        }
+    }
+}
+
+std::optional<std::array<double, 4>> squareValues(const HalfLifeMap& map, std::int32_t load, std::int32_t minute)
+{
+    const std::array<std::optional<double>, 4> v = {map.halfLifeAt(load, minute), map.halfLifeAt(load, minute + 1),
+                                                     map.halfLifeAt(load + 1, minute + 1),
+                                                     map.halfLifeAt(load + 1, minute)};
+    for (const auto& value : v)
+        if (!value)
+            return std::nullopt;
+    return std::array<double, 4>{*v[0], *v[1], *v[2], *v[3]};
+}
+
+void drawIsolines(Canvas& canvas, const MapGeometry& g, const HalfLifeMap& map)
+{
+    for (std::size_t i = 0; i < isolineMinutes.size(); ++i) {
+        const double level = isolineMinutes[i];
+        canvas.setPenColor(isDark(colourFor(level)) ? colors::white : colors::black);
+        for (std::int32_t load = HalfLifeMap::firstLoadMinutes; load < HalfLifeMap::lastLoadMinutes; ++load) {
+            for (std::int32_t minute = 0; minute < g.totalMinutes; ++minute) {
+                const auto values = squareValues(map, load, minute);
+                if (!values)
+                    continue;
+                const std::array<Point, 4> corners = {
+                    Point{static_cast<double>(g.xOf(minute)), static_cast<double>(g.yOf(load))},
+                    Point{static_cast<double>(g.xOf(minute + 1)), static_cast<double>(g.yOf(load))},
+                    Point{static_cast<double>(g.xOf(minute + 1)), static_cast<double>(g.yOf(load + 1))},
+                    Point{static_cast<double>(g.xOf(minute)), static_cast<double>(g.yOf(load + 1))}};
+                isolineInSquare(canvas, corners, *values, level);
+            }
+        }
+    }
+}
+
+// Each level's label where its isoline crosses a row of its own, so that
+// neighbouring labels do not cover each other; another row where it does not.
+void drawIsolineLabels(Canvas& canvas, const MapGeometry& g, const HalfLifeMap& map)
+{
+    canvas.setBrushColor(colors::white);
+    for (std::size_t i = 0; i < isolineMinutes.size(); ++i) {
+        const double level = isolineMinutes[i];
+        const std::int32_t preferred = 8 + 6 * static_cast<std::int32_t>(i);
+        for (std::int32_t offset = 0; offset < HalfLifeMap::lastLoadMinutes; ++offset) {
+            const std::int32_t load = (preferred - 1 + offset) % HalfLifeMap::lastLoadMinutes + 1;
+            bool placed = false;
+            for (std::int32_t minute = 0; minute < g.totalMinutes && !placed; ++minute) {
+                const auto a = map.halfLifeAt(load, minute);
+                const auto b = map.halfLifeAt(load, minute + 1);
+                if (!a || !b || (*a >= level) == (*b >= level))
+                    continue;
+                const double t = (level - *a) / (*b - *a);
+                const std::int32_t x = roundToInt32(g.xOf(minute) + t * (g.xOf(minute + 1) - g.xOf(minute)));
+                canvas.textOut(x + 3, g.yOf(load) - 7, intToText(roundToInt32(level)));
+                placed = true;
+            }
+            if (placed)
+                break;
+        }
+    }
+}
+
+void drawAxes(Canvas& canvas, const MapGeometry& g)
+{
+    canvas.setPenColor(colors::black);
+    canvas.setBrushColor(colors::white);
+    canvas.line(g.left, g.top, g.right, g.top);
+    canvas.line(g.right, g.top, g.right, g.bottom);
+    canvas.line(g.right, g.bottom, g.left, g.bottom);
+    canvas.line(g.left, g.bottom, g.left, g.top);
+
+    // Minutes after loading, in the steps of the window's chart.
+    const std::int32_t step = timeTickMinutes(g.totalMinutes * 60.0);
+    for (std::int32_t minute = 0; minute <= g.totalMinutes; minute += step) {
+        const std::int32_t x = g.xOf(minute);
+        canvas.line(x, g.bottom, x, g.bottom + 6);
+        canvas.textOut(x - (minute < 10 ? 3 : minute < 100 ? 5 : 8), g.bottom + 10, intToText(minute));
+    }
+    canvas.textOut(g.left + (g.right - g.left) / 2 - 60, g.bottom + 30, "t /(min) nach Beladung");
+
+    for (std::int32_t load : {1, 5, 10, 15, 20, 25, 30, 35, 40, 45}) {
+        const std::int32_t y = g.yOf(load);
+        canvas.line(g.left - 6, y, g.left, y);
+        canvas.textOut(g.left - (load < 10 ? 16 : 22), y - 7, intToText(load));
+    }
+    canvas.textOut(g.left - 30, g.top - 25, "Beladungszeit /(min)");
+}
+
+void drawColourBar(Canvas& canvas, const MapGeometry& g, std::int32_t barLeft, std::int32_t barRight)
+{
+    for (std::int32_t y = g.top; y < g.bottom; ++y) {
+        const double share = static_cast<double>(g.bottom - y) / (g.bottom - g.top);
+        canvas.setBrushColor(viridis(share));
+        canvas.fillRect(barLeft, y, barRight, y + 1);
+    }
+    canvas.setPenColor(colors::black);
+    canvas.setBrushColor(colors::white);
+    canvas.line(barLeft, g.top, barRight, g.top);
+    canvas.line(barRight, g.top, barRight, g.bottom);
+    canvas.line(barRight, g.bottom, barLeft, g.bottom);
+    canvas.line(barLeft, g.bottom, barLeft, g.top);
+    const double length = g.bottom - g.top;
+    for (const double minutes : barTickMinutes) {
+        const std::int32_t y = g.bottom - roundToInt32(scaleShare(minutes) * length);
+        canvas.line(barRight, y, barRight + 5, y);
+        canvas.textOut(barRight + 8, y - 7,
+                       minutes == scaleHighMinutes ? "150 und mehr" : intToText(roundToInt32(minutes)));
+    }
+    canvas.textOut(barLeft, g.top - 25, "min");
+    // What grey means.
+    canvas.setBrushColor(notMeaningfulGrey);
+    canvas.fillRect(barLeft, g.bottom + 12, barRight, g.bottom + 24);
+    canvas.setBrushColor(colors::white);
+    canvas.textOut(barRight + 8, g.bottom + 10, "nicht sinnvoll");
+}
+
+} // namespace
+
+void drawHalfLifeMap(Canvas& canvas, PaintBoxSize size, const HalfLifeMap& map)
+{
+    if (size.width < 1 || size.height < 1)
+        return;
+    canvas.setBrushColor(colors::white);
+    canvas.setPenColor(colors::black);
+    canvas.setPenWidth(1);
+    canvas.fillRect(0, 0, size.width, size.height);
+    const MapGeometry g{size.width / 10 + 10, size.width - 1 - size.width / 5, size.height / 10 + 20,
+                        size.height - 1 - size.height / 10 - 20, map.totalMinutes()};
+    if (g.right - g.left < 20 || g.bottom - g.top < 20)
+        return; // no room for a map
+    canvas.textOut(g.left + 20, 20, "Scheinbare Halbwertszeit der Betastrahlung in Minuten");
+    drawCells(canvas, g, map);
+    drawIsolines(canvas, g, map);
+    drawIsolineLabels(canvas, g, map);
+    drawAxes(canvas, g);
+    const std::int32_t barLeft = g.right + size.width / 25;
+    drawColourBar(canvas, g, barLeft, barLeft + size.width / 40);
+}
+
+} // namespace velkora
