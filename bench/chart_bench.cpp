@@ -34,6 +34,32 @@ void drawWholeChart(benchmark::State& state)
     }
 }
 
+// The simulation right after the frame was drawn, as a click runs them: Qt's
+// raster code may leave the upper halves of the vector registers in use, which
+// would make every scalar operation of the integration pay for them.
+void simulateAfterDrawingTheFrame(benchmark::State& state)
+{
+    RunParameters p;
+    p.setFromTexts("15", "45", "30");
+    p.setLimitedFromTexts("45", "180", "120");
+    auto run = std::make_unique<DecayRun>();
+    const PaintBoxSize size{1900, 1000};
+    QImage image(size.width, size.height, QImage::Format_RGB32);
+    for (auto _ : state) {
+        state.PauseTiming();
+        RasterCanvas canvas(image);
+        ChartGeometry geometry;
+        drawFrame(canvas, size, p, geometry);
+        image.fill(Qt::white); // wide vector code, as a raster library uses it
+        state.ResumeTiming();
+        run->simulateDecay(p);
+        benchmark::DoNotOptimize(run->betaPeak);
+    }
+}
+
 BENCHMARK(drawWholeChart)->Name("drawChart/paintbox_1900x1000_45_180_120")->Unit(benchmark::kMillisecond);
+BENCHMARK(simulateAfterDrawingTheFrame)
+    ->Name("simulate/after_drawing_the_frame_45_180_120")
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
