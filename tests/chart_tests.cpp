@@ -5,6 +5,8 @@
 #include "runtime/errors.h"
 #include "tests/recording_canvas.h"
 
+#include "tests/run_cache.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -26,18 +28,7 @@ RunParameters parametersFor(const char* load, const char* total, const char* poi
     return p;
 }
 
-// Runs are costly next to drawing: each set of inputs is simulated once.
-const DecayRun& runFor(const RunParameters& p)
-{
-    static std::map<std::tuple<int, int, int>, std::unique_ptr<DecayRun>> runs;
-    auto& run = runs[{p.loadMinutes, p.totalMinutes, p.pointMinutes}];
-    if (!run) {
-        run = std::make_unique<DecayRun>();
-        run->simulateDecay(p);
-        run->estimateHalfLife();
-    }
-    return *run;
-}
+const DecayRun& runFor(const RunParameters& p) { return testing::cachedRun(p); }
 
 struct Frame {
     RecordingCanvas canvas;

@@ -44,6 +44,16 @@ Result runShell(const std::string& commandLine)
 
 const std::string sim = VELKORA_SIM_PATH;
 
+// The options that write the window's chart, in each form this build has.
+std::vector<const char*> pictureOptions()
+{
+#ifdef VELKORA_HAS_RASTER
+    return {"--svg", "--png"};
+#else
+    return {"--svg"};
+#endif
+}
+
 Result runSim(const std::string& arguments, const std::string& environment = "LC_ALL=C")
 {
     return runShell(environment + " " + sim + " " + arguments);
@@ -337,12 +347,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, VelkoraSimBadSize,
 
 TEST(VelkoraSimChart, UnwritableFileFailsWithExitCodeOne)
 {
-#ifdef VELKORA_HAS_RASTER
-    const auto options = {"--svg", "--png"};
-#else
-    const auto options = {"--svg"};
-#endif
-    for (const char* option : options) {
+    for (const char* option : pictureOptions()) {
         const Result r = runSim(std::string(option) + " /nonexistent-folder/chart");
         EXPECT_EQ(r.exitCode, 1) << option;
         EXPECT_EQ(r.err, "velkora-sim: cannot write \"/nonexistent-folder/chart\": No such file or directory\n");
@@ -392,12 +397,7 @@ TEST(VelkoraSimWrites, AReaderThatStopsEarlyEndsItSilently)
 
 TEST(VelkoraSimWrites, DevicesAreWrittenDirectlyAndKept)
 {
-#ifdef VELKORA_HAS_RASTER
-    const auto options = {"--svg", "--png"};
-#else
-    const auto options = {"--svg"};
-#endif
-    for (const char* option : options) {
+    for (const char* option : pictureOptions()) {
         const Result r = runSim(std::string(option) + " /dev/full");
         EXPECT_EQ(r.exitCode, 1) << option;
         EXPECT_EQ(r.err, "velkora-sim: cannot write \"/dev/full\": No space left on device\n") << option;

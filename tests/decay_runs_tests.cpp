@@ -4,6 +4,8 @@
 #include "model/decay_runs.h"
 #include "runtime/errors.h"
 
+#include "tests/run_cache.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -26,17 +28,7 @@ RunParameters limited(int load, int total, int point)
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Each run alone, made once for all the tests.
-const DecayRun& aloneRun(const RunParameters& p)
-{
-    static std::map<std::tuple<int, int, int>, std::unique_ptr<DecayRun>> runs;
-    auto& run = runs[{p.loadMinutes, p.totalMinutes, p.pointMinutes}];
-    if (!run) {
-        run = std::make_unique<DecayRun>();
-        run->simulateDecay(p);
-        run->estimateHalfLife();
-    }
-    return *run;
-}
+const DecayRun& aloneRun(const RunParameters& p) { return testing::cachedRun(p); }
 
 void expectSameRun(const DecayRun& together, const DecayRun& alone, const std::string& what)
 {
