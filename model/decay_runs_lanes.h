@@ -6,8 +6,6 @@
 
 namespace velkora {
 
-class DecayRun;
-
 // One run in one lane. A lane without a run has endSeconds 0 and no supply.
 struct LaneRun {
     double loadSeconds = 0.0;
