@@ -33,11 +33,13 @@ std::string readFile(const std::string& path)
     return data;
 }
 
-// Runs a shell command line with its standard output and error kept apart.
+// Runs a shell command line with its standard output and error kept apart,
+// in files of this process's own: the cases run in parallel processes.
 Result runShell(const std::string& commandLine)
 {
-    const std::string out = ::testing::TempDir() + "velkora-sim-stdout";
-    const std::string err = ::testing::TempDir() + "velkora-sim-stderr";
+    const std::string own = ::testing::TempDir() + "velkora-sim-" + std::to_string(::getpid());
+    const std::string out = own + ".stdout";
+    const std::string err = own + ".stderr";
     const int status = std::system(("{ " + commandLine + "; } >" + out + " 2>" + err).c_str());
     return {readFile(out), WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(err)};
 }
