@@ -1,11 +1,13 @@
-// The chart, the window's and the half-life chart, at any paint box size from
+// The charts, the window's, the half-life chart and the half-life map, at any paint box size from
 // -5 to 40000 in either direction: it raises no error but the floating-point
 // errors of the number rules, and it fills and draws no pixel outside the box.
 
 #include "chart/curve.h"
 #include "chart/frame.h"
 #include "chart/halflife_chart.h"
+#include "chart/halflife_map_chart.h"
 #include "model/decay_run.h"
+#include "model/halflife_map.h"
 #include "model/run_parameters.h"
 #include "runtime/conversions.h"
 #include "runtime/errors.h"
@@ -99,12 +101,20 @@ const std::array<PreparedRun, 4>& preparedRuns()
     return runs;
 }
 
+// The map of a short total: 45 runs of 11 to 55 minutes.
+const velkora::HalfLifeMap& preparedMap()
+{
+    static const velkora::HalfLifeMap map(10);
+    return map;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     velkora::setFloatingPointEnvironment();
     preparedRuns();
+    preparedMap();
     return 0;
 }
 
@@ -114,11 +124,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const velkora::PaintBoxSize box{input.ConsumeIntegralInRange<std::int32_t>(-5, 40000),
                                     input.ConsumeIntegralInRange<std::int32_t>(-5, 40000)};
     const PreparedRun& prepared = preparedRuns()[input.ConsumeIntegralInRange<std::size_t>(0, 3)];
-    const bool halfLifeChart = input.ConsumeBool();
+    const int chart = input.ConsumeIntegralInRange(0, 2);
     BoxCheckingCanvas canvas(box.width, box.height);
     try {
-        if (halfLifeChart) {
+        if (chart == 1) {
             velkora::drawHalfLifeChart(canvas, box, prepared.parameters, *prepared.run);
+        } else if (chart == 2) {
+            velkora::drawHalfLifeMap(canvas, box, preparedMap());
         } else {
             velkora::ChartGeometry geometry;
             velkora::drawFrame(canvas, box, prepared.parameters, geometry, '.');
