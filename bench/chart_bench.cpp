@@ -4,6 +4,8 @@
 #include "chart/frame.h"
 #include "platform/RasterCanvas.h"
 
+#include "bench/statistics.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -57,9 +59,11 @@ void simulateAfterDrawingTheFrame(benchmark::State& state)
     }
 }
 
-BENCHMARK(drawWholeChart)->Name("drawChart/paintbox_1900x1000_45_180_120")->Unit(benchmark::kMillisecond);
+BENCHMARK(drawWholeChart)->Name("drawChart/paintbox_1900x1000_45_180_120")->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", velkora::bench::fastest);
 BENCHMARK(simulateAfterDrawingTheFrame)
     ->Name("simulate/after_drawing_the_frame_45_180_120")
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", velkora::bench::fastest);
 
 } // namespace

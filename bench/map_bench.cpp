@@ -4,6 +4,8 @@
 
 #include "model/decay_runs.h"
 
+#include "bench/statistics.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -54,12 +56,16 @@ void manyAtOnce(benchmark::State& state, InstructionSet set)
     }
 }
 
-BENCHMARK(oneAfterAnother)->Name("map/45_runs_one_after_another_total_180")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(oneAfterAnother)->Name("map/45_runs_one_after_another_total_180")->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->ComputeStatistics("min", velkora::bench::fastest);
 BENCHMARK_CAPTURE(manyAtOnce, portable, InstructionSet::portable)
-    ->Name("map/45_runs_at_once_total_180/portable")->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Name("map/45_runs_at_once_total_180/portable")->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->ComputeStatistics("min", velkora::bench::fastest);
 BENCHMARK_CAPTURE(manyAtOnce, avx2, InstructionSet::avx2)
-    ->Name("map/45_runs_at_once_total_180/avx2")->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Name("map/45_runs_at_once_total_180/avx2")->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->ComputeStatistics("min", velkora::bench::fastest);
 BENCHMARK_CAPTURE(manyAtOnce, avx512, InstructionSet::avx512)
-    ->Name("map/45_runs_at_once_total_180/avx512")->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Name("map/45_runs_at_once_total_180/avx512")->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->ComputeStatistics("min", velkora::bench::fastest);
 
 } // namespace

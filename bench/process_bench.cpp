@@ -2,6 +2,8 @@
 // output and the exit, beside a C program that only does the arithmetic of the
 // same 13.5 million steps. Both are started the same way in the same run.
 
+#include "bench/statistics.h"
+
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -10,6 +12,7 @@
 
 #include <fcntl.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <vector>
 
@@ -47,17 +50,43 @@ void process(benchmark::State& state, std::vector<const char*> arguments)
     state.counters["cpu_ms"] = benchmark::Counter(cpu * 1e3 / static_cast<double>(state.iterations()));
 }
 
+// Both sides in turn within each iteration, so that a slower stretch of the
+// machine falls on both alike: the ratio of their times as a counter.
+void jsonAgainstFloor(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    Clock::duration json{}, floor{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        runProcess({CHAIN_FLOOR_PATH}, state);
+        const auto middle = Clock::now();
+        runProcess({VELKORA_SIM_PATH, "--json", "--", "45", "180", "120"}, state);
+        floor += middle - start;
+        json += Clock::now() - middle;
+    }
+    state.counters["json/floor"] = std::chrono::duration<double>(json) / std::chrono::duration<double>(floor);
+}
+
+BENCHMARK(jsonAgainstFloor)
+    ->Name("process/velkora_sim_json_against_chain_floor")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(15)
+    ->ComputeStatistics("min", velkora::bench::fastest);
 BENCHMARK_CAPTURE(process, velkora_sim_json_45_180_120, {VELKORA_SIM_PATH, "--json", "--", "45", "180", "120"})
     ->Name("process/velkora_sim_json_45_180_120")
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->ComputeStatistics("min", velkora::bench::fastest);
 BENCHMARK_CAPTURE(process, chain_floor, {CHAIN_FLOOR_PATH})
     ->Name("process/chain_floor_13500000_steps")
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->ComputeStatistics("min", velkora::bench::fastest);
 BENCHMARK_CAPTURE(process, velkora_sim_help, {VELKORA_SIM_PATH, "--help"})
     ->Name("process/velkora_sim_help")
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->ComputeStatistics("min", velkora::bench::fastest);
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "model/decay_run.h"
 #include "model/run_parameters.h"
 
+#include "bench/statistics.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -58,9 +60,13 @@ void latencyFloor(benchmark::State& state, const RunParameters& p)
 const RunParameters defaults = limited("15", "45", "30");
 const RunParameters longest = limited("45", "180", "120");
 
-BENCHMARK_CAPTURE(simulate, defaults_15_45_30, defaults)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(latencyFloor, defaults_15_45_30, defaults)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(simulate, longest_45_180_120, longest)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(latencyFloor, longest_45_180_120, longest)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(simulate, defaults_15_45_30, defaults)->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", velkora::bench::fastest);
+BENCHMARK_CAPTURE(latencyFloor, defaults_15_45_30, defaults)->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", velkora::bench::fastest);
+BENCHMARK_CAPTURE(simulate, longest_45_180_120, longest)->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", velkora::bench::fastest);
+BENCHMARK_CAPTURE(latencyFloor, longest_45_180_120, longest)->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", velkora::bench::fastest);
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "platform/TEdit.h"
 #include "window/Unit_Velkora_win.h"
 
+#include "bench/statistics.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -28,6 +30,7 @@ void clickRechnen(benchmark::State& state)
     }
 }
 
-BENCHMARK(clickRechnen)->Name("window/click_Rechnen_45_180_120")->Unit(benchmark::kMillisecond);
+BENCHMARK(clickRechnen)->Name("window/click_Rechnen_45_180_120")->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", velkora::bench::fastest);
 
 } // namespace

@@ -13,6 +13,8 @@
 #include "runtime/floating_point.h"
 
 #include <cstdio>
+#include <future>
+#include <optional>
 #include <string>
 
 #ifndef VELKORA_VERSION
@@ -60,9 +62,16 @@ int run(int argc, char** argv)
     if (!options.wantsRun())
         return 0;
 
+    // The exact solution beside the integration, on a core of its own.
+    const bool exactNeeded = options.output != TextOutput::summary;
+    std::future<ExactCounts> exact;
+    if (exactNeeded)
+        exact = std::async(std::launch::async, [&parameters] { return ExactCounts(parameters); });
     static DecayRun decayRun; // 160 kB of samples: not on the stack
     decayRun.simulateDecay(parameters);
     decayRun.estimateHalfLife();
+    const std::optional<ExactCounts> exactCounts =
+        exactNeeded ? std::optional<ExactCounts>(exact.get()) : std::nullopt;
 
     if (!options.svgFile.empty())
         writeFile(options.svgFile, svgPicture(options.size, chartDrawing(options.size, parameters, decayRun)));
@@ -74,10 +83,10 @@ int run(int argc, char** argv)
 
     switch (options.output) {
     case TextOutput::summary: writeStandardOutput(summaryText(parameters, decayRun)); break;
-    case TextOutput::json: writeStandardOutput(jsonText(parameters, decayRun, options.samples)); break;
-    case TextOutput::csv: writeStandardOutput(csvText(parameters, decayRun, machineCsv)); break;
+    case TextOutput::json: writeStandardOutput(jsonText(parameters, decayRun, options.samples, *exactCounts)); break;
+    case TextOutput::csv: writeStandardOutput(csvText(parameters, decayRun, machineCsv, *exactCounts)); break;
     case TextOutput::csvLocale:
-        writeStandardOutput(csvText(parameters, decayRun, localeCsv(decimalSeparator())));
+        writeStandardOutput(csvText(parameters, decayRun, localeCsv(decimalSeparator()), *exactCounts));
         break;
     }
     return 0;

@@ -25,9 +25,9 @@ double exactBetaCount(const ExactChain& chain, const RunParameters& p, std::size
 }
 
 // How far the integrated count of sample j lies from the exact one, relative to it.
-double relativeDeviation(const DecayRun& run, const ExactChain& chain, const RunParameters& p, std::size_t j)
+double relativeDeviation(const DecayRun& run, const ExactCounts& exact, std::size_t j)
 {
-    return run.betaSamples[j] / exactBetaCount(chain, p, j) - 1.0;
+    return run.betaSamples[j] / exact.at(j) - 1.0;
 }
 
 std::string numberText(double x, char decimalSeparator)
@@ -48,12 +48,32 @@ std::string summaryText(const RunParameters& p, const DecayRun& run)
            "\n";
 }
 
-std::string jsonText(const RunParameters& p, const DecayRun& run, bool samples)
+ExactCounts::ExactCounts(const RunParameters& p) : chain_(exactChainFor(p)), parameters_(p)
 {
-    const ExactChain chain = exactChainFor(p);
+    // As many samples as the run will keep: the index of its last second's
+    // last step, as the integration forms it.
+    std::size_t count = 0;
+    if (p.endSeconds > 0) {
+        const double lastT = DecayChain::stepFractions.back() + static_cast<double>(p.endSeconds - 1);
+        const std::int32_t last = roundToInt32(lastT - p.loadSeconds);
+        count = last < 0 ? 0 : std::min(static_cast<std::size_t>(last) + 1, DecayRun::sampleCapacity);
+    }
+    counts_.reserve(count);
+    for (std::size_t j = 0; j < count; ++j)
+        counts_.push_back(exactBetaCount(chain_, p, j));
+}
+
+double ExactCounts::at(std::size_t j) const
+{
+    return j < counts_.size() ? counts_[j] : exactBetaCount(chain_, parameters_, j);
+}
+
+std::string jsonText(const RunParameters& p, const DecayRun& run, bool samples, const ExactCounts& exact)
+{
+    const ExactChain& chain = exact.chain();
     double maxDeviation = 0.0;
     for (std::size_t j = 0; j < run.sampleCount(); ++j)
-        maxDeviation = std::max(maxDeviation, std::fabs(relativeDeviation(run, chain, p, j)));
+        maxDeviation = std::max(maxDeviation, std::fabs(relativeDeviation(run, exact, j)));
 
     std::string out = "{";
     auto field = [&out](std::string_view name, const std::string& value) {
@@ -99,9 +119,8 @@ CsvForm localeCsv(char decimalSeparator)
     return {decimalSeparator == ',' ? ';' : ',', decimalSeparator};
 }
 
-std::string csvText(const RunParameters& p, const DecayRun& run, CsvForm form)
+std::string csvText(const RunParameters& p, const DecayRun& run, CsvForm form, const ExactCounts& exact)
 {
-    const ExactChain chain = exactChainFor(p);
     const char comma = form.fieldSeparator;
     const auto number = [&form](double x) { return numberText(x, form.decimalSeparator); };
     std::string header = "seconds_after_loading,beta_count,normalised_rate,exact_beta_count,relative_deviation,"
@@ -118,9 +137,9 @@ std::string csvText(const RunParameters& p, const DecayRun& run, CsvForm form)
         out += comma;
         out += number(checkedDivide(beta, run.betaPeak));
         out += comma;
-        out += number(exactBetaCount(chain, p, j));
+        out += number(exact.at(j));
         out += comma;
-        out += number(relativeDeviation(run, chain, p, j));
+        out += number(relativeDeviation(run, exact, j));
         out += comma;
         // The program's own estimate from the samples one second either side.
         if (const auto halfLife = run.apparentHalfLifeAt(j))
