@@ -3,6 +3,7 @@
 
 #include "platform/TButton.h"
 #include "platform/TEdit.h"
+#include "model/decay_run.h"
 #include "window/Unit_Velkora_win.h"
 
 #include "bench/statistics.h"
@@ -11,6 +12,7 @@
 
 #include <QCoreApplication>
 
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -30,6 +32,41 @@ void clickRechnen(benchmark::State& state)
     }
 }
 
+// The click and the bare simulation in turn within each iteration, so that a
+// slower stretch of the machine falls on both alike: their ratio as a counter.
+void clickAgainstSimulation(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    auto form = std::make_unique<velkora::TForm1>();
+    form->resize(1920, 1080);
+    form->show();
+    while (velkora::Unit_Velkora_win::paintCount < 2)
+        QCoreApplication::processEvents();
+    velkora::RunParameters p;
+    p.setFromTexts("15", "45", "30");
+    p.setLimitedFromTexts("45", "180", "120");
+    auto run = std::make_unique<velkora::DecayRun>();
+    Clock::duration click{}, simulation{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        run->simulateDecay(p);
+        const auto middle = Clock::now();
+        form->Edit1->setText(QStringLiteral("45"));
+        form->Edit2->setText(QStringLiteral("180"));
+        form->Edit3->setText(QStringLiteral("120"));
+        form->Button2->click();
+        click += Clock::now() - middle;
+        simulation += middle - start;
+    }
+    state.counters["click/simulation"] =
+        std::chrono::duration<double>(click) / std::chrono::duration<double>(simulation);
+}
+
+BENCHMARK(clickAgainstSimulation)
+    ->Name("window/click_Rechnen_against_simulate_45_180_120")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15)
+    ->ComputeStatistics("min", velkora::bench::fastest);
 BENCHMARK(clickRechnen)->Name("window/click_Rechnen_45_180_120")->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", velkora::bench::fastest);
 

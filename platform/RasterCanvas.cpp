@@ -8,7 +8,9 @@
 
 namespace velkora {
 
-RasterCanvas::RasterCanvas(QImage& image, const QFont& font) : image_(image), font_(font) {}
+RasterCanvas::RasterCanvas(QImage& image, const QFont& font) : image_(image), font_(font), metrics_(font) {}
+
+RasterCanvas::~RasterCanvas() = default;
 
 QColor RasterCanvas::toQColor(Color color)
 {
@@ -76,12 +78,15 @@ void RasterCanvas::line(int x1, int y1, int x2, int y2)
 void RasterCanvas::textOut(int x, int y, std::string_view text)
 {
     const QString string = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    const QFontMetrics metrics(font_);
-    QPainter painter(&image_);
-    painter.setFont(font_);
-    painter.fillRect(QRect(x, y, metrics.horizontalAdvance(string), metrics.height()), toQColor(brush_));
-    painter.setPen(Qt::black);
-    painter.drawText(x, y + metrics.ascent(), string);
+    if (!textPainter_) {
+        if (image_.isNull())
+            return; // nothing to draw on
+        textPainter_ = std::make_unique<QPainter>(&image_);
+        textPainter_->setFont(font_);
+        textPainter_->setPen(Qt::black);
+    }
+    textPainter_->fillRect(QRect(x, y, metrics_.horizontalAdvance(string), metrics_.height()), toQColor(brush_));
+    textPainter_->drawText(x, y + metrics_.ascent(), string);
 }
 
 } // namespace velkora

@@ -6,13 +6,19 @@
 #include "chart/canvas.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
+
+#include <memory>
 
 namespace velkora {
 
 class RasterCanvas : public Canvas {
 public:
     explicit RasterCanvas(QImage& image, const QFont& font = QFont());
+    ~RasterCanvas() override;
+    RasterCanvas(RasterCanvas&&) = default;
 
     void setBrushColor(Color color) override;
     void setPenColor(Color color) override;
@@ -28,6 +34,10 @@ private:
 
     QImage& image_;
     QFont font_;
+    QFontMetrics metrics_;
+    // One painter for all the texts of a drawing, begun at the first one:
+    // beginning a painter costs more than most texts do.
+    std::unique_ptr<QPainter> textPainter_;
     Color brush_ = colors::white;
     Color pen_ = colors::black;
     int penWidth_ = 1;

@@ -28,8 +28,10 @@ TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent)
 RasterCanvas TPaintBox::canvas()
 {
     if (picture_.size() != size()) {
-        picture_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-        picture_.fill(Qt::transparent);
+        // Opaque, in the colour that shows behind the box where nothing is
+        // drawn: a paint then copies the picture rather than blending it.
+        picture_ = QImage(size(), QImage::Format_RGB32);
+        picture_.fill(palette().color(QPalette::Window));
     }
     return RasterCanvas(picture_, font());
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The chart surface. Drawing goes into its picture, which every paint shows
-// again; where nothing has been drawn the form's colour shows through.
+// again; where nothing has been drawn it shows the form's colour.
 // Before showing the picture, each paint calls the paint handler.
 
 #include "platform/RasterCanvas.h"
