@@ -17,19 +17,30 @@
 
 namespace {
 
-void clickRechnen(benchmark::State& state)
+// A form at 1920x1080, shown until its start-up chart is drawn.
+std::unique_ptr<velkora::TForm1> shownForm()
 {
     auto form = std::make_unique<velkora::TForm1>();
     form->resize(1920, 1080);
     form->show();
     while (velkora::Unit_Velkora_win::paintCount < 2)
         QCoreApplication::processEvents();
-    for (auto _ : state) {
-        form->Edit1->setText(QStringLiteral("45"));
-        form->Edit2->setText(QStringLiteral("180"));
-        form->Edit3->setText(QStringLiteral("120"));
-        form->Button2->click();
-    }
+    return form;
+}
+
+void clickRechnenAt45_180_120(velkora::TForm1& form)
+{
+    form.Edit1->setText(QStringLiteral("45"));
+    form.Edit2->setText(QStringLiteral("180"));
+    form.Edit3->setText(QStringLiteral("120"));
+    form.Button2->click();
+}
+
+void clickRechnen(benchmark::State& state)
+{
+    const auto form = shownForm();
+    for (auto _ : state)
+        clickRechnenAt45_180_120(*form);
 }
 
 // The click and the bare simulation in turn within each iteration, so that a
@@ -37,11 +48,7 @@ void clickRechnen(benchmark::State& state)
 void clickAgainstSimulation(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
-    auto form = std::make_unique<velkora::TForm1>();
-    form->resize(1920, 1080);
-    form->show();
-    while (velkora::Unit_Velkora_win::paintCount < 2)
-        QCoreApplication::processEvents();
+    const auto form = shownForm();
     velkora::RunParameters p;
     p.setFromTexts("15", "45", "30");
     p.setLimitedFromTexts("45", "180", "120");
@@ -51,10 +58,7 @@ void clickAgainstSimulation(benchmark::State& state)
         const auto start = Clock::now();
         run->simulateDecay(p);
         const auto middle = Clock::now();
-        form->Edit1->setText(QStringLiteral("45"));
-        form->Edit2->setText(QStringLiteral("180"));
-        form->Edit3->setText(QStringLiteral("120"));
-        form->Button2->click();
+        clickRechnenAt45_180_120(*form);
         click += Clock::now() - middle;
         simulation += middle - start;
     }

@@ -50,14 +50,7 @@ std::string summaryText(const RunParameters& p, const DecayRun& run)
 
 ExactCounts::ExactCounts(const RunParameters& p) : chain_(exactChainFor(p)), parameters_(p)
 {
-    // As many samples as the run will keep: the index of its last second's
-    // last step, as the integration forms it.
-    std::size_t count = 0;
-    if (p.endSeconds > 0) {
-        const double lastT = DecayChain::stepFractions.back() + static_cast<double>(p.endSeconds - 1);
-        const std::int32_t last = roundToInt32(lastT - p.loadSeconds);
-        count = last < 0 ? 0 : std::min(static_cast<std::size_t>(last) + 1, DecayRun::sampleCapacity);
-    }
+    const std::size_t count = DecayRun::sampleCountFor(p);
     counts_.reserve(count);
     for (std::size_t j = 0; j < count; ++j)
         counts_.push_back(exactBetaCount(chain_, p, j));

@@ -109,14 +109,33 @@ void DecayRun::simulateDecay(const RunParameters& parameters)
     lastSampleIndex = static_cast<double>(sampleIndex);
 }
 
-std::size_t DecayRun::sampleCount() const
+namespace {
+
+// The samples 0 .. lastSampleIndex within the capacity; none for a negative
+// index. Written as a comparison that a NaN fails, so that no cast sees a
+// negative value.
+std::size_t sampleCountUpTo(double lastSampleIndex)
 {
-    // Written as a comparison that a NaN fails, so that no cast sees a negative value.
     if (!(lastSampleIndex >= 0.0))
         return 0;
-    if (lastSampleIndex >= static_cast<double>(sampleCapacity - 1))
-        return sampleCapacity;
+    if (lastSampleIndex >= static_cast<double>(DecayRun::sampleCapacity - 1))
+        return DecayRun::sampleCapacity;
     return static_cast<std::size_t>(lastSampleIndex) + 1;
+}
+
+} // namespace
+
+std::size_t DecayRun::sampleCount() const
+{
+    return sampleCountUpTo(lastSampleIndex);
+}
+
+std::size_t DecayRun::sampleCountFor(const RunParameters& parameters)
+{
+    if (parameters.endSeconds <= 0)
+        return sampleCountUpTo(0.0); // no second: lastSampleIndex stays 0
+    const double lastT = stepFractions.back() + static_cast<double>(parameters.endSeconds - 1);
+    return sampleCountUpTo(static_cast<double>(roundToInt32(lastT - parameters.loadSeconds)));
 }
 
 std::optional<std::size_t> DecayRun::peakSampleIndex() const

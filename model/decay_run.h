@@ -58,6 +58,11 @@ struct DecayRun {
     // left none; what an earlier run wrote does not count.
     std::size_t sampleCount() const;
 
+    // The sampleCount() that simulateDecay(parameters) will leave, known
+    // before the run: the index of its last second's last step, as the
+    // integration forms it, within the capacity.
+    static std::size_t sampleCountFor(const RunParameters& parameters);
+
     // Index of the largest of the samples 0 .. lastSampleIndex, the first on
     // ties; none where the run left no samples.
     std::optional<std::size_t> peakSampleIndex() const;

@@ -166,6 +166,9 @@ TEST_P(DecayRunCases, GiveTheHalfLifeAndItsText)
     const RunCase& c = GetParam();
     simulate(c.load, c.total, c.point);
     EXPECT_EQ(run->lastSampleIndex, c.lastSampleIndex);
+    RunParameters p = startUp();
+    p.setLimitedFromTexts(c.load, c.total, c.point);
+    EXPECT_EQ(DecayRun::sampleCountFor(p), run->sampleCount());
     if (c.peakSampleIndex != 0) {
         EXPECT_EQ(run->peakSampleIndex(), std::optional<std::size_t>(c.peakSampleIndex));
     }
@@ -269,6 +272,7 @@ TEST_F(DecayRunTest, SamplesBeyondTheCapacityAreNotWritten)
     EXPECT_GT(run->betaSamples[20000], 0.0);
     // Whoever reads the samples stops at the capacity.
     EXPECT_EQ(run->sampleCount(), DecayRun::sampleCapacity);
+    EXPECT_EQ(DecayRun::sampleCountFor(p), run->sampleCount()); // known before the run
     EXPECT_TRUE(run->apparentHalfLifeAt(19999).has_value());
     EXPECT_FALSE(run->apparentHalfLifeAt(20000).has_value());
     EXPECT_FALSE(run->apparentHalfLifeAt(23000).has_value());
@@ -284,6 +288,7 @@ TEST_F(DecayRunTest, ARunThatEndsDuringTheLoadingHasNoSamples)
     run->simulateDecay(p);
     EXPECT_EQ(run->lastSampleIndex, -300.0);
     EXPECT_EQ(run->sampleCount(), 0u);
+    EXPECT_EQ(DecayRun::sampleCountFor(p), 0u);
     // Nothing of the earlier run's samples is taken for this one.
     EXPECT_EQ(run->peakSampleIndex(), std::nullopt);
     EXPECT_FALSE(run->apparentHalfLifeAt(1).has_value());
