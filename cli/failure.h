@@ -10,6 +10,8 @@ namespace velkora::sim {
 struct Failure {
     std::string message;
     int exitCode = 1;
+    // A wrong call gets a pointer to --help; a bad input file does not.
+    bool usageHint = true;
 };
 
 inline constexpr int exitFailure = 1;

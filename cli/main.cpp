@@ -2,6 +2,7 @@
 
 #include "cli/failure.h"
 #include "cli/map_outputs.h"
+#include "cli/measurement_outputs.h"
 #include "cli/options.h"
 #include "cli/output_file.h"
 #include "cli/parameters.h"
@@ -29,6 +30,51 @@ using namespace velkora::sim;
 void complain(const std::string& message)
 {
     std::fprintf(stderr, "velkora-sim: %s\n", message.c_str());
+}
+
+SyntheticCountsSettings syntheticSettings(const Options& options, const RunParameters& parameters)
+{
+    SyntheticCountsSettings s;
+    s.loadMinutes = parameters.loadMinutes;
+    s.totalMinutes = parameters.totalMinutes;
+    s.peakCpm = options.peakCpm;
+    s.backgroundCpm = options.backgroundCpm;
+    s.intervalSeconds = options.intervalSeconds;
+    s.deadTimeSeconds = options.deadTimeSeconds;
+    s.seed = options.seed;
+    return s;
+}
+
+// --fit: reads the whole file first, so that nothing is fitted from part of it.
+void fitMeasurement(const Options& options, const RunParameters& parameters)
+{
+    MeasurementReadOptions read;
+    if (!options.columns.empty())
+        read.columns = splitColumnChoice(options.columns);
+    if (!options.loadingEnded.empty())
+        read.loadingEndedSeconds = loadingEndedArgument(options.loadingEnded);
+    const Measurement measurement = readMeasurementFile(options.fitFile, read);
+
+    FitReport report;
+    report.file = options.fitFile == "-" ? "(standard input)" : options.fitFile;
+    report.columnsUsed = measurement.columnsUsed;
+    report.pointMinutes = parameters.pointMinutes;
+    report.settings.loadMinutes = options.fitLoadMinutes;
+    report.settings.background = options.measuredBackground;
+    report.settings.deadTimeSeconds = options.deadTimeSeconds;
+    report.settings.pointMinutes = parameters.pointMinutes;
+    try {
+        report.fit = fitChain(measurement.intervals, report.settings);
+    } catch (const FitInputError& error) {
+        throw Failure{visibleText(report.file) + ": " + error.what(), exitUsage, false};
+    }
+    const FitPlot plot = fitPlot(report, decimalSeparator());
+    if (!options.fitSvgFile.empty())
+        writeFile(options.fitSvgFile, svgPicture(options.size, fitDrawing(options.size, plot)));
+    if (!options.fitPngFile.empty())
+        writeFile(options.fitPngFile, pngPicture(options.size, fitDrawing(options.size, plot)));
+    writeStandardOutput(options.output == TextOutput::json ? fitJsonText(report)
+                                                           : fitSummaryText(report, decimalSeparator()));
 }
 
 int run(int argc, char** argv)
@@ -59,6 +105,11 @@ int run(int argc, char** argv)
         if (!options.mapPngFile.empty())
             writeFile(options.mapPngFile, pngPicture(options.size, mapDrawing(options.size, map)));
     }
+    if (options.wantsCounts())
+        writeFile(options.countsFile, countsCsvText(syntheticSettings(options, parameters),
+                                                     syntheticCounts(syntheticSettings(options, parameters))));
+    if (options.wantsFit())
+        fitMeasurement(options, parameters);
     if (!options.wantsRun())
         return 0;
 
@@ -81,6 +132,8 @@ int run(int argc, char** argv)
         writeFile(options.halfLifePngFile,
                   pngPicture(options.size, halfLifeDrawing(options.size, parameters, decayRun)));
 
+    if (options.wantsFit())
+        return 0; // the text output was the fit's
     switch (options.output) {
     case TextOutput::summary: writeStandardOutput(summaryText(parameters, decayRun)); break;
     case TextOutput::json: writeStandardOutput(jsonText(parameters, decayRun, options.samples, *exactCounts)); break;
@@ -111,7 +164,7 @@ int main(int argc, char** argv)
         status = run(argc, argv);
         finishStandardOutput();
     } catch (const Failure& failure) {
-        if (failure.exitCode == exitUsage)
+        if (failure.exitCode == exitUsage && failure.usageHint)
             return usageFailure(failure.message);
         complain(failure.message);
         return failure.exitCode;

@@ -5,6 +5,9 @@
 
 #include <getopt.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <string_view>
 
 namespace velkora::sim {
@@ -24,6 +27,19 @@ enum OptionCode {
     optionMapCsv,
     optionMapPng,
     optionMapSvg,
+    optionCounts,
+    optionPeakCpm,
+    optionBackgroundCpm,
+    optionInterval,
+    optionDeadTime,
+    optionSeed,
+    optionFit,
+    optionLoad,
+    optionBackground,
+    optionColumns,
+    optionLoadingEnded,
+    optionFitPng,
+    optionFitSvg,
 };
 
 const option longOptions[] = {
@@ -38,6 +54,19 @@ const option longOptions[] = {
     {"map-csv", required_argument, nullptr, optionMapCsv},
     {"map-png", required_argument, nullptr, optionMapPng},
     {"map-svg", required_argument, nullptr, optionMapSvg},
+    {"counts", required_argument, nullptr, optionCounts},
+    {"peak-cpm", required_argument, nullptr, optionPeakCpm},
+    {"background-cpm", required_argument, nullptr, optionBackgroundCpm},
+    {"interval", required_argument, nullptr, optionInterval},
+    {"dead-time", required_argument, nullptr, optionDeadTime},
+    {"seed", required_argument, nullptr, optionSeed},
+    {"fit", required_argument, nullptr, optionFit},
+    {"load", required_argument, nullptr, optionLoad},
+    {"background", required_argument, nullptr, optionBackground},
+    {"columns", required_argument, nullptr, optionColumns},
+    {"loading-ended", required_argument, nullptr, optionLoadingEnded},
+    {"fit-png", required_argument, nullptr, optionFitPng},
+    {"fit-svg", required_argument, nullptr, optionFitSvg},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, optionVersion},
     {nullptr, 0, nullptr, 0},
@@ -83,6 +112,80 @@ std::int32_t sizeComponent(std::string_view text)
     return value <= 10000 ? value : 0;
 }
 
+// A file name: an empty one (an unset variable in a script) is a wrong call.
+std::string fileName(int code, const char* argument)
+{
+    if (argument[0] == '\0')
+        usageError(std::string("option '--") + nameOf(code) + "' needs a file name, not an empty text");
+    return argument;
+}
+
+// A decimal number in [low, high], with a dot; the locale plays no part.
+double decimalArgument(int code, const char* argument, double low, double high)
+{
+    const std::string_view text(argument);
+    double value = 0.0;
+    const char* begin = text.data();
+    const char* end = text.data() + text.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    if (text.empty() || error != std::errc() || stop != end || !(value >= low && value <= high))
+        usageError(std::string("--") + nameOf(code) + " wants a number from " + shortestText(low) + " to " +
+                   shortestText(high) + ", not \"" + visibleText(text) + "\"");
+    return value;
+}
+
+std::uint64_t seedArgument(const char* argument)
+{
+    const std::string_view text(argument);
+    std::uint64_t value = 0;
+    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || stop != text.data() + text.size())
+        usageError("--seed wants a whole number from 0 to 18446744073709551615, not \"" + visibleText(text) + "\"");
+    return value;
+}
+
+// COUNTS/MINUTES of a background measurement: "150/10".
+BackgroundCount backgroundArgument(const char* argument)
+{
+    const std::string text(argument);
+    const auto slash = text.find('/');
+    double counts = -1.0, minutes = -1.0;
+    if (slash != std::string::npos) {
+        const std::string countsText = text.substr(0, slash), minutesText = text.substr(slash + 1);
+        const auto c = std::from_chars(countsText.data(), countsText.data() + countsText.size(), counts);
+        const auto m = std::from_chars(minutesText.data(), minutesText.data() + minutesText.size(), minutes);
+        if (c.ec != std::errc() || c.ptr != countsText.data() + countsText.size() || m.ec != std::errc() ||
+            m.ptr != minutesText.data() + minutesText.size() || countsText.empty())
+            counts = -1.0;
+    }
+    if (!(counts >= 0.0 && counts <= 1e12 && counts == std::floor(counts) && minutes > 0.0 && minutes <= 1e6))
+        usageError("--background wants COUNTS/MINUTES, whole counts over a time above 0, as in 150/10, not \"" +
+                   visibleText(text) + "\"");
+    return {counts, minutes};
+}
+
+// Options that belong to --counts or --fit are wrong without them.
+void checkCombinations(const Options& options, const std::vector<int>& seen)
+{
+    auto given = [&seen](int code) { return std::find(seen.begin(), seen.end(), code) != seen.end(); };
+    for (int code : {optionPeakCpm, optionBackgroundCpm, optionInterval, optionSeed})
+        if (given(code) && !options.wantsCounts())
+            usageError(std::string("--") + nameOf(code) + " goes with --counts");
+    for (int code : {optionLoad, optionBackground, optionColumns, optionLoadingEnded, optionFitPng, optionFitSvg})
+        if (given(code) && !options.wantsFit())
+            usageError(std::string("--") + nameOf(code) + " goes with --fit");
+    if (given(optionDeadTime) && !options.wantsCounts() && !options.wantsFit())
+        usageError("--dead-time goes with --counts or --fit");
+    if (options.wantsFit() && (options.output == TextOutput::csv || options.output == TextOutput::csvLocale))
+        usageError("--fit prints its result as a summary or with --json, not as CSV");
+    if (options.wantsFit() && options.samples)
+        usageError("--samples does not go with --fit");
+    if (options.wantsCounts() && options.intervalSeconds <= options.deadTimeSeconds)
+        usageError("--dead-time must be shorter than --interval");
+}
+
 } // namespace
 
 PaintBoxSize parseSize(const std::string& text)
@@ -100,23 +203,38 @@ PaintBoxSize parseSize(const std::string& text)
 Options parseOptions(int argc, char** argv)
 {
     Options options;
+    std::vector<int> seen;
     opterr = 0; // every message is our own, in one line
     optind = 1;
     int code;
     // A leading ':' reports a missing argument as ':' rather than '?'.
     while ((code = getopt_long(argc, argv, ":h", longOptions, nullptr)) != -1) {
+        seen.push_back(code);
         switch (code) {
         case optionJson: chooseOutput(options, TextOutput::json); break;
         case optionCsv: chooseOutput(options, TextOutput::csv); break;
         case optionCsvLocale: chooseOutput(options, TextOutput::csvLocale); break;
         case optionSamples: options.samples = true; break;
-        case optionPng: options.pngFile = optarg; break;
-        case optionSvg: options.svgFile = optarg; break;
-        case optionHalfLifePng: options.halfLifePngFile = optarg; break;
+        case optionPng: options.pngFile = fileName(code, optarg); break;
+        case optionSvg: options.svgFile = fileName(code, optarg); break;
+        case optionHalfLifePng: options.halfLifePngFile = fileName(code, optarg); break;
         case optionSize: options.size = parseSize(optarg); break;
-        case optionMapCsv: options.mapCsvFile = optarg; break;
-        case optionMapPng: options.mapPngFile = optarg; break;
-        case optionMapSvg: options.mapSvgFile = optarg; break;
+        case optionMapCsv: options.mapCsvFile = fileName(code, optarg); break;
+        case optionMapPng: options.mapPngFile = fileName(code, optarg); break;
+        case optionMapSvg: options.mapSvgFile = fileName(code, optarg); break;
+        case optionCounts: options.countsFile = fileName(code, optarg); break;
+        case optionPeakCpm: options.peakCpm = decimalArgument(code, optarg, 0.001, 1e8); break;
+        case optionBackgroundCpm: options.backgroundCpm = decimalArgument(code, optarg, 0.0, 1e8); break;
+        case optionInterval: options.intervalSeconds = decimalArgument(code, optarg, 0.1, 36000.0); break;
+        case optionDeadTime: options.deadTimeSeconds = decimalArgument(code, optarg, 0.0, 0.1); break;
+        case optionSeed: options.seed = seedArgument(optarg); break;
+        case optionFit: options.fitFile = fileName(code, optarg); break;
+        case optionLoad: options.fitLoadMinutes = decimalArgument(code, optarg, 1.0, 45.0); break;
+        case optionBackground: options.measuredBackground = backgroundArgument(optarg); break;
+        case optionColumns: options.columns = optarg; break;
+        case optionLoadingEnded: options.loadingEnded = optarg; break;
+        case optionFitPng: options.fitPngFile = fileName(code, optarg); break;
+        case optionFitSvg: options.fitSvgFile = fileName(code, optarg); break;
         case optionVersion: options.version = true; break;
         case 'h': options.help = true; break;
         case ':': usageError(std::string("option '--") + nameOf(optopt) + "' needs an argument");
@@ -139,6 +257,7 @@ Options parseOptions(int argc, char** argv)
                    (options.texts.size() == 1 ? " text" : " texts"));
     if (options.samples && options.output != TextOutput::json)
         usageError("--samples goes with --json");
+    checkCombinations(options, seen);
     return options;
 }
 
@@ -147,6 +266,11 @@ const char* usageText()
     return "usage: velkora-sim [--json [--samples] | --csv | --csv-locale] [--png FILE] [--svg FILE]\n"
            "                   [--halflife-png FILE] [--map-csv FILE] [--map-png FILE] [--map-svg FILE]\n"
            "                   [--size WIDTHxHEIGHT] [--] [LOAD TOTAL POINT]\n"
+           "       velkora-sim --counts FILE [--peak-cpm N] [--background-cpm N] [--interval SECONDS]\n"
+           "                   [--dead-time SECONDS] [--seed N] [LOAD TOTAL POINT]\n"
+           "       velkora-sim --fit FILE [--json] [--load MINUTES] [--background COUNTS/MINUTES]\n"
+           "                   [--dead-time SECONDS] [--columns LIST] [--loading-ended TIMESTAMP]\n"
+           "                   [--fit-png FILE] [--fit-svg FILE] [LOAD TOTAL POINT]\n"
            "       velkora-sim -h | --help | --version\n"
            "\n"
            "One run of the decay chain Po-218 -> Pb-214 -> Bi-214 without a window.\n"
@@ -170,11 +294,30 @@ const char* usageText()
            "  --map-svg FILE      the same picture as SVG\n"
            "  --size WxH          the paint box size of the pictures (default 1000x600,\n"
            "                      at most 10000 in either direction)\n"
+           "\n"
+           "Synthetic counts of LOAD and TOTAL, as a Geiger counter records them:\n"
+           "  --counts FILE       a CSV of start_minutes,end_minutes,counts after loading\n"
+           "  --peak-cpm N        the sample's count rate at its peak (default 500)\n"
+           "  --background-cpm N  the background in counts per minute (default 15)\n"
+           "  --interval SECONDS  the counting interval (default 60)\n"
+           "  --dead-time SECONDS the tube's dead time, non-paralysable (default 0)\n"
+           "  --seed N            the seed of the counts (default 1)\n"
+           "\n"
+           "The chain fitted to measured counts (CSV or TSV with a header; - for stdin):\n"
+           "  --fit FILE          loading time, peak rate and background with 68 %\n"
+           "                      intervals, the half-life at POINT, the goodness of fit\n"
+           "  --load MINUTES      the loading time, when it is known (1 to 45)\n"
+           "  --background C/MIN  a background measurement: C counts in MIN minutes\n"
+           "  --columns LIST      TIME,COUNTS or START,END,COUNTS: header names or numbers\n"
+           "  --loading-ended TIMESTAMP  the end of loading, for timestamp columns\n"
+           "  --fit-png FILE      the counts, the fitted chain and the residuals, as PNG\n"
+           "  --fit-svg FILE      the same picture as SVG\n"
            "  -h, --help          this help\n"
            "      --version       the version\n"
            "\n"
            "Exit status: 0 on success, 1 when an output cannot be written or the run\n"
-           "fails, 2 for a wrong call or a text that is not a whole number.\n";
+           "fails, 2 for a wrong call, a text that is not a whole number, or a\n"
+           "measurement that cannot be read or fitted.\n";
 }
 
 } // namespace velkora::sim

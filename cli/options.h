@@ -1,8 +1,11 @@
 #pragma once
 // velkora-sim's command line, parsed with getopt_long.
 
+#include "analysis/amplitude_fit.h"
 #include "chart/chart_geometry.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,15 +25,39 @@ struct Options {
     std::string mapPngFile;
     std::string mapSvgFile;
     PaintBoxSize size{1000, 600};
+
+    // Synthetic counts of LOAD TOTAL.
+    std::string countsFile;
+    double peakCpm = 500.0;
+    double backgroundCpm = 15.0;
+    double intervalSeconds = 60.0;
+    std::uint64_t seed = 1;
+    // Of the tube, for --counts and --fit.
+    double deadTimeSeconds = 0.0;
+
+    // The chain fitted to a measurement.
+    std::string fitFile;
+    std::optional<double> fitLoadMinutes;
+    std::optional<BackgroundCount> measuredBackground;
+    std::string columns;
+    std::string loadingEnded;
+    std::string fitPngFile;
+    std::string fitSvgFile;
+
     // LOAD TOTAL POINT, or none for the defaults.
     std::vector<std::string> texts;
 
     bool wantsMap() const { return !mapCsvFile.empty() || !mapPngFile.empty() || !mapSvgFile.empty(); }
-    // The one run of LOAD TOTAL POINT: unless only the map is asked for.
+    bool wantsFit() const { return !fitFile.empty(); }
+    bool wantsCounts() const { return !countsFile.empty(); }
+    bool wantsRunPictures() const { return !pngFile.empty() || !svgFile.empty() || !halfLifePngFile.empty(); }
+    // The one run of LOAD TOTAL POINT: for its pictures, and for the text
+    // output unless that belongs to the fit or only files are asked for.
     bool wantsRun() const
     {
-        return !wantsMap() || output != TextOutput::summary || !pngFile.empty() || !svgFile.empty() ||
-               !halfLifePngFile.empty();
+        if (wantsFit())
+            return wantsRunPictures();
+        return !(wantsMap() || wantsCounts()) || output != TextOutput::summary || wantsRunPictures();
     }
 };
 

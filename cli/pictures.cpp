@@ -31,6 +31,11 @@ Drawing mapDrawing(PaintBoxSize size, const HalfLifeMap& map)
     return [size, &map](Canvas& canvas) { drawHalfLifeMap(canvas, size, map); };
 }
 
+Drawing fitDrawing(PaintBoxSize size, const FitPlot& plot)
+{
+    return [size, &plot](Canvas& canvas) { drawFitChart(canvas, size, plot); };
+}
+
 std::string svgPicture(PaintBoxSize size, const Drawing& draw)
 {
     SvgCanvas canvas(size.width, size.height);

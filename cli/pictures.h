@@ -5,6 +5,7 @@
 
 #include "chart/canvas.h"
 #include "chart/chart_geometry.h"
+#include "chart/fit_chart.h"
 #include "model/decay_run.h"
 #include "model/halflife_map.h"
 #include "model/run_parameters.h"
@@ -24,6 +25,9 @@ Drawing halfLifeDrawing(PaintBoxSize size, const RunParameters& parameters, cons
 
 // The half-life map of all loading times.
 Drawing mapDrawing(PaintBoxSize size, const HalfLifeMap& map);
+
+// The counts of a measurement with the fitted chain and the residuals.
+Drawing fitDrawing(PaintBoxSize size, const FitPlot& plot);
 
 std::string svgPicture(PaintBoxSize size, const Drawing& draw);
 

@@ -1,5 +1,6 @@
 #include "cli/text_outputs.h"
 
+#include "cli/json_text.h"
 #include "model/exact_chain.h"
 #include "runtime/conversions.h"
 #include "runtime/floating_point.h"
@@ -90,8 +91,8 @@ std::string jsonText(const RunParameters& p, const DecayRun& run, bool samples, 
     field("betaBefore", shortestText(run.betaBefore));
     field("betaAfter", shortestText(run.betaAfter));
     field("halfLifeMinutes", shortestText(run.halfLifeMinutes));
-    // The text holds only ASCII letters, digits, the separator and blanks.
-    field("halfLifeText", "\"" + run.halfLifeText() + "\"");
+    // The separator comes from the locale and may be any byte.
+    field("halfLifeText", jsonString(run.halfLifeText()));
     field("maxRelativeDeviation", shortestText(maxDeviation));
     field("exactPeakSecondsAfterLoading", shortestText(chain.peakSecondsAfterLoading(run.lastSampleIndex)));
     if (samples) {

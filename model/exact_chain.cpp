@@ -69,6 +69,15 @@ double ExactChain::betaActivityAt(double t) const
     return l[1] * n.pb + l[2] * n.bi;
 }
 
+double ExactChain::betaDecaysAfterLoading(double tau0, double tau1) const
+{
+    const auto& l = decayConstants();
+    double sum = 0.0;
+    for (std::size_t k = 0; k < 3; ++k)
+        sum += activityCoefficients_[k] / l[k] * std::exp(-l[k] * tau0) * growth(l[k] * (tau1 - tau0));
+    return sum;
+}
+
 double ExactChain::activityAfterLoading(double tau) const
 {
     const auto& l = decayConstants();

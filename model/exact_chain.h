@@ -37,6 +37,14 @@ public:
     // when it still rises there. Found to better than 1e-4 s.
     double peakSecondsAfterLoading(double observationSeconds) const;
 
+    // After loading the beta activity is sum_k c_k e^{-lambda_k tau}; these are
+    // the c_k, in the order of decayConstants().
+    const std::array<double, 3>& activityCoefficientsAfterLoading() const { return activityCoefficients_; }
+
+    // The beta decays between tau0 and tau1 seconds after loading (0 <= tau0 <= tau1):
+    //   sum_k c_k / lambda_k e^{-lambda_k tau0} (1 - e^{-lambda_k (tau1 - tau0)})
+    double betaDecaysAfterLoading(double tau0, double tau1) const;
+
     static const std::array<double, 3>& decayConstants();
 
 private:

@@ -9,6 +9,7 @@ set -euo pipefail
 packages=(
   cmake make g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
+  libboost-math-dev
   fonts-dejavu-core locales
 )
 if [ "${1:-test}" = test ]; then
@@ -18,7 +19,7 @@ if [ "${1:-test}" = test ]; then
     # the real window under X, driven and read as a person would
     xvfb xdotool wmctrl openbox x11-utils xclip imagemagick tesseract-ocr tesseract-ocr-eng
     # the installed tree and the Debian package
-    desktop-file-utils appstream dpkg-dev
+    desktop-file-utils appstream dpkg-dev file
   )
 fi
 

@@ -1,0 +1,185 @@
+#include "analysis/amplitude_fit.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace velkora {
+
+namespace {
+
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+// n ln mu, 0 where n is 0 (whatever mu).
+double countTimesLn(double n, double mu) { return n == 0.0 ? 0.0 : n * std::log(mu); }
+
+struct Derivatives {
+    double value = 0.0;
+    std::array<double, 2> gradient{};
+    std::array<double, 3> hessian{}; // aa, ab, bb
+};
+
+Derivatives derivativesAt(const PoissonTerms& t, const std::vector<double>& s, double a, double b)
+{
+    const auto& n = *t.counts;
+    const auto& d = *t.lengths;
+    Derivatives r;
+    for (std::size_t i = 0; i < n.size(); ++i) {
+        const double mu = a * s[i] + b * d[i];
+        if (mu <= 0.0) {
+            if (n[i] > 0.0) {
+                r.value = infinity;
+                return r;
+            }
+            continue;
+        }
+        r.value += mu - countTimesLn(n[i], mu);
+        const double w = 1.0 - n[i] / mu;
+        r.gradient[0] += s[i] * w;
+        r.gradient[1] += d[i] * w;
+        const double h = n[i] / (mu * mu);
+        r.hessian[0] += h * s[i] * s[i];
+        r.hessian[1] += h * s[i] * d[i];
+        r.hessian[2] += h * d[i] * d[i];
+    }
+    if (t.background) {
+        const double mu = b * t.background->minutes;
+        const double nb = t.background->counts;
+        if (mu <= 0.0 && nb > 0.0) {
+            r.value = infinity;
+            return r;
+        }
+        r.value += mu - countTimesLn(nb, mu);
+        r.gradient[1] += t.background->minutes - (nb > 0.0 ? nb / b : 0.0);
+        r.hessian[2] += nb > 0.0 ? nb / (b * b) : 0.0;
+    }
+    return r;
+}
+
+// Newton with bounds at 0; `fixed` marks a parameter that is held at its start.
+LinearFit minimise(const PoissonTerms& t, const std::vector<double>& s, double a, double b,
+                   std::array<bool, 2> fixed)
+{
+    std::array<double, 2> x{a, b};
+    Derivatives current = derivativesAt(t, s, x[0], x[1]);
+    for (int iteration = 0; iteration < 100; ++iteration) {
+        // Free: not held, and not at a bound that the gradient pushes against.
+        std::array<bool, 2> free{};
+        for (int k = 0; k < 2; ++k)
+            free[k] = !fixed[k] && !(x[k] <= 0.0 && current.gradient[k] > 0.0);
+        std::array<double, 2> step{};
+        const auto& h = current.hessian;
+        const auto& g = current.gradient;
+        if (free[0] && free[1]) {
+            const double det = h[0] * h[2] - h[1] * h[1];
+            if (det > 0.0) {
+                step[0] = -(h[2] * g[0] - h[1] * g[1]) / det;
+                step[1] = -(h[0] * g[1] - h[1] * g[0]) / det;
+            } else {
+                free[1] = false; // degenerate: one at a time
+            }
+        }
+        for (int k = 0; k < 2; ++k)
+            if (free[k] && !free[1 - k]) {
+                const double curvature = h[k == 0 ? 0 : 2];
+                step[k] = curvature > 0.0 ? -g[k] / curvature : -g[k];
+            }
+        if (!free[0] && !free[1])
+            break;
+        // Backtracking until the value falls (projected onto the bounds).
+        double alpha = 1.0;
+        std::array<double, 2> next{};
+        Derivatives trial;
+        bool improved = false;
+        for (int halving = 0; halving < 60; ++halving) {
+            for (int k = 0; k < 2; ++k)
+                next[k] = std::max(0.0, x[k] + alpha * step[k]);
+            trial = derivativesAt(t, s, next[0], next[1]);
+            if (trial.value <= current.value) {
+                improved = true;
+                break;
+            }
+            alpha *= 0.5;
+        }
+        if (!improved)
+            break;
+        const double change = std::fabs(next[0] - x[0]) / std::max(1e-300, std::fabs(x[0]) + 1e-12) +
+                              std::fabs(next[1] - x[1]) / std::max(1e-300, std::fabs(x[1]) + 1e-12);
+        const double fall = current.value - trial.value;
+        x = next;
+        current = trial;
+        if (change < 1e-12 || fall <= 1e-13 * (std::fabs(current.value) + 1.0))
+            break;
+    }
+    return {x[0], x[1], current.value};
+}
+
+// A start for both: weighted least squares with weights 1 / max(n, 1), kept positive.
+std::array<double, 2> leastSquaresStart(const PoissonTerms& t, const std::vector<double>& s)
+{
+    const auto& n = *t.counts;
+    const auto& d = *t.lengths;
+    double ss = 0, sd = 0, dd = 0, sn = 0, dn = 0, total = 0, shapeTotal = 0, lengthTotal = 0;
+    for (std::size_t i = 0; i < n.size(); ++i) {
+        const double w = 1.0 / std::max(n[i], 1.0);
+        ss += w * s[i] * s[i];
+        sd += w * s[i] * d[i];
+        dd += w * d[i] * d[i];
+        sn += w * s[i] * n[i];
+        dn += w * d[i] * n[i];
+        total += n[i];
+        shapeTotal += s[i];
+        lengthTotal += d[i];
+    }
+    const double det = ss * dd - sd * sd;
+    double a = det > 0.0 ? (dd * sn - sd * dn) / det : 0.0;
+    double b = det > 0.0 ? (ss * dn - sd * sn) / det : 0.0;
+    if (t.background && t.background->minutes > 0.0)
+        b = t.background->counts / t.background->minutes;
+    // Away from the bounds, where the value is finite.
+    a = std::max(a, 0.01 * total / std::max(shapeTotal, 1e-300));
+    b = std::max(b, 0.01 * total / std::max(lengthTotal, 1e-300));
+    return {a, b};
+}
+
+} // namespace
+
+double poissonNll(const PoissonTerms& terms, const std::vector<double>& shapes, double amplitude, double background)
+{
+    return derivativesAt(terms, shapes, amplitude, background).value;
+}
+
+LinearFit fitAmplitudeAndBackground(const PoissonTerms& terms, const std::vector<double>& shapes)
+{
+    const auto start = leastSquaresStart(terms, shapes);
+    return minimise(terms, shapes, start[0], start[1], {false, false});
+}
+
+LinearFit fitBackgroundAtAmplitude(const PoissonTerms& terms, const std::vector<double>& shapes, double amplitude)
+{
+    const auto start = leastSquaresStart(terms, shapes);
+    return minimise(terms, shapes, amplitude, start[1], {true, false});
+}
+
+LinearFit fitAmplitudeAtBackground(const PoissonTerms& terms, const std::vector<double>& shapes, double background)
+{
+    const auto start = leastSquaresStart(terms, shapes);
+    return minimise(terms, shapes, start[0], background, {false, true});
+}
+
+double poissonDeviance(const PoissonTerms& terms, const std::vector<double>& expected, double background)
+{
+    auto term = [](double n, double mu) {
+        return n == 0.0 ? mu : n * std::log(n / mu) - (n - mu);
+    };
+    double sum = 0.0;
+    const auto& n = *terms.counts;
+    for (std::size_t i = 0; i < n.size(); ++i)
+        sum += term(n[i], expected[i]);
+    if (terms.background)
+        sum += term(terms.background->counts, background * terms.background->minutes);
+    return 2.0 * sum;
+}
+
+} // namespace velkora

@@ -1,0 +1,97 @@
+#include "analysis/chain_shape.h"
+
+#include <cmath>
+
+namespace velkora {
+
+namespace {
+
+double growth(double x) { return -std::expm1(-x); }
+
+} // namespace
+
+ChainShape::ChainShape(double loadSeconds)
+    : loadSeconds_(loadSeconds), chain_(loadSeconds, 1.0 / loadSeconds),
+      coefficients_(chain_.activityCoefficientsAfterLoading())
+{
+    // The activity after loading rises at most once and then falls for good:
+    // bisection on the sign of its slope.
+    if (slope(0.0) > 0.0) {
+        double low = 0.0;
+        double high = 600.0;
+        while (slope(high) > 0.0) {
+            low = high;
+            high *= 2.0;
+        }
+        for (int i = 0; i < 60 && high - low > 1e-7; ++i) {
+            const double middle = 0.5 * (low + high);
+            (slope(middle) > 0.0 ? low : high) = middle;
+        }
+        peakSeconds_ = 0.5 * (low + high);
+    }
+    peakActivity_ = activity(peakSeconds_);
+}
+
+double ChainShape::activity(double tau) const
+{
+    const auto& l = ExactChain::decayConstants();
+    double sum = 0.0;
+    for (std::size_t k = 0; k < 3; ++k)
+        sum += coefficients_[k] * std::exp(-l[k] * tau);
+    return sum;
+}
+
+double ChainShape::slope(double tau) const
+{
+    const auto& l = ExactChain::decayConstants();
+    double sum = 0.0;
+    for (std::size_t k = 0; k < 3; ++k)
+        sum -= coefficients_[k] * l[k] * std::exp(-l[k] * tau);
+    return sum;
+}
+
+double ChainShape::betaDecaysBetweenSeconds(double t0, double t1) const
+{
+    return chain_.betaDecaysAfterLoading(t0, t1);
+}
+
+double ChainShape::countsBetween(double startMinutes, double endMinutes) const
+{
+    return betaDecaysBetweenSeconds(startMinutes * 60.0, endMinutes * 60.0) / (peakActivity_ * 60.0);
+}
+
+double ChainShape::relativeRateAt(double minutes) const { return activity(minutes * 60.0) / peakActivity_; }
+
+double ChainShape::apparentHalfLifeMinutesAt(double minutes) const
+{
+    const double tau = minutes * 60.0;
+    return std::log(2.0) * activity(tau) / -slope(tau) / 60.0;
+}
+
+IntervalBasis::IntervalBasis(const CountSeries& intervals)
+{
+    const auto& l = ExactChain::decayConstants();
+    terms_.reserve(intervals.size());
+    for (const CountInterval& interval : intervals) {
+        const double t0 = interval.startMinutes * 60.0;
+        const double width = (interval.endMinutes - interval.startMinutes) * 60.0;
+        std::array<double, 3> term{};
+        for (std::size_t k = 0; k < 3; ++k)
+            term[k] = std::exp(-l[k] * t0) * growth(l[k] * width) / l[k];
+        terms_.push_back(term);
+    }
+}
+
+void IntervalBasis::shapesFor(const ChainShape& shape, std::vector<double>& shapes) const
+{
+    // c_k / (peak * 60), so that the peak rate is 1 per minute.
+    shapes.resize(terms_.size());
+    const double scale = 1.0 / (shape.peakActivityPerSecond() * 60.0);
+    std::array<double, 3> c{};
+    for (std::size_t k = 0; k < 3; ++k)
+        c[k] = shape.activityCoefficients()[k] * scale;
+    for (std::size_t i = 0; i < terms_.size(); ++i)
+        shapes[i] = c[0] * terms_[i][0] + c[1] * terms_[i][1] + c[2] * terms_[i][2];
+}
+
+} // namespace velkora

@@ -1,0 +1,38 @@
+#pragma once
+// Practice data as a class would record them: the counts of a Geiger tube in
+// equal intervals after loading, with counting noise, background and, where
+// given, the dead time of the tube.
+//
+// The mean count of an interval of dt minutes is
+//   mu = peakCpm * S(L) + backgroundCpm * dt      (S: ChainShape::countsBetween)
+// and, with a non-paralysable dead time tau, a tube records on average
+//   mu / (1 + (mu / dt_seconds) tau)
+// of them; the recorded count is drawn as a Poisson count of that mean.
+
+#include "analysis/count_interval.h"
+
+#include <cstdint>
+
+namespace velkora {
+
+struct SyntheticCountsSettings {
+    double loadMinutes = 15.0;
+    double totalMinutes = 45.0;
+    double peakCpm = 500.0;
+    double backgroundCpm = 15.0;
+    double intervalSeconds = 60.0;
+    double deadTimeSeconds = 0.0;
+    std::uint64_t seed = 1;
+};
+
+// The whole intervals from the end of loading to totalMinutes, with their
+// mean recorded counts in `counts`.
+CountSeries expectedSyntheticCounts(const SyntheticCountsSettings& settings);
+
+// The same intervals with Poisson counts drawn from the seed.
+CountSeries syntheticCounts(const SyntheticCountsSettings& settings);
+
+// The mean a non-paralysable counter records of a true mean count.
+double recordedMean(double trueMean, double intervalSeconds, double deadTimeSeconds);
+
+} // namespace velkora

@@ -1,0 +1,199 @@
+#include "chart/fit_chart.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace velkora {
+
+namespace {
+
+constexpr Color gridColor{0xDDDDDD};
+constexpr Color errorBarColor{0x808080};
+constexpr Color backgroundColor{0x008000}; // green
+constexpr Color residualColor{0x800080};   // purple
+
+std::string tickText(double value, double step, char separator)
+{
+    char buffer[64];
+    const int decimals = step >= 1.0 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals).ptr;
+    std::string text(buffer, end);
+    if (text == "-0")
+        text = "0";
+    std::replace(text.begin(), text.end(), '.', separator);
+    return text;
+}
+
+// A value range on a pixel range, y growing downwards.
+struct Scale {
+    double low, high;
+    int pixelLow, pixelHigh; // pixel of `low` and of `high`
+    int operator()(double v) const
+    {
+        const double f = (v - low) / (high - low);
+        return pixelLow + static_cast<int>(std::lround(f * (pixelHigh - pixelLow)));
+    }
+};
+
+void dashedHorizontal(Canvas& canvas, int x1, int x2, int y)
+{
+    for (int x = x1; x < x2; x += 10)
+        canvas.line(x, y, std::min(x + 6, x2), y);
+}
+
+} // namespace
+
+double niceStep(double span, int ticks)
+{
+    if (!(span > 0.0))
+        return 1.0;
+    const double raw = span / ticks;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 5.0, 10.0})
+        if (m * power >= raw)
+            return m * power;
+    return 10.0 * power;
+}
+
+void drawFitChart(Canvas& canvas, PaintBoxSize size, const FitPlot& plot)
+{
+    if (size.width < 1 || size.height < 1)
+        return;
+    canvas.setBrushColor(colors::white);
+    canvas.setPenColor(colors::black);
+    canvas.setPenWidth(1);
+    canvas.fillRect(0, 0, size.width, size.height);
+
+    const int left = std::max(60, size.width / 12);
+    const int right = size.width - std::max(20, size.width / 40);
+    const int top = 56;
+    const int bottom = size.height - 44;
+    const int plotHeight = bottom - top;
+    const int residualHeight = plotHeight / 4;
+    const int upperBottom = bottom - residualHeight - 28;
+    if (right - left < 20 || upperBottom - top < 20 || residualHeight < 10 || plot.intervals.empty())
+        return;
+
+    // Scales: time from 0 to the last interval's end, rates from 0 to above every error bar.
+    double lastMinute = 0.0, highestRate = plot.backgroundCpm, widestResidual = 2.5;
+    for (const auto& i : plot.intervals) {
+        const double width = i.endMinutes - i.startMinutes;
+        lastMinute = std::max(lastMinute, i.endMinutes);
+        highestRate = std::max(highestRate, (i.counts + std::sqrt(i.counts)) / width);
+        highestRate = std::max(highestRate, i.expected / width);
+        if (i.expected > 0.0)
+            widestResidual = std::max(widestResidual, std::fabs(i.counts - i.expected) / std::sqrt(i.expected));
+    }
+    const double timeStep = niceStep(lastMinute, std::max(2, (right - left) / 70));
+    const double timeEnd = std::ceil(lastMinute / timeStep - 1e-9) * timeStep;
+    const double rateStep = niceStep(highestRate * 1.05, std::max(2, (upperBottom - top) / 40));
+    const double rateEnd = std::ceil(highestRate * 1.05 / rateStep) * rateStep;
+    const double residualEnd = std::ceil(std::min(widestResidual, 10.0));
+    const Scale x{0.0, timeEnd, left, right};
+    const Scale y{0.0, rateEnd, upperBottom, top};
+    const Scale r{-residualEnd, residualEnd, bottom, bottom - residualHeight};
+
+    canvas.textOut(left, 8, plot.title);
+    canvas.textOut(left, top - 24, "Zählrate in Impulsen pro Minute");
+
+    // Grids, with the time ticks below the residuals.
+    canvas.setPenColor(gridColor);
+    for (double t = 0.0; t <= timeEnd + 1e-9; t += timeStep) {
+        canvas.line(x(t), top, x(t), upperBottom + 1);
+        canvas.line(x(t), r.pixelHigh, x(t), bottom + 1);
+    }
+    for (double v = 0.0; v <= rateEnd + 1e-9; v += rateStep)
+        canvas.line(left, y(v), right + 1, y(v));
+    canvas.setPenColor(colors::black);
+    for (double t = 0.0; t <= timeEnd + 1e-9; t += timeStep) {
+        const std::string label = tickText(t, timeStep, plot.separator);
+        canvas.textOut(x(t) - 4 * static_cast<int>(label.size()), bottom + 6, label);
+    }
+    canvas.textOut(std::max(left, right - 180), bottom + 24, "t nach Beladung in min");
+    for (double v = 0.0; v <= rateEnd + 1e-9; v += rateStep) {
+        const std::string label = tickText(v, rateStep, plot.separator);
+        canvas.textOut(left - 8 - 8 * static_cast<int>(label.size()), y(v) - 7, label);
+    }
+    canvas.line(left, top, left, upperBottom + 1);
+    canvas.line(left, upperBottom, right + 1, upperBottom);
+
+    // Residual panel.
+    canvas.setPenColor(gridColor);
+    for (double v : {-2.0, 2.0})
+        canvas.line(left, r(v), right + 1, r(v));
+    canvas.setPenColor(colors::black);
+    canvas.line(left, r(0.0), right + 1, r(0.0));
+    canvas.line(left, r.pixelHigh, left, bottom + 1);
+    for (double v : {-residualEnd, 0.0, residualEnd}) {
+        const std::string label = tickText(v, 1.0, plot.separator);
+        canvas.textOut(left - 8 - 8 * static_cast<int>(label.size()), r(v) - 7, label);
+    }
+    canvas.textOut(left + 6, r.pixelHigh - 20, "Residuen (n - μ) / √μ");
+
+    // The background, then the fitted rate, one segment per pixel column.
+    canvas.setPenColor(backgroundColor);
+    canvas.setPenWidth(2);
+    dashedHorizontal(canvas, left, right, y(plot.backgroundCpm));
+    canvas.setPenColor(colors::blue);
+    if (plot.fittedRate) {
+        const double firstMinute = plot.intervals.front().startMinutes;
+        int previousX = -1, previousY = 0;
+        for (int px = std::max(left, x(firstMinute)); px <= std::min(right, x(lastMinute)); ++px) {
+            const double t = (px - left) * timeEnd / (right - left);
+            const int py = std::clamp(y(plot.fittedRate(t)), top, upperBottom);
+            if (previousX >= 0)
+                canvas.line(previousX, previousY, px, py);
+            previousX = px;
+            previousY = py;
+        }
+    }
+    canvas.setPenWidth(1);
+
+    // The measurements with their error bars, and their residuals.
+    canvas.setBrushColor(colors::black);
+    for (const auto& i : plot.intervals) {
+        const double width = i.endMinutes - i.startMinutes;
+        const int px = x(0.5 * (i.startMinutes + i.endMinutes));
+        const double rate = i.counts / width;
+        const double error = std::sqrt(i.counts) / width;
+        canvas.setPenColor(errorBarColor);
+        canvas.line(px, y(std::max(rate - error, 0.0)), px, y(rate + error) - 1);
+        canvas.fillRect(px - 1, y(rate) - 1, px + 2, y(rate) + 2);
+    }
+    canvas.setBrushColor(residualColor);
+    for (const auto& i : plot.intervals) {
+        if (!(i.expected > 0.0))
+            continue;
+        const double residual = std::clamp((i.counts - i.expected) / std::sqrt(i.expected), -residualEnd, residualEnd);
+        const int px = x(0.5 * (i.startMinutes + i.endMinutes));
+        canvas.fillRect(px - 1, r(residual) - 1, px + 2, r(residual) + 2);
+    }
+
+    // Legend, top right.
+    canvas.setBrushColor(colors::white);
+    const int legendX = std::max(left + 10, right - 230);
+    struct Entry {
+        Color color;
+        const char* text;
+        bool dashed;
+    };
+    const Entry entries[] = {{colors::black, "Messwerte (± √n)", false},
+                             {colors::blue, "angepasste Kette mit Nullrate", false},
+                             {backgroundColor, "Nullrate", true}};
+    int legendY = top + 8;
+    for (const Entry& e : entries) {
+        canvas.setPenColor(e.color);
+        canvas.setPenWidth(2);
+        if (e.dashed)
+            dashedHorizontal(canvas, legendX, legendX + 26, legendY + 7);
+        else
+            canvas.line(legendX, legendY + 7, legendX + 26, legendY + 7);
+        canvas.setPenWidth(1);
+        canvas.setPenColor(colors::black);
+        canvas.textOut(legendX + 34, legendY, e.text);
+        legendY += 20;
+    }
+}
+
+} // namespace velkora

@@ -1,0 +1,255 @@
+#include "cli/measurement_outputs.h"
+
+#include "analysis/chain_shape.h"
+#include "cli/failure.h"
+#include "cli/json_text.h"
+#include "runtime/conversions.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#ifndef VELKORA_VERSION
+#define VELKORA_VERSION "unknown"
+#endif
+
+namespace velkora::sim {
+
+namespace {
+
+std::string fixed(double x, int decimals, char separator)
+{
+    char buffer[512];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, decimals).ptr;
+    std::string text(buffer, end);
+    std::replace(text.begin(), text.end(), '.', separator);
+    return text;
+}
+
+std::string readAll(const std::string& path)
+{
+    const bool standardInput = path == "-";
+    std::unique_ptr<FILE, int (*)(FILE*)> file(standardInput ? stdin : std::fopen(path.c_str(), "rb"),
+                                               standardInput ? [](FILE*) { return 0; } : std::fclose);
+    if (!file)
+        throw Failure{"cannot read \"" + visibleText(path) + "\": " + std::strerror(errno), exitUsage, false};
+    std::string data;
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+        data.append(buffer, n);
+        if (data.size() > (std::size_t{256} << 20))
+            throw Failure{"\"" + visibleText(path) + "\" is larger than 256 MB: this is no measurement", exitUsage,
+                          false};
+    }
+    if (std::ferror(file.get()))
+        throw Failure{"cannot read \"" + visibleText(path) + "\": " + std::strerror(errno), exitUsage, false};
+    return data;
+}
+
+std::string estimateJson(const Estimate& e)
+{
+    auto number = [](double x) { return std::isfinite(x) ? shortestText(x) : std::string("null"); };
+    return "{\"value\": " + number(e.value) + ", \"low\": " + number(e.low) + ", \"high\": " + number(e.high) +
+           ", \"lowAtBound\": " + (e.lowAtBound ? "true" : "false") +
+           ", \"highAtBound\": " + (e.highAtBound ? "true" : "false") + "}";
+}
+
+// "19,6 min (68 %: 18,1 bis 21,2 min)"
+std::string estimateText(const Estimate& e, int decimals, const std::string& unit, char separator)
+{
+    const std::string high = std::isfinite(e.high) ? fixed(e.high, decimals, separator) : "unbegrenzt";
+    return fixed(e.value, decimals, separator) + unit + " (68 %: " + fixed(e.low, decimals, separator) + " bis " +
+           high + unit + ")";
+}
+
+std::string minutesWord(double minutes, char separator)
+{
+    return fixed(minutes, minutes == std::floor(minutes) ? 0 : 1, separator) + " min";
+}
+
+} // namespace
+
+std::string countsCsvText(const SyntheticCountsSettings& s, const CountSeries& counts)
+{
+    std::string out = "# velkora-sim " VELKORA_VERSION " synthetic counts after loading\n";
+    out += "# load_minutes: " + shortestText(s.loadMinutes) + "\n";
+    out += "# total_minutes: " + shortestText(s.totalMinutes) + "\n";
+    out += "# peak_cpm: " + shortestText(s.peakCpm) + "\n";
+    out += "# background_cpm: " + shortestText(s.backgroundCpm) + "\n";
+    out += "# interval_seconds: " + shortestText(s.intervalSeconds) + "\n";
+    out += "# dead_time_seconds: " + shortestText(s.deadTimeSeconds) + "\n";
+    out += "# seed: " + std::to_string(s.seed) + "\n";
+    out += "start_minutes,end_minutes,counts\n";
+    for (const CountInterval& interval : counts) {
+        out += shortestText(interval.startMinutes);
+        out += ',';
+        out += shortestText(interval.endMinutes);
+        out += ',';
+        out += shortestText(interval.counts);
+        out += '\n';
+    }
+    return out;
+}
+
+Measurement readMeasurementFile(const std::string& path, const MeasurementReadOptions& options)
+{
+    const std::string text = readAll(path);
+    const std::string name = path == "-" ? std::string("(standard input)") : visibleText(path);
+    try {
+        return readMeasurement(text, options);
+    } catch (const MeasurementError& error) {
+        std::string where = name;
+        if (error.line() > 0)
+            where += ":" + std::to_string(error.line());
+        where += ": ";
+        if (error.column() > 0)
+            where += "column " + std::to_string(error.column()) +
+                     (error.columnName().empty() ? "" : " (" + visibleText(error.columnName()) + ")") + ": ";
+        throw Failure{where + visibleText(error.message()), exitUsage, false};
+    }
+}
+
+double loadingEndedArgument(const std::string& text)
+{
+    const auto seconds = parseTimestamp(text);
+    if (!seconds)
+        throw Failure{"--loading-ended wants a timestamp such as 2026-03-12T10:30:00, not \"" + visibleText(text) +
+                          "\"",
+                      exitUsage};
+    return *seconds;
+}
+
+std::vector<std::string> fitWarnings(const FitReport& r)
+{
+    std::vector<std::string> warnings;
+    const ChainFit& f = r.fit;
+    if (!f.loadGiven && f.loadMinutes.lowAtBound)
+        warnings.push_back("Die Beladungszeit liegt an der Grenze von 1 min: kürzere kann das Modell nicht prüfen.");
+    if (!f.loadGiven && f.loadMinutes.highAtBound)
+        warnings.push_back(
+            "Die Beladungszeit liegt an der Grenze von 45 min: längere kann das Modell nicht prüfen.");
+    if (f.risingThroughout)
+        warnings.push_back("Die Zählrate steigt während der ganzen Messung: die Beladung oder der Zeitnullpunkt "
+                           "scheinen falsch.");
+    if (f.backgroundCpm.value <= 0.0 && !r.settings.background)
+        warnings.push_back("Die Nullrate ist 0: die Messung enthält keinen Hinweis auf eine Nullrate.");
+    if (!f.chiSquareFair)
+        warnings.push_back(std::to_string(f.smallIntervals) + " von " + std::to_string(f.data.size()) +
+                           " Intervallen haben 10 Impulse oder weniger: die Chi-Quadrat-Verteilung ist dafür kein "
+                           "fairer Maßstab, p kommt aus " + std::to_string(f.bootstrapReplicas) +
+                           " simulierten Messungen (parametrischer Bootstrap).");
+    if (!f.dataHalfLife)
+        warnings.push_back("Um den Zeitpunkt liegen zu wenige Intervalle für eine Halbwertszeit aus den Daten.");
+    return warnings;
+}
+
+std::string fitSummaryText(const FitReport& r, char sep)
+{
+    const ChainFit& f = r.fit;
+    std::string out;
+    out += "Messung: " + visibleText(r.file) + ", " + std::to_string(f.data.size()) + " Intervalle von " +
+           minutesWord(f.data.front().startMinutes, sep) + " bis " + minutesWord(f.data.back().endMinutes, sep) +
+           " nach Beladung (Spalten: " + visibleText(r.columnsUsed) + ")\n";
+    if (r.settings.deadTimeSeconds > 0.0)
+        out += "Totzeit: " + shortestText(r.settings.deadTimeSeconds * 1e6) + " µs, korrigiert\n";
+    if (r.settings.background)
+        out += "Gemessene Nullrate: " + shortestText(r.settings.background->counts) + " Impulse in " +
+               minutesWord(r.settings.background->minutes, sep) + "\n";
+    out += "Beladungszeit: " +
+           (f.loadGiven ? fixed(f.loadMinutes.value, 1, sep) + " min (vorgegeben)"
+                        : estimateText(f.loadMinutes, 1, " min", sep)) +
+           "\n";
+    out += "Zählrate im Maximum: " + estimateText(f.peakCpm, 1, " Impulse/min", sep) + "\n";
+    out += "Nullrate: " + estimateText(f.backgroundCpm, 1, " Impulse/min", sep) + "\n";
+    const std::string at = "Halbwertszeit Betastrahlung bei " + minutesWord(r.pointMinutes, sep);
+    out += at + ", aus der Kette: " +
+           (f.chainHalfLife.meaningful ? estimateText(f.chainHalfLife.minutes, 1, " min", sep) : "nicht sinnvoll") +
+           "\n";
+    out += at + ", aus den Daten";
+    if (f.dataHalfLife)
+        out += " (" + std::to_string(f.dataHalfLifeIntervals) + " Intervalle, ohne Nullrate): " +
+               (f.dataHalfLife->meaningful ? estimateText(f.dataHalfLife->minutes, 1, " min", sep)
+                                           : "nicht sinnvoll");
+    else
+        out += ": nicht sinnvoll";
+    out += "\n";
+    out += "Devianz: " + fixed(f.deviance, 1, sep) + " bei " + std::to_string(f.degreesOfFreedom) +
+           " Freiheitsgraden";
+    if (f.degreesOfFreedom > 0)
+        out += ", p = " + fixed(f.pValue, 3, sep) +
+               (f.bootstrapReplicas > 0 ? " (Bootstrap)" : " (Chi-Quadrat)");
+    out += "\n";
+    for (const std::string& warning : fitWarnings(r))
+        out += "Hinweis: " + warning + "\n";
+    return out;
+}
+
+std::string fitJsonText(const FitReport& r)
+{
+    const ChainFit& f = r.fit;
+    std::string out = "{";
+    auto field = [&out](const char* name, const std::string& value) {
+        if (out.size() > 1)
+            out += ",";
+        out += "\n  \"";
+        out += name;
+        out += "\": ";
+        out += value;
+    };
+    field("file", jsonString(r.file));
+    field("columns", jsonString(r.columnsUsed));
+    field("intervals", std::to_string(f.data.size()));
+    field("firstMinute", shortestText(f.data.front().startMinutes));
+    field("lastMinute", shortestText(f.data.back().endMinutes));
+    field("pointMinutes", shortestText(r.pointMinutes));
+    field("deadTimeSeconds", shortestText(r.settings.deadTimeSeconds));
+    field("measuredBackground", r.settings.background
+                                    ? "{\"counts\": " + shortestText(r.settings.background->counts) +
+                                          ", \"minutes\": " + shortestText(r.settings.background->minutes) + "}"
+                                    : std::string("null"));
+    field("loadGiven", f.loadGiven ? "true" : "false");
+    field("loadMinutes", estimateJson(f.loadMinutes));
+    field("peakCountsPerMinute", estimateJson(f.peakCpm));
+    field("backgroundCountsPerMinute", estimateJson(f.backgroundCpm));
+    field("chainHalfLifeMinutes", f.chainHalfLife.meaningful ? estimateJson(f.chainHalfLife.minutes) : "null");
+    field("dataHalfLifeMinutes",
+          f.dataHalfLife && f.dataHalfLife->meaningful ? estimateJson(f.dataHalfLife->minutes) : "null");
+    field("dataHalfLifeIntervals", std::to_string(f.dataHalfLifeIntervals));
+    field("deviance", shortestText(f.deviance));
+    field("degreesOfFreedom", std::to_string(f.degreesOfFreedom));
+    field("intervalsWithTenCountsOrFewer", std::to_string(f.smallIntervals));
+    field("chiSquareFair", f.chiSquareFair ? "true" : "false");
+    field("pValue", f.degreesOfFreedom > 0 ? shortestText(f.pValue) : "null");
+    field("pValueMethod", jsonString(f.bootstrapReplicas > 0 ? "parametric bootstrap" : "chi-square"));
+    field("bootstrapReplicas", std::to_string(f.bootstrapReplicas));
+    std::string warnings = "[";
+    for (const std::string& w : fitWarnings(r))
+        warnings += (warnings.size() > 1 ? ", " : "") + jsonString(w);
+    field("warnings", warnings + "]");
+    out += "\n}\n";
+    return out;
+}
+
+FitPlot fitPlot(const FitReport& r, char separator)
+{
+    const ChainFit& f = r.fit;
+    FitPlot plot;
+    for (std::size_t i = 0; i < f.data.size(); ++i)
+        plot.intervals.push_back({f.data[i].startMinutes, f.data[i].endMinutes, f.data[i].counts, f.expected[i]});
+    const auto shape = std::make_shared<ChainShape>(f.loadMinutes.value * 60.0);
+    const double a = f.peakCpm.value, b = f.backgroundCpm.value;
+    plot.fittedRate = [shape, a, b](double minutes) { return a * shape->relativeRateAt(minutes) + b; };
+    plot.backgroundCpm = b;
+    plot.title = "Messung und angepasste Kette: Beladungszeit " + fixed(f.loadMinutes.value, 1, separator) +
+                 " min, Maximum " + fixed(a, 1, separator) + " Impulse/min, Nullrate " + fixed(b, 1, separator) +
+                 " Impulse/min";
+    plot.separator = separator;
+    return plot;
+}
+
+} // namespace velkora::sim
