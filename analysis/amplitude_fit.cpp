@@ -150,22 +150,39 @@ double poissonNll(const PoissonTerms& terms, const std::vector<double>& shapes, 
     return derivativesAt(terms, shapes, amplitude, background).value;
 }
 
-LinearFit fitAmplitudeAndBackground(const PoissonTerms& terms, const std::vector<double>& shapes)
+namespace {
+
+// The given start, moved off the bounds so that its value is finite, or the least-squares one.
+std::array<double, 2> startFrom(const PoissonTerms& terms, const std::vector<double>& shapes, const LinearFit* start)
 {
-    const auto start = leastSquaresStart(terms, shapes);
-    return minimise(terms, shapes, start[0], start[1], {false, false});
+    if (!start)
+        return leastSquaresStart(terms, shapes);
+    const auto fallback = leastSquaresStart(terms, shapes);
+    return {start->amplitude > 0.0 ? start->amplitude : fallback[0],
+            start->background > 0.0 ? start->background : fallback[1]};
 }
 
-LinearFit fitBackgroundAtAmplitude(const PoissonTerms& terms, const std::vector<double>& shapes, double amplitude)
+} // namespace
+
+LinearFit fitAmplitudeAndBackground(const PoissonTerms& terms, const std::vector<double>& shapes,
+                                    const LinearFit* start)
 {
-    const auto start = leastSquaresStart(terms, shapes);
-    return minimise(terms, shapes, amplitude, start[1], {true, false});
+    const auto x = startFrom(terms, shapes, start);
+    return minimise(terms, shapes, x[0], x[1], {false, false});
 }
 
-LinearFit fitAmplitudeAtBackground(const PoissonTerms& terms, const std::vector<double>& shapes, double background)
+LinearFit fitBackgroundAtAmplitude(const PoissonTerms& terms, const std::vector<double>& shapes, double amplitude,
+                                   const LinearFit* start)
 {
-    const auto start = leastSquaresStart(terms, shapes);
-    return minimise(terms, shapes, start[0], background, {false, true});
+    const auto x = startFrom(terms, shapes, start);
+    return minimise(terms, shapes, amplitude, x[1], {true, false});
+}
+
+LinearFit fitAmplitudeAtBackground(const PoissonTerms& terms, const std::vector<double>& shapes, double background,
+                                   const LinearFit* start)
+{
+    const auto x = startFrom(terms, shapes, start);
+    return minimise(terms, shapes, x[0], background, {false, true});
 }
 
 double poissonDeviance(const PoissonTerms& terms, const std::vector<double>& expected, double background)

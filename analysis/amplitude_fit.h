@@ -30,12 +30,17 @@ struct LinearFit {
     double nll = 0.0;        // f(A, B)
 };
 
-// Both parameters free (within their bounds).
-LinearFit fitAmplitudeAndBackground(const PoissonTerms& terms, const std::vector<double>& shapes);
+// Both parameters free (within their bounds). A start near the answer (the
+// fit of a neighbouring loading time) saves iterations; without one, weighted
+// least squares gives it.
+LinearFit fitAmplitudeAndBackground(const PoissonTerms& terms, const std::vector<double>& shapes,
+                                    const LinearFit* start = nullptr);
 
 // One parameter held: the other fitted, within its bound.
-LinearFit fitBackgroundAtAmplitude(const PoissonTerms& terms, const std::vector<double>& shapes, double amplitude);
-LinearFit fitAmplitudeAtBackground(const PoissonTerms& terms, const std::vector<double>& shapes, double background);
+LinearFit fitBackgroundAtAmplitude(const PoissonTerms& terms, const std::vector<double>& shapes, double amplitude,
+                                   const LinearFit* start = nullptr);
+LinearFit fitAmplitudeAtBackground(const PoissonTerms& terms, const std::vector<double>& shapes, double background,
+                                   const LinearFit* start = nullptr);
 
 // f(A, B); +infinity where some mu_i is 0 with n_i > 0.
 double poissonNll(const PoissonTerms& terms, const std::vector<double>& shapes, double amplitude, double background);

@@ -51,7 +51,10 @@ public:
         return s;
     }
 
-    LinearFit at(double loadMinutes) const { return fitAmplitudeAndBackground(terms_, shapes(loadMinutes)); }
+    LinearFit at(double loadMinutes, const LinearFit* start = nullptr) const
+    {
+        return fitAmplitudeAndBackground(terms_, shapes(loadMinutes), start);
+    }
 
 private:
     IntervalBasis basis_;
@@ -127,15 +130,20 @@ LoadProfile profileLoad(const Profile& profile, const ChainFitSettings& settings
     }
     result.gridNll.resize(gridPoints);
     int bestIndex = 0;
+    LinearFit previous, bestFit;
     for (int j = 0; j < gridPoints; ++j) {
-        result.gridNll[static_cast<std::size_t>(j)] = profile.at(gridLoad(j)).nll;
-        if (result.gridNll[static_cast<std::size_t>(j)] < result.gridNll[static_cast<std::size_t>(bestIndex)])
+        // Each grid point starts from its neighbour's answer.
+        previous = profile.at(gridLoad(j), j > 0 ? &previous : nullptr);
+        result.gridNll[static_cast<std::size_t>(j)] = previous.nll;
+        if (j == 0 || previous.nll < bestFit.nll) {
             bestIndex = j;
+            bestFit = previous;
+        }
     }
     const double low = gridLoad(std::max(bestIndex - 1, 0));
     const double high = gridLoad(std::min(bestIndex + 1, gridPoints - 1));
-    result.best = goldenMinimum([&](double l) { return profile.at(l).nll; }, low, high, 1e-5);
-    result.fit = profile.at(result.best);
+    result.best = goldenMinimum([&](double l) { return profile.at(l, &bestFit).nll; }, low, high, 1e-5);
+    result.fit = profile.at(result.best, &bestFit);
     if (result.fit.nll > result.gridNll[static_cast<std::size_t>(bestIndex)]) {
         result.best = gridLoad(bestIndex);
         result.fit = profile.at(result.best);
@@ -147,7 +155,7 @@ Estimate loadInterval(const Profile& profile, const LoadProfile& load)
 {
     Estimate e{load.best, load.best, load.best};
     const double minimum = load.fit.nll;
-    auto g = [&](double l) { return 2.0 * (profile.at(l).nll - minimum) - 1.0; };
+    auto g = [&](double l) { return 2.0 * (profile.at(l, &load.fit).nll - minimum) - 1.0; };
     // The outermost grid points inside the interval, then the crossings beyond them.
     int first = -1, last = -1;
     for (int j = 0; j < gridPoints; ++j)
@@ -195,24 +203,46 @@ Estimate linearInterval(const Profile& profile, const LoadProfile& load, int whi
     std::vector<std::vector<double>> shapes;
     for (double l : loads)
         shapes.push_back(profile.shapes(l));
+    // Each candidate starts from its own last answer.
+    std::vector<LinearFit> last(loads.size(), load.fit);
 
-    auto nllAt = [&](double theta) {
-        double smallest = std::numeric_limits<double>::infinity();
-        std::vector<double> values(loads.size());
-        std::size_t bestIndex = 0;
-        for (std::size_t k = 0; k < loads.size(); ++k) {
-            const LinearFit f = which == 0 ? fitBackgroundAtAmplitude(profile.terms(), shapes[k], theta)
-                                           : fitAmplitudeAtBackground(profile.terms(), shapes[k], theta);
+    // The best loading time moves smoothly with theta: from the last best
+    // candidate, walk downhill along the candidates until the value rises.
+    std::size_t bestIndex = static_cast<std::size_t>(
+        std::find(loads.begin(), loads.end(), load.best) - loads.begin());
+    std::vector<double> values(loads.size());
+    std::vector<double> valueTheta(loads.size(), std::numeric_limits<double>::quiet_NaN());
+    auto valueAt = [&](std::size_t k, double theta) {
+        if (valueTheta[k] != theta) {
+            const LinearFit f = which == 0 ? fitBackgroundAtAmplitude(profile.terms(), shapes[k], theta, &last[k])
+                                           : fitAmplitudeAtBackground(profile.terms(), shapes[k], theta, &last[k]);
+            last[k] = f;
             values[k] = f.nll;
-            if (f.nll < smallest) {
-                smallest = f.nll;
-                bestIndex = k;
+            valueTheta[k] = theta;
+        }
+        return values[k];
+    };
+    auto nllAt = [&](double theta) {
+        std::size_t k = bestIndex;
+        double here = valueAt(k, theta);
+        for (int direction : {-1, 1}) {
+            while (true) {
+                const std::ptrdiff_t next = static_cast<std::ptrdiff_t>(k) + direction;
+                if (next < 0 || next >= static_cast<std::ptrdiff_t>(loads.size()))
+                    break;
+                const double there = valueAt(static_cast<std::size_t>(next), theta);
+                if (!(there < here))
+                    break;
+                k = static_cast<std::size_t>(next);
+                here = there;
             }
         }
+        bestIndex = k;
+        double smallest = here;
         // Between grid points: the vertex of the parabola through the best and its neighbours.
-        if (bestIndex > 0 && bestIndex + 1 < loads.size()) {
-            const double x0 = loads[bestIndex - 1], x1 = loads[bestIndex], x2 = loads[bestIndex + 1];
-            const double y0 = values[bestIndex - 1], y1 = values[bestIndex], y2 = values[bestIndex + 1];
+        if (k > 0 && k + 1 < loads.size()) {
+            const double x0 = loads[k - 1], x1 = loads[k], x2 = loads[k + 1];
+            const double y0 = valueAt(k - 1, theta), y1 = here, y2 = valueAt(k + 1, theta);
             const double d0 = (y1 - y0) / (x1 - x0), d1 = (y2 - y1) / (x2 - x1);
             const double curvature = (d1 - d0) / (x2 - x0);
             if (curvature > 0.0) {
