@@ -45,12 +45,13 @@ double portableLn(double x)
         m *= 2.0;
         --e;
     }
-    const double f = (m - 1.0) / (m + 1.0);
-    const double s = f * f;
+    const double f2 = 2.0 * (m - 1.0) / (m + 1.0);
+    const double s = 0.25 * f2 * f2;
+    // ln m = f2 + f2 (s/3 + s^2/5 + ...): the small correction added last.
     double series = 1.0 / 25.0;
-    for (int n = 11; n >= 0; --n)
+    for (int n = 11; n >= 1; --n)
         series = series * s + 1.0 / (2 * n + 1);
-    const double lnM = 2.0 * f * series;
+    const double lnM = f2 + f2 * (s * series);
     return e * ln2High + (lnM + e * ln2Low);
 }
 
