@@ -120,6 +120,12 @@ std::string fileName(int code, const char* argument)
     return argument;
 }
 
+// A bound as people write it: 100000000, 0.001.
+std::string boundText(double x)
+{
+    return x == std::floor(x) && std::fabs(x) < 1e15 ? std::to_string(static_cast<long long>(x)) : shortestText(x);
+}
+
 // A decimal number in [low, high], with a dot; the locale plays no part.
 double decimalArgument(int code, const char* argument, double low, double high)
 {
@@ -131,8 +137,8 @@ double decimalArgument(int code, const char* argument, double low, double high)
         ++begin;
     const auto [stop, error] = std::from_chars(begin, end, value);
     if (text.empty() || error != std::errc() || stop != end || !(value >= low && value <= high))
-        usageError(std::string("--") + nameOf(code) + " wants a number from " + shortestText(low) + " to " +
-                   shortestText(high) + ", not \"" + visibleText(text) + "\"");
+        usageError(std::string("--") + nameOf(code) + " wants a number from " + boundText(low) + " to " +
+                   boundText(high) + ", not \"" + visibleText(text) + "\"");
     return value;
 }
 

@@ -1,5 +1,7 @@
 // Runs the built velkora-sim as a script would and checks what it prints.
 
+#include "sim_process.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,65 +16,7 @@
 
 namespace {
 
-struct Result {
-    std::string out;
-    int exitCode;
-    std::string err;
-};
-
-std::string readFile(const std::string& path)
-{
-    std::string data;
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-            data.append(buffer, n);
-        std::fclose(file);
-    }
-    return data;
-}
-
-// Runs a shell command line with its standard output and error kept apart,
-// in files of this process's own: the cases run in parallel processes.
-Result runShell(const std::string& commandLine)
-{
-    const std::string own = ::testing::TempDir() + "velkora-sim-" + std::to_string(::getpid());
-    const std::string out = own + ".stdout";
-    const std::string err = own + ".stderr";
-    const int status = std::system(("{ " + commandLine + "; } >" + out + " 2>" + err).c_str());
-    return {readFile(out), WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(err)};
-}
-
-const std::string sim = VELKORA_SIM_PATH;
-
-// The options that write the window's chart, in each form this build has.
-std::vector<const char*> pictureOptions()
-{
-#ifdef VELKORA_HAS_RASTER
-    return {"--svg", "--png"};
-#else
-    return {"--svg"};
-#endif
-}
-
-Result runSim(const std::string& arguments, const std::string& environment = "LC_ALL=C")
-{
-    return runShell(environment + " " + sim + " " + arguments);
-}
-
-std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
-
-// The value text of "name": value in the JSON object.
-std::string jsonValue(const std::string& json, const std::string& name)
-{
-    const auto key = json.find("\"" + name + "\": ");
-    if (key == std::string::npos)
-        return "<missing>";
-    const auto start = key + name.size() + 4;
-    const auto end = json.find_first_of(",\n}", start);
-    return json.substr(start, end - start);
-}
+using namespace sim_process;
 
 TEST(VelkoraSimJson, Defaults)
 {
