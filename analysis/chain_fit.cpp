@@ -2,6 +2,7 @@
 
 #include "analysis/chain_shape.h"
 #include "analysis/counts_generator.h"
+#include "runtime/conversions.h"
 
 #include <boost/math/special_functions/gamma.hpp>
 
@@ -18,15 +19,6 @@ constexpr double gridStepMinutes = 0.1;
 constexpr int gridPoints = 441; // 1.0, 1.1, ..., 45.0
 
 double gridLoad(int j) { return minLoadMinutes + gridStepMinutes * j; }
-
-std::string countText(double x)
-{
-    std::string text = std::to_string(x);
-    text.erase(text.find_last_not_of('0') + 1);
-    if (!text.empty() && text.back() == '.')
-        text.pop_back();
-    return text;
-}
 
 // The likelihood of the data as a function of the loading time, with A and B at their best.
 class Profile {
@@ -411,7 +403,7 @@ void checkInput(const CountSeries& data, const ChainFitSettings& settings, int f
         const bool aboveEvery = std::all_of(data.begin(), data.end(),
                                             [rate](const CountInterval& i) { return rate * i.minutes() >= i.counts; });
         if (aboveEvery)
-            throw FitInputError("the measured background (" + countText(rate) +
+            throw FitInputError("the measured background (" + shortestText(rate) +
                                 " per minute) is at or above every count: the sample shows no activity of its own");
     }
 }
@@ -426,8 +418,8 @@ CountSeries deadTimeCorrected(const CountSeries& data, double deadTimeSeconds)
     for (CountInterval& interval : corrected) {
         const double loss = interval.counts * deadTimeSeconds / (interval.minutes() * 60.0);
         if (loss >= 1.0)
-            throw FitInputError("a dead time of " + countText(deadTimeSeconds) + " s cannot give " +
-                                countText(interval.counts) + " counts in " + countText(interval.minutes() * 60.0) +
+            throw FitInputError("a dead time of " + shortestText(deadTimeSeconds) + " s cannot give " +
+                                shortestText(interval.counts) + " counts in " + shortestText(interval.minutes() * 60.0) +
                                 " s: the tube would be dead all the time");
         interval.counts = interval.counts / (1.0 - loss);
     }

@@ -1,0 +1,54 @@
+// The measurement reader on any bytes: it either throws MeasurementError with
+// a line inside the text, or returns intervals that a fit can take: at least
+// one, each after the end of loading, with a length, in the order of time
+// without overlaps, with whole, finite counts of at least 0. The first byte
+// chooses a --columns choice and an end of loading for timestamps.
+
+#include "analysis/measurement_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+void require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    const std::uint8_t mode = data[0];
+    const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+    velkora::MeasurementReadOptions options;
+    static const char* const choices[] = {"", "1,2", "1,2,3", "t,N", "start,end,counts", "3,1", "0,1", "a,b,c,d"};
+    if (const char* choice = choices[mode & 7]; *choice)
+        options.columns = velkora::splitColumnChoice(choice);
+    if (mode & 8)
+        options.loadingEndedSeconds = *velkora::parseTimestamp("2026-03-12T10:30:00");
+    const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    try {
+        const velkora::Measurement m = velkora::readMeasurement(text, options);
+        require(!m.intervals.empty());
+        double lastEnd = 0.0;
+        for (const velkora::CountInterval& i : m.intervals) {
+            require(std::isfinite(i.startMinutes) && std::isfinite(i.endMinutes));
+            require(i.startMinutes >= 0.0 && i.endMinutes > i.startMinutes);
+            require(i.startMinutes >= lastEnd - 1e-6);
+            require(std::isfinite(i.counts) && i.counts >= 0.0 && i.counts == std::floor(i.counts));
+            lastEnd = i.endMinutes;
+        }
+    } catch (const velkora::MeasurementError& error) {
+        require(error.line() <= lines);
+        require(!error.message().empty());
+    }
+    return 0;
+}
