@@ -250,37 +250,29 @@ Estimate linearInterval(const Profile& profile, const LoadProfile& load, int whi
     };
     auto g = [&](double theta) { return 2.0 * (nllAt(theta) - minimum) - 1.0; };
 
+    // From the estimate outwards in doubling strides until 2 Delta NLL passes 1
+    // (downwards no further than the bound 0), then the crossing in between.
     const double scale = std::max(best, 1.0);
-    // Downwards to the bound 0.
+    auto outwards = [&](double direction) {
+        double inside = best, gInside = -1.0;
+        double outside = best, gOutside = -1.0;
+        double stride = 0.05 * scale;
+        while (gOutside <= 0.0) {
+            inside = outside;
+            gInside = gOutside;
+            outside = std::max(0.0, best + direction * stride);
+            gOutside = g(outside);
+            stride *= 2.0;
+        }
+        return crossing(g, inside, gInside, outside, gOutside, 1e-6 * scale);
+    };
     if (best <= 0.0 || g(0.0) <= 0.0) {
         e.low = 0.0;
         e.lowAtBound = true;
     } else {
-        double inside = best, gInside = -1.0;
-        double outside = best, gOutside = -1.0;
-        double stride = 0.05 * scale;
-        while (gOutside <= 0.0) {
-            inside = outside;
-            gInside = gOutside;
-            outside = std::max(0.0, best - stride);
-            gOutside = g(outside);
-            stride *= 2.0;
-        }
-        e.low = crossing(g, inside, gInside, outside, gOutside, 1e-6 * scale);
+        e.low = outwards(-1.0);
     }
-    {
-        double inside = best, gInside = -1.0;
-        double outside = best, gOutside = -1.0;
-        double stride = 0.05 * scale;
-        while (gOutside <= 0.0) {
-            inside = outside;
-            gInside = gOutside;
-            outside = best + stride;
-            gOutside = g(outside);
-            stride *= 2.0;
-        }
-        e.high = crossing(g, inside, gInside, outside, gOutside, 1e-6 * scale);
-    }
+    e.high = outwards(1.0);
     return e;
 }
 

@@ -32,23 +32,9 @@ ChainShape::ChainShape(double loadSeconds)
     peakActivity_ = activity(peakSeconds_);
 }
 
-double ChainShape::activity(double tau) const
-{
-    const auto& l = ExactChain::decayConstants();
-    double sum = 0.0;
-    for (std::size_t k = 0; k < 3; ++k)
-        sum += coefficients_[k] * std::exp(-l[k] * tau);
-    return sum;
-}
+double ChainShape::activity(double tau) const { return chain_.activityAfterLoading(tau); }
 
-double ChainShape::slope(double tau) const
-{
-    const auto& l = ExactChain::decayConstants();
-    double sum = 0.0;
-    for (std::size_t k = 0; k < 3; ++k)
-        sum -= coefficients_[k] * l[k] * std::exp(-l[k] * tau);
-    return sum;
-}
+double ChainShape::slope(double tau) const { return chain_.activitySlopeAfterLoading(tau); }
 
 double ChainShape::betaDecaysBetweenSeconds(double t0, double t1) const
 {

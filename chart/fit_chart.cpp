@@ -1,5 +1,7 @@
 #include "chart/fit_chart.h"
 
+#include "chart/blank_picture.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -58,12 +60,8 @@ double niceStep(double span, int ticks)
 
 void drawFitChart(Canvas& canvas, PaintBoxSize size, const FitPlot& plot)
 {
-    if (size.width < 1 || size.height < 1)
+    if (!beginBlankPicture(canvas, size))
         return;
-    canvas.setBrushColor(colors::white);
-    canvas.setPenColor(colors::black);
-    canvas.setPenWidth(1);
-    canvas.fillRect(0, 0, size.width, size.height);
 
     const int left = std::max(60, size.width / 12);
     const int right = size.width - std::max(20, size.width / 40);

@@ -1,5 +1,6 @@
 #include "chart/halflife_map_chart.h"
 
+#include "chart/blank_picture.h"
 #include "chart/colour_scale.h"
 #include "chart/frame.h"
 #include "runtime/conversions.h"
@@ -217,12 +218,8 @@ void drawColourBar(Canvas& canvas, const MapGeometry& g, std::int32_t barLeft, s
 
 void drawHalfLifeMap(Canvas& canvas, PaintBoxSize size, const HalfLifeMap& map)
 {
-    if (size.width < 1 || size.height < 1)
+    if (!beginBlankPicture(canvas, size))
         return;
-    canvas.setBrushColor(colors::white);
-    canvas.setPenColor(colors::black);
-    canvas.setPenWidth(1);
-    canvas.fillRect(0, 0, size.width, size.height);
     const MapGeometry g{size.width / 10 + 10, size.width - 1 - size.width / 5, size.height / 10 + 20,
                         size.height - 1 - size.height / 10 - 20, map.totalMinutes()};
     if (g.right - g.left < 20 || g.bottom - g.top < 20)

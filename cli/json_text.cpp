@@ -30,4 +30,14 @@ std::string jsonString(std::string_view text)
     return out;
 }
 
+void JsonObject::field(std::string_view name, const std::string& value)
+{
+    if (out_.size() > 1)
+        out_ += ",";
+    out_ += "\n  \"";
+    out_ += name;
+    out_ += "\": ";
+    out_ += value;
+}
+
 } // namespace velkora::sim

@@ -192,15 +192,8 @@ std::string fitSummaryText(const FitReport& r, char sep)
 std::string fitJsonText(const FitReport& r)
 {
     const ChainFit& f = r.fit;
-    std::string out = "{";
-    auto field = [&out](const char* name, const std::string& value) {
-        if (out.size() > 1)
-            out += ",";
-        out += "\n  \"";
-        out += name;
-        out += "\": ";
-        out += value;
-    };
+    JsonObject json;
+    auto field = [&json](std::string_view name, const std::string& value) { json.field(name, value); };
     field("file", jsonString(r.file));
     field("columns", jsonString(r.columnsUsed));
     field("intervals", std::to_string(f.data.size()));
@@ -231,8 +224,7 @@ std::string fitJsonText(const FitReport& r)
     for (const std::string& w : fitWarnings(r))
         warnings += (warnings.size() > 1 ? ", " : "") + jsonString(w);
     field("warnings", warnings + "]");
-    out += "\n}\n";
-    return out;
+    return json.text();
 }
 
 FitPlot fitPlot(const FitReport& r, char separator)

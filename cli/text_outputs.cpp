@@ -69,15 +69,8 @@ std::string jsonText(const RunParameters& p, const DecayRun& run, bool samples, 
     for (std::size_t j = 0; j < run.sampleCount(); ++j)
         maxDeviation = std::max(maxDeviation, std::fabs(relativeDeviation(run, exact, j)));
 
-    std::string out = "{";
-    auto field = [&out](std::string_view name, const std::string& value) {
-        if (out.size() > 1)
-            out += ",";
-        out += "\n  \"";
-        out += name;
-        out += "\": ";
-        out += value;
-    };
+    JsonObject json;
+    auto field = [&json](std::string_view name, const std::string& value) { json.field(name, value); };
     field("loadMinutes", intToText(p.loadMinutes));
     field("totalMinutes", intToText(p.totalMinutes));
     field("pointMinutes", intToText(p.pointMinutes));
@@ -104,8 +97,7 @@ std::string jsonText(const RunParameters& p, const DecayRun& run, bool samples, 
         }
         field("betaSamples", list + "]");
     }
-    out += "\n}\n";
-    return out;
+    return json.text();
 }
 
 CsvForm localeCsv(char decimalSeparator)

@@ -45,13 +45,14 @@ public:
     //   sum_k c_k / lambda_k e^{-lambda_k tau0} (1 - e^{-lambda_k (tau1 - tau0)})
     double betaDecaysAfterLoading(double tau0, double tau1) const;
 
-    static const std::array<double, 3>& decayConstants();
-
-private:
-    // After loading the activity is sum_k c_k e^{-lambda_k tau}.
+    // The beta activity tau seconds after loading, sum_k c_k e^{-lambda_k tau},
+    // and its derivative by tau.
     double activityAfterLoading(double tau) const;
     double activitySlopeAfterLoading(double tau) const;
 
+    static const std::array<double, 3>& decayConstants();
+
+private:
     double loadSeconds_;
     double supply_;
     std::array<double, 3> activityCoefficients_{};
