@@ -1,5 +1,6 @@
 #include "runtime/floating_point.h"
 
+#include "runtime/correctly_rounded_ln.h"
 #include "runtime/errors.h"
 
 #include <cfenv>
@@ -38,7 +39,8 @@ double checkedLn(double x)
         throw EInvalidOp();
     if (x == 0.0)
         throw EZeroDivide();
-    return std::log(x);
+    // Correctly rounded: the same bits in every build, whatever its C library.
+    return correctlyRoundedLn(x);
 }
 
 } // namespace velkora

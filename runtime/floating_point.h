@@ -15,7 +15,7 @@ void setFloatingPointEnvironment();
 // a / b; x / 0 raises EZeroDivide, 0 / 0 EInvalidOp, a result too large EOverflow.
 double checkedDivide(double a, double b);
 
-// ln x; ln 0 raises EZeroDivide, ln of a negative number or NaN EInvalidOp.
+// ln x, correctly rounded; ln 0 raises EZeroDivide, ln of a negative number or NaN EInvalidOp.
 double checkedLn(double x);
 
 } // namespace velkora
