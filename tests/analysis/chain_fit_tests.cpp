@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 
 namespace velkora {
@@ -226,6 +227,54 @@ INSTANTIATE_TEST_SUITE_P(
                       BadInput{"DeadAllTheTime", {{0, 1, 70000}, {1, 2, 5}, {2, 3, 5}, {3, 4, 5}}, withDeadTime(1e-3),
                                "dead all the time"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace velkora
+
+namespace velkora {
+namespace {
+
+// Whatever a class may measure: the fit either refuses the data with a reason
+// or gives finite estimates inside their intervals.
+TEST(ChainFit, AnyDataGiveEstimatesInsideTheirIntervalsOrAReason)
+{
+    std::mt19937_64 random(11);
+    int fitted = 0;
+    for (int set = 0; set < 150; ++set) {
+        CountSeries data;
+        double t = static_cast<double>(random() % 30);
+        const auto intervals = 1 + random() % 40;
+        const double scale = std::pow(10.0, static_cast<double>(random() % 5) - 1.0);
+        for (std::uint64_t i = 0; i < intervals; ++i) {
+            const double length = 0.25 * static_cast<double>(1 + random() % 12);
+            data.push_back({t, t + length, std::floor(scale * static_cast<double>(random() % 100))});
+            t += length + (random() % 4 == 0 ? 1.0 : 0.0);
+        }
+        ChainFitSettings settings;
+        settings.bootstrapReplicas = 20;
+        if (random() % 3 == 0)
+            settings.loadMinutes = 1.0 + static_cast<double>(random() % 45);
+        if (random() % 3 == 0)
+            settings.background = BackgroundCount{static_cast<double>(random() % 200), 10.0};
+        try {
+            const ChainFit fit = fitChain(data, settings);
+            for (const Estimate* e : {&fit.loadMinutes, &fit.peakCpm, &fit.backgroundCpm}) {
+                ASSERT_TRUE(std::isfinite(e->value) && std::isfinite(e->low) && std::isfinite(e->high)) << set;
+                EXPECT_LE(e->low, e->value + 1e-9 * std::max(1.0, e->value)) << set;
+                EXPECT_GE(e->high, e->value - 1e-9 * std::max(1.0, e->value)) << set;
+            }
+            EXPECT_GE(fit.loadMinutes.low, minLoadMinutes);
+            EXPECT_LE(fit.loadMinutes.high, maxLoadMinutes);
+            EXPECT_GE(fit.peakCpm.low, 0.0);
+            EXPECT_GE(fit.backgroundCpm.low, 0.0);
+            EXPECT_TRUE(std::isfinite(fit.deviance) && fit.deviance >= -1e-9);
+            EXPECT_TRUE(fit.pValue >= 0.0 && fit.pValue <= 1.0);
+            ++fitted;
+        } catch (const FitInputError&) {
+        }
+    }
+    EXPECT_GT(fitted, 100);
+}
 
 } // namespace
 } // namespace velkora
