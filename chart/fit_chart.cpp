@@ -1,9 +1,9 @@
 #include "chart/fit_chart.h"
 
 #include "chart/blank_picture.h"
+#include "runtime/conversions.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace velkora {
@@ -17,10 +17,8 @@ constexpr Color residualColor{0x800080};   // purple
 
 std::string tickText(double value, double step, char separator)
 {
-    char buffer[64];
     const int decimals = step >= 1.0 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals).ptr;
-    std::string text(buffer, end);
+    std::string text = fixedText(value, decimals);
     if (text == "-0")
         text = "0";
     std::replace(text.begin(), text.end(), '.', separator);

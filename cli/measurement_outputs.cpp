@@ -2,12 +2,11 @@
 
 #include "analysis/chain_shape.h"
 #include "cli/failure.h"
-#include "cli/json_text.h"
+#include "runtime/json_text.h"
 #include "runtime/conversions.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -23,9 +22,7 @@ namespace {
 
 std::string fixed(double x, int decimals, char separator)
 {
-    char buffer[512];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, decimals).ptr;
-    std::string text(buffer, end);
+    std::string text = fixedText(x, decimals);
     std::replace(text.begin(), text.end(), '.', separator);
     return text;
 }

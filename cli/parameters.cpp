@@ -1,5 +1,6 @@
 #include "cli/parameters.h"
 
+#include "model/field_texts.h"
 #include "runtime/conversions.h"
 
 #include <array>
@@ -15,15 +16,15 @@ LimitedRun limitedParameters(const std::vector<std::string>& texts)
         return result;
     std::array<std::string, 3> fields;
     for (std::size_t i = 0; i < 3; ++i)
-        fields[i] = texts[i].size() > 9 ? std::string() : texts[i];
+        fields[i] = fieldTextAsTaken(texts[i]);
     const LimitedMinutes limited = p.setLimitedFromTexts(fields[0], fields[1], fields[2]);
 
     static constexpr const char* names[] = {"LOAD", "TOTAL", "POINT"};
     const std::array<std::int32_t, 3> used = {limited.loadMinutes, limited.totalMinutes, limited.pointMinutes};
     for (std::size_t i = 0; i < 3; ++i) {
         const std::string shown = std::string(names[i]) + " " + visibleText(texts[i]);
-        if (texts[i].size() > 9)
-            result.notices.push_back(shown + " is longer than 9 bytes and left out: " + intToText(used[i]) +
+        if (isOverlongFieldText(texts[i]))
+            result.notices.push_back(shown + " is longer than " + std::to_string(maxFieldTextBytes) + " bytes and left out: " + intToText(used[i]) +
                                      " is used");
         else if (!fields[i].empty() && textToInt(fields[i]) != used[i])
             result.notices.push_back(shown + " limited to " + intToText(used[i]));

@@ -1,6 +1,6 @@
 #include "cli/text_outputs.h"
 
-#include "cli/json_text.h"
+#include "runtime/json_text.h"
 #include "model/exact_chain.h"
 #include "runtime/conversions.h"
 #include "runtime/floating_point.h"

@@ -1,6 +1,7 @@
 #include "platform/ErrorReport.h"
 
 #include "runtime/conversions.h"
+#include "runtime/error_report_text.h"
 #include "runtime/errors.h"
 
 #include <QApplication>
@@ -30,10 +31,7 @@ QString errorDialogTitle()
 
 QString errorDialogText(const QString& message)
 {
-    QString text = message;
-    if (!text.endsWith(QLatin1Char('.')))
-        text += QLatin1Char('.');
-    return text + QStringLiteral("\n\nPress OK to ignore and risk data corruption.\nPress Abort to kill the program.");
+    return QString::fromStdString(errorReportText(message.toStdString()));
 }
 
 void halt(int exitCode)

@@ -3,8 +3,12 @@
 #include "runtime/errors.h"
 
 #include <cassert>
+#include <cstdio>
+#include <cstdlib>
 #include <charconv>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <langinfo.h>
 #include <locale.h>
@@ -113,14 +117,82 @@ std::string intToText(std::int32_t n)
     return std::string(buffer, result.ptr);
 }
 
-std::string shortestText(double x)
-{
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, x);
-    return std::string(buffer, result.ptr);
-}
 
 namespace {
+
+// The digits of |x| to `precision` significant digits, correctly rounded
+// (ties to even), and the decimal exponent of the first: |x| ~ d0.d1d2... 10^exponent.
+// The C library's %e is an exact conversion, so the digits do not depend on
+// which library it is; the radix character of the locale is left out.
+struct DecimalDigits {
+    std::string digits;
+    int exponent = 0;
+};
+
+DecimalDigits decimalDigits(double x, int precision)
+{
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%.*e", precision - 1, std::fabs(x));
+    DecimalDigits result;
+    const char* p = buffer;
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            result.digits += *p;
+    result.exponent = *p == 'e' ? std::atoi(p + 1) : 0;
+    return result;
+}
+
+// The digits with the last one raised by 1, carried: 1.99 -> 2.00.
+DecimalDigits nextUp(DecimalDigits d)
+{
+    std::size_t i = d.digits.size();
+    while (i > 0 && d.digits[i - 1] == '9')
+        d.digits[--i] = '0';
+    if (i == 0) {
+        d.digits.insert(d.digits.begin(), '1');
+        d.digits.pop_back();
+        ++d.exponent;
+    } else {
+        ++d.digits[i - 1];
+    }
+    return d;
+}
+
+bool readsBack(const DecimalDigits& d, double x)
+{
+    std::string text = std::signbit(x) ? "-" : "";
+    text += d.digits + "e" + std::to_string(d.exponent - static_cast<int>(d.digits.size()) + 1);
+    return std::strtod(text.c_str(), nullptr) == x;
+}
+
+// The fewest significant digits that read back as x (strtod is exact too),
+// the closest to x among them. Mostly that is x rounded to so many digits;
+// at a power of two the doubles below lie twice as close as those above, and
+// the decimal one step above the rounded one may read back where it does not.
+std::optional<DecimalDigits> digitsThatReadBack(double x, int precision)
+{
+    const DecimalDigits rounded = decimalDigits(x, precision);
+    if (readsBack(rounded, x))
+        return rounded;
+    const DecimalDigits above = nextUp(rounded);
+    if (readsBack(above, x))
+        return above;
+    return std::nullopt;
+}
+
+DecimalDigits shortestDigits(double x)
+{
+    // Some digits read back from a precision on, and 17 always do: bisection.
+    int low = 1, high = 17;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (digitsThatReadBack(x, middle))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return *digitsThatReadBack(x, low);
+}
 
 // A first dropped 4 followed by 9...98 or 9...99 (at least three digits) rounds up.
 bool roundsUp(std::string_view dropped)
@@ -146,18 +218,10 @@ std::string formatOneDecimal(double x, char separator)
 {
     assert(std::isfinite(x) && "formatOneDecimal takes finite values only");
 
-    // 17 significant digits of the exact value, ties to even: d.dddddddddddddddde±XX
-    char buffer[40];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x),
-                                      std::chars_format::scientific, 16);
-    const std::string_view repr(buffer, result.ptr);
-    std::string digits;
-    digits += repr[0];
-    digits.append(repr.substr(2, 16));
-    int exponent = 0;
-    const std::string_view exponentText = repr.substr(repr.find('e') + 1);
-    std::from_chars(exponentText.data() + (exponentText[0] == '+' ? 1 : 0),
-                    exponentText.data() + exponentText.size(), exponent);
+    // 17 significant digits of the exact value, ties to even.
+    const DecimalDigits exact = decimalDigits(x, 17);
+    const std::string& digits = exact.digits;
+    const int exponent = exact.exponent;
 
     // Digits down to the tenths: exponent + 2 of them.
     const int kept = exponent + 2;
@@ -199,6 +263,45 @@ std::string formatOneDecimal(double x, char separator)
 std::string formatOneDecimal(double x)
 {
     return formatOneDecimal(x, decimalSeparator());
+}
+
+std::string shortestTextByDecimalConversion(double x)
+{
+    // The form of std::to_chars without a format: the shorter of the fixed
+    // and the scientific form of the shortest digits, fixed on a tie.
+    if (std::isnan(x))
+        return std::signbit(x) ? "-nan" : "nan";
+    if (std::isinf(x))
+        return x < 0 ? "-inf" : "inf";
+    const std::string sign = std::signbit(x) ? "-" : "";
+    if (x == 0.0)
+        return sign + "0";
+    const DecimalDigits d = shortestDigits(x);
+    const int n = static_cast<int>(d.digits.size());
+
+    std::string scientific = sign + d.digits.substr(0, 1);
+    if (n > 1)
+        scientific += "." + d.digits.substr(1);
+    const int magnitude = d.exponent < 0 ? -d.exponent : d.exponent;
+    scientific += d.exponent < 0 ? "e-" : "e+";
+    if (magnitude < 10)
+        scientific += '0';
+    scientific += std::to_string(magnitude);
+
+    const int beforePoint = d.exponent + 1;
+    std::string fixed = sign;
+    if (beforePoint >= n) {
+        // A whole number: of the texts of this length, its own digits lie closest.
+        char whole[400];
+        std::snprintf(whole, sizeof whole, "%.0f", std::fabs(x));
+        fixed += whole;
+    }
+    else if (beforePoint > 0)
+        fixed += d.digits.substr(0, static_cast<std::size_t>(beforePoint)) + "." +
+                 d.digits.substr(static_cast<std::size_t>(beforePoint));
+    else
+        fixed += "0." + std::string(static_cast<std::size_t>(-beforePoint), '0') + d.digits;
+    return fixed.size() <= scientific.size() ? fixed : scientific;
 }
 
 namespace {
@@ -292,6 +395,36 @@ char decimalSeparator()
 {
     static const char separator = readSeparatorFromEnvironment();
     return separator;
+}
+
+std::string shortestText(double x)
+{
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+    // The standard fixes this text to the character; where the library has
+    // it, it is the fast way to the same text.
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, x);
+    return std::string(buffer, result.ptr);
+#else
+    return shortestTextByDecimalConversion(x);
+#endif
+}
+
+std::string fixedText(double x, int decimals)
+{
+    std::vector<char> buffer(static_cast<std::size_t>(320 + (decimals > 0 ? decimals : 0)));
+    std::snprintf(buffer.data(), buffer.size(), "%.*f", decimals, x);
+    std::string text;
+    bool pointWritten = false;
+    for (const char* p = buffer.data(); *p; ++p) {
+        if ((*p >= '0' && *p <= '9') || *p == '-' || *p == 'n' || *p == 'a' || *p == 'i' || *p == 'f')
+            text += *p;
+        else if (!pointWritten) {
+            text += '.'; // the radix, of however many bytes
+            pointWritten = true;
+        }
+    }
+    return text;
 }
 
 } // namespace velkora

@@ -34,8 +34,20 @@ std::string formatOneDecimal(double x, char separator);
 // The same with the separator of the user's regional settings.
 std::string formatOneDecimal(double x);
 
-// The shortest text that reads back to the same double ("0.1", "2700", "3.14e-07").
+// x with `decimals` digits after a dot, correctly rounded (the C library's
+// exact %f), whatever radix character the locale has.
+std::string fixedText(double x, int decimals);
+
+// The shortest text that reads back to the same double ("0.1", "2700", "3.14e-07"):
+// the text of std::to_chars without a format, fixed by the standard: the
+// fewest significant digits, the closest to x among them, in the shorter of
+// the fixed and the scientific form (fixed on a tie).
 std::string shortestText(double x);
+
+// The same text from the C library's exact %e conversion and strtod alone,
+// for standard libraries without std::to_chars for double (WebAssembly's);
+// slower, and checked against std::to_chars where that exists.
+std::string shortestTextByDecimalConversion(double x);
 
 // The decimal separator of the user's regional settings, read from the
 // LC_NUMERIC locale the first time it is asked for and kept from then on.

@@ -18,6 +18,8 @@ if [ "${1:-test}" = test ]; then
     libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev python3
     # the reference for the program's own ln
     libmpfr-dev
+    # the page's WebAssembly module, and Node to run it
+    emscripten node-acorn nodejs
     # the real window under X, driven and read as a person would
     xvfb xdotool wmctrl openbox x11-utils xclip imagemagick tesseract-ocr tesseract-ocr-eng
     # the installed tree and the Debian package

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <clocale>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -213,6 +215,44 @@ struct SeparatorCase {
     std::string localeText;
     char expected;
 };
+
+// The text of std::to_chars from the C library's decimal conversions alone, as
+// a standard library without std::to_chars for double needs it: the same
+// text for every kind of double, in the C locale and in one with a comma.
+TEST(ShortestText, ByDecimalConversionEqualsToChars)
+{
+    std::mt19937_64 random(5);
+    auto compare = [&](int count) {
+        long differing = 0;
+        for (int i = 0; i < count; ++i) {
+            double x;
+            switch (i % 4) {
+            case 0: {
+                const std::uint64_t bits = random();
+                std::memcpy(&x, &bits, sizeof x);
+                break;
+            }
+            case 1: x = std::ldexp(1.0, static_cast<int>(random() % 2098) - 1074); break; // powers of two
+            case 2: x = static_cast<double>(random() % 100000000) / std::pow(10.0, static_cast<double>(random() % 24)); break;
+            default: x = static_cast<double>(static_cast<std::int64_t>(random() >> (random() % 64))); break;
+            }
+            if (shortestTextByDecimalConversion(x) != shortestText(x) && ++differing <= 5)
+                ADD_FAILURE() << std::hexfloat << x << ": " << shortestTextByDecimalConversion(x) << " against "
+                              << shortestText(x);
+        }
+        return differing;
+    };
+    EXPECT_EQ(compare(400'000), 0);
+    for (double x : {0.0, -0.0, 1.0, -1.0, 0.1, 2700.0, 3.14e-07, 1e22, 1e23, 5e-324, DBL_MAX, DBL_MIN, 9007199254740993.0,
+                     std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()})
+        EXPECT_EQ(shortestTextByDecimalConversion(x), shortestText(x)) << x;
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
+        EXPECT_EQ(compare(100'000), 0);
+        std::setlocale(LC_NUMERIC, previous.c_str());
+    }
+}
+
 
 class SeparatorMapping : public ::testing::TestWithParam<SeparatorCase> {};
 

@@ -3,6 +3,7 @@
 #include "chart/chart_texts.h"
 #include "chart/curve.h"
 #include "chart/frame.h"
+#include "model/field_texts.h"
 #include "platform/ControlGeometry.h"
 #include "platform/ErrorReport.h"
 #include "runtime/conversions.h"
@@ -93,7 +94,7 @@ void TForm1::PaintBox1Paint(QObject*)
 void TForm1::Button2Click(QObject*)
 {
     for (TEdit* field : {Edit1, Edit2, Edit3})
-        if (field->text().toUtf8().size() > 9)
+        if (isOverlongFieldText(field->text().toUtf8().toStdString()))
             field->setText(QString());
     const LimitedMinutes limited =
         runParameters.setLimitedFromTexts(utf8(Edit1->text()), utf8(Edit2->text()), utf8(Edit3->text()));

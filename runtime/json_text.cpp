@@ -1,6 +1,6 @@
-#include "cli/json_text.h"
+#include "runtime/json_text.h"
 
-namespace velkora::sim {
+namespace velkora {
 
 std::string jsonString(std::string_view text)
 {
@@ -40,4 +40,4 @@ void JsonObject::field(std::string_view name, const std::string& value)
     out_ += value;
 }
 
-} // namespace velkora::sim
+} // namespace velkora

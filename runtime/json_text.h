@@ -1,10 +1,11 @@
 #pragma once
-// JSON string literals: every text that velkora-sim writes into JSON goes through here.
+// JSON string literals and objects: every text that velkora-sim and the page
+// write into JSON goes through here.
 
 #include <string>
 #include <string_view>
 
-namespace velkora::sim {
+namespace velkora {
 
 // "text" with '"', '\' and the control bytes escaped (\n, \t, \u0001, ...);
 // bytes from 0x80 pass as they are, since the texts are UTF-8.
@@ -25,4 +26,4 @@ private:
     std::string out_ = "{";
 };
 
-} // namespace velkora::sim
+} // namespace velkora

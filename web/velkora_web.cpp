@@ -1,0 +1,108 @@
+// The page's entry points into the program: each takes texts and returns a
+// JSON text, which the page reads; every limit, text and number comes from
+// the same C++ as the window and velkora-sim.
+
+#include "model/decay_run.h"
+#include "model/field_texts.h"
+#include "model/run_parameters.h"
+#include "runtime/conversions.h"
+#include "runtime/error_report_text.h"
+#include "runtime/errors.h"
+#include "runtime/floating_point.h"
+#include "runtime/json_text.h"
+
+#include <emscripten/emscripten.h>
+
+#include <string>
+
+namespace {
+
+using namespace velkora;
+
+RunParameters& parameters()
+{
+    static RunParameters p = [] {
+        setFloatingPointEnvironment();
+        RunParameters initial;
+        initial.setFromTexts("15", "45", "30");
+        return initial;
+    }();
+    return p;
+}
+
+DecayRun& decayRun()
+{
+    static DecayRun run; // 160 kB of samples
+    return run;
+}
+
+std::string numbers(const double* values, std::size_t count)
+{
+    std::string list = "[";
+    for (std::size_t j = 0; j < count; ++j) {
+        if (j > 0)
+            list += ",";
+        list += shortestText(values[j]);
+    }
+    return list + "]";
+}
+
+std::string result;
+
+} // namespace
+
+extern "C" {
+
+// Back to the state after loading: the fields' defaults, nothing computed.
+EMSCRIPTEN_KEEPALIVE void velkora_reset()
+{
+    parameters().setFromTexts("15", "45", "30");
+}
+
+// "Rechnen" with the three field texts and the decimal separator of the
+// page's language: the texts as taken (over-long ones emptied), the values
+// written back, the run and its half-life text; or, for a text that is not
+// a whole number, the error's message and the report's text, with the texts
+// as far as the command got.
+EMSCRIPTEN_KEEPALIVE const char* velkora_compute(const char* load, const char* total, const char* point,
+                                                 int separator, int withSamples)
+{
+    JsonObject json;
+    const std::string taken[3] = {fieldTextAsTaken(load), fieldTextAsTaken(total), fieldTextAsTaken(point)};
+    json.field("takenTexts", "[" + jsonString(taken[0]) + "," + jsonString(taken[1]) + "," + jsonString(taken[2]) + "]");
+    try {
+        RunParameters& p = parameters();
+        const LimitedMinutes limited = p.setLimitedFromTexts(taken[0], taken[1], taken[2]);
+        json.field("fieldTexts", "[" + jsonString(intToText(limited.loadMinutes)) + "," +
+                                     jsonString(intToText(limited.totalMinutes)) + "," +
+                                     jsonString(intToText(limited.pointMinutes)) + "]");
+        DecayRun& run = decayRun();
+        run.simulateDecay(p);
+        run.estimateHalfLife();
+        json.field("loadMinutes", intToText(p.loadMinutes));
+        json.field("totalMinutes", intToText(p.totalMinutes));
+        json.field("pointMinutes", intToText(p.pointMinutes));
+        json.field("loadSeconds", shortestText(p.loadSeconds));
+        json.field("endSeconds", intToText(p.endSeconds));
+        json.field("pointSeconds", intToText(p.pointSeconds));
+        json.field("lastSampleIndex", shortestText(run.lastSampleIndex));
+        const auto peak = run.peakSampleIndex();
+        json.field("peakSampleIndex", peak ? std::to_string(*peak) : "null");
+        json.field("betaPeak", shortestText(run.betaPeak));
+        json.field("betaBefore", shortestText(run.betaBefore));
+        json.field("betaAfter", shortestText(run.betaAfter));
+        json.field("halfLifeMinutes", shortestText(run.halfLifeMinutes));
+        json.field("halfLifeText", jsonString(run.halfLifeText(static_cast<char>(separator))));
+        if (withSamples)
+            json.field("betaSamples", numbers(run.betaSamples.data(), run.sampleCount()));
+    } catch (const Error& error) {
+        // Control bytes shown as \xNN, as the window's dialog shows them.
+        const std::string message = visibleText(error.message());
+        json.field("error", jsonString(message));
+        json.field("report", jsonString(errorReportText(message)));
+    }
+    result = json.text();
+    return result.c_str();
+}
+
+} // extern "C"
