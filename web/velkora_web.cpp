@@ -2,6 +2,11 @@
 // JSON text, which the page reads; every limit, text and number comes from
 // the same C++ as the window and velkora-sim.
 
+#include "chart/chart_geometry.h"
+#include "chart/chart_texts.h"
+#include "chart/curve.h"
+#include "chart/frame.h"
+#include "form_texts.h"
 #include "model/decay_run.h"
 #include "model/field_texts.h"
 #include "model/run_parameters.h"
@@ -10,6 +15,7 @@
 #include "runtime/errors.h"
 #include "runtime/floating_point.h"
 #include "runtime/json_text.h"
+#include "web/recording_canvas.h"
 
 #include <emscripten/emscripten.h>
 
@@ -24,7 +30,7 @@ RunParameters& parameters()
     static RunParameters p = [] {
         setFloatingPointEnvironment();
         RunParameters initial;
-        initial.setFromTexts("15", "45", "30");
+        initial.setFromTexts(form_texts::loadDefault, form_texts::totalDefault, form_texts::pointDefault);
         return initial;
     }();
     return p;
@@ -56,7 +62,41 @@ extern "C" {
 // Back to the state after loading: the fields' defaults, nothing computed.
 EMSCRIPTEN_KEEPALIVE void velkora_reset()
 {
-    parameters().setFromTexts("15", "45", "30");
+    parameters().setFromTexts(form_texts::loadDefault, form_texts::totalDefault, form_texts::pointDefault);
+    decayRun() = DecayRun{};
+}
+
+// The window's texts, for the page's form.
+EMSCRIPTEN_KEEPALIVE const char* velkora_form_texts()
+{
+    JsonObject json;
+    json.field("title", jsonString(form_texts::title));
+    json.field("chain", jsonString(form_texts::chain));
+    json.field("captions", "[" + jsonString(form_texts::loadCaption) + "," + jsonString(form_texts::totalCaption) + "," +
+                               jsonString(form_texts::pointCaption) + "]");
+    json.field("defaults", "[" + jsonString(form_texts::loadDefault) + "," + jsonString(form_texts::totalDefault) + "," +
+                               jsonString(form_texts::pointDefault) + "]");
+    json.field("button", jsonString(form_texts::button));
+    json.field("halfLifeCaption", jsonString(form_texts::halfLifeCaption));
+    json.field("chartName", jsonString(form_texts::chartName));
+    json.field("chartTitle", jsonString(std::string(chart_texts::title)));
+    result = json.text();
+    return result.c_str();
+}
+
+// The chart of the last run as the window draws it, for a paint box of this
+// size: the frame, the curve and the marker at the point's text.
+EMSCRIPTEN_KEEPALIVE const char* velkora_draw(int width, int height, const char* pointText)
+{
+    RecordingCanvas canvas;
+    ChartGeometry geometry;
+    drawFrame(canvas, {width, height}, parameters(), geometry);
+    if (decayRun().sampleCount() > 0) {
+        drawCurve(canvas, geometry, decayRun());
+        drawMarker(canvas, geometry, decayRun(), pointText);
+    }
+    result = canvas.json();
+    return result.c_str();
 }
 
 // "Rechnen" with the three field texts and the decimal separator of the
@@ -92,7 +132,10 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_compute(const char* load, const char* t
         json.field("betaBefore", shortestText(run.betaBefore));
         json.field("betaAfter", shortestText(run.betaAfter));
         json.field("halfLifeMinutes", shortestText(run.halfLifeMinutes));
-        json.field("halfLifeText", jsonString(run.halfLifeText(static_cast<char>(separator))));
+        const std::string halfLifeText = run.halfLifeText(static_cast<char>(separator));
+        json.field("halfLifeText", jsonString(halfLifeText));
+        json.field("description", jsonString(chart_texts::description(p.loadMinutes, p.totalMinutes,
+                                                                       p.pointMinutes, halfLifeText)));
         if (withSamples)
             json.field("betaSamples", numbers(run.betaSamples.data(), run.sampleCount()));
     } catch (const Error& error) {

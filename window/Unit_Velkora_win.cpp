@@ -126,13 +126,8 @@ void TForm1::rechnen()
 QString TForm1::chartDescription() const
 {
     // What the chart shows, for those who do not see it.
-    const QString halfLife = Label6->text();
-    return QString::fromUtf8(chart_texts::title.data(), static_cast<qsizetype>(chart_texts::title.size())) +
-           QStringLiteral(": Beladung %1 min, Gesamtzeit %2 min, Zeitpunkt %3 min, Halbwertszeit %4")
-               .arg(runParameters.loadMinutes)
-               .arg(runParameters.totalMinutes)
-               .arg(runParameters.pointMinutes)
-               .arg(halfLife);
+    return QString::fromStdString(chart_texts::description(runParameters.loadMinutes, runParameters.totalMinutes,
+                                                           runParameters.pointMinutes, utf8(Label6->text())));
 }
 
 } // namespace velkora

@@ -1,0 +1,42 @@
+# The window's texts for the page, read from the window's own form description
+# (window/TForm1.ui), so that both show the same words: writes a header of
+# constants for the page's module.
+#   cmake -DFORM=TForm1.ui -DOUTPUT=form_texts.h -P form_texts.cmake
+file(READ "${FORM}" form)
+
+# The first <string> of the property `property` after the widget `widget`.
+function(widget_text widget property result)
+  string(FIND "${form}" "name=\"${widget}\"" start)
+  if(start LESS 0)
+    message(FATAL_ERROR "${FORM} has no widget ${widget}")
+  endif()
+  string(SUBSTRING "${form}" ${start} -1 rest)
+  string(FIND "${rest}" "<property name=\"${property}\">" at)
+  string(SUBSTRING "${rest}" ${at} -1 rest)
+  string(FIND "${rest}" "<string>" open)
+  string(FIND "${rest}" "</string>" close)
+  math(EXPR from "${open} + 8")
+  math(EXPR length "${close} - ${from}")
+  string(SUBSTRING "${rest}" ${from} ${length} text)
+  string(REPLACE "&gt;" ">" text "${text}")
+  string(REPLACE "&lt;" "<" text "${text}")
+  string(REPLACE "&quot;" "\"" text "${text}")
+  string(REPLACE "&amp;" "&" text "${text}")
+  string(REPLACE "\\" "\\\\" text "${text}")
+  string(REPLACE "\"" "\\\"" text "${text}")
+  set(${result} "${text}" PARENT_SCOPE)
+endfunction()
+
+set(header "// Made from the window's form description at build time.\n#pragma once\n\nnamespace velkora::form_texts {\n\n")
+foreach(entry "title;TForm1;windowTitle" "chain;Label1;text" "loadCaption;Label2;text" "totalCaption;Label3;text"
+              "pointCaption;Label4;text" "loadDefault;Edit1;text" "totalDefault;Edit2;text" "pointDefault;Edit3;text"
+              "button;Button2;text" "halfLifeCaption;Label5;text" "chartName;PaintBox1;accessibleName")
+  list(GET entry 0 name)
+  list(GET entry 1 widget)
+  list(GET entry 2 property)
+  widget_text(${widget} ${property} text)
+  string(APPEND header "inline constexpr const char* ${name} = \"${text}\";\n")
+endforeach()
+string(APPEND header "\n} // namespace velkora::form_texts\n")
+file(WRITE "${OUTPUT}.new" "${header}")
+file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
