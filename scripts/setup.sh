@@ -18,13 +18,15 @@ if [ "${1:-test}" = test ]; then
     libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev python3
     # the reference for the program's own ln
     libmpfr-dev
-    # the page's WebAssembly module, and Node to run it
-    emscripten node-acorn nodejs
+    # the page's WebAssembly module, Node to run it, Chromium for the page's tests
+    emscripten node-acorn nodejs chromium
     # the real window under X, driven and read as a person would
     xvfb xdotool wmctrl openbox x11-utils xclip imagemagick tesseract-ocr tesseract-ocr-eng
     # the installed tree and the Debian package
     desktop-file-utils appstream dpkg-dev file
   )
+  # npm for the page's test tools, unless a Node.js of its own brought it.
+  command -v npm >/dev/null || packages+=(npm)
 fi
 
 missing=()
@@ -44,6 +46,16 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The page's test tools from the npm registry, as the lock file has them
+# (puppeteer-core drives the system's Chromium and downloads no browser).
+if [ "${1:-test}" = test ]; then
+  web_tests="$(cd "$(dirname "${BASH_SOURCE[0]}")/../tests/web" && pwd)"
+  if ! cmp -s "$web_tests/package-lock.json" "$web_tests/node_modules/.package-lock.json.installed" 2>/dev/null; then
+    (cd "$web_tests" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+    cp "$web_tests/package-lock.json" "$web_tests/node_modules/.package-lock.json.installed"
+  fi
 fi
 
 # The German locale, for the comma separator in the tests and for users.

@@ -54,6 +54,16 @@ std::string numbers(const double* values, std::size_t count)
 }
 
 std::string result;
+bool hasRun = false; // a run since loading or the last reset
+
+// An error's message as the window's report shows it.
+void addError(JsonObject& json, const Error& error)
+{
+    // Control bytes shown as \xNN, as the window's dialog shows them.
+    const std::string message = visibleText(error.message());
+    json.field("error", jsonString(message));
+    json.field("report", jsonString(errorReportText(message)));
+}
 
 } // namespace
 
@@ -64,6 +74,7 @@ EMSCRIPTEN_KEEPALIVE void velkora_reset()
 {
     parameters().setFromTexts(form_texts::loadDefault, form_texts::totalDefault, form_texts::pointDefault);
     decayRun() = DecayRun{};
+    hasRun = false;
 }
 
 // The window's texts, for the page's form.
@@ -85,17 +96,26 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_form_texts()
 }
 
 // The chart of the last run as the window draws it, for a paint box of this
-// size: the frame, the curve and the marker at the point's text.
+// size: the frame, the curve and the marker at the point's text, as
+// {"ops": [...]}; an error ends the drawing where it happened, as in the
+// window, and comes with its report.
 EMSCRIPTEN_KEEPALIVE const char* velkora_draw(int width, int height, const char* pointText)
 {
     RecordingCanvas canvas;
-    ChartGeometry geometry;
-    drawFrame(canvas, {width, height}, parameters(), geometry);
-    if (decayRun().sampleCount() > 0) {
-        drawCurve(canvas, geometry, decayRun());
-        drawMarker(canvas, geometry, decayRun(), pointText);
+    JsonObject json;
+    try {
+        ChartGeometry geometry;
+        drawFrame(canvas, {width, height}, parameters(), geometry);
+        if (hasRun) {
+            drawCurve(canvas, geometry, decayRun());
+            drawMarker(canvas, geometry, decayRun(), pointText);
+        }
+        json.field("ops", canvas.json());
+    } catch (const Error& error) {
+        json.field("ops", canvas.json());
+        addError(json, error);
     }
-    result = canvas.json();
+    result = json.text();
     return result.c_str();
 }
 
@@ -118,6 +138,7 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_compute(const char* load, const char* t
                                      jsonString(intToText(limited.pointMinutes)) + "]");
         DecayRun& run = decayRun();
         run.simulateDecay(p);
+        hasRun = true;
         run.estimateHalfLife();
         json.field("loadMinutes", intToText(p.loadMinutes));
         json.field("totalMinutes", intToText(p.totalMinutes));
@@ -139,10 +160,7 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_compute(const char* load, const char* t
         if (withSamples)
             json.field("betaSamples", numbers(run.betaSamples.data(), run.sampleCount()));
     } catch (const Error& error) {
-        // Control bytes shown as \xNN, as the window's dialog shows them.
-        const std::string message = visibleText(error.message());
-        json.field("error", jsonString(message));
-        json.field("report", jsonString(errorReportText(message)));
+        addError(json, error);
     }
     result = json.text();
     return result.c_str();

@@ -38,7 +38,8 @@
     ctx.fillRect(0, 0, width, height);
     if (!module || width < 1 || height < 1)
       return;
-    ops = JSON.parse(drawCommand(width, height, fields[2].value));
+    const drawing = JSON.parse(drawCommand(width, height, fields[2].value));
+    ops = drawing.ops;
     let brush = '#fff', pen = '#000', penWidth = 1;
     ctx.font = '13px "DejaVu Sans", Verdana, sans-serif';
     ctx.textBaseline = 'top';
@@ -72,6 +73,8 @@
       }
       }
     }
+    if (drawing.error !== undefined)
+      showError(drawing.report);
   }
 
   function describe(result) {
@@ -126,12 +129,16 @@
     ['load-caption', 'total-caption', 'point-caption'].forEach((id, i) => { $(id).textContent = texts.captions[i]; });
     $('compute').textContent = texts.button;
     $('result-caption').textContent = texts.halfLifeCaption;
-    // A case handed out as a link: velkora.html#15,45,30, the texts as typed.
-    const fromAddress = decodeURIComponent(location.hash.replace(/^#/, '')).split(',');
-    texts.defaults.forEach((text, i) => {
-      fields[i].value = fromAddress.length === 3 ? fromAddress[i] : text;
-    });
+    // A case handed out as a link, velkora.html#15,45,30.
+    const fromAddress = location.hash ? decodeURIComponent(location.hash.slice(1)).split(',') : [];
+    // As the window starts: the defaults and their chart.
+    texts.defaults.forEach((text, i) => { fields[i].value = text; });
     compute();
+    // Then the link's texts as if typed, and "Rechnen".
+    if (fromAddress.length === 3) {
+      fromAddress.forEach((text, i) => { fields[i].value = text; });
+      compute();
+    }
     document.body.dataset.ready = 'true';
   }
 

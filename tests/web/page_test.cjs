@@ -1,0 +1,216 @@
+// The page in Debian's Chromium, headless, opened from file:// as a teacher
+// opens it: no request leaves it, nothing goes to the console as an error,
+// and it does what the window does.
+//   node page_test.cjs VELKORA.HTML VELKORA-SIM OUTPUT-FOLDER
+'use strict';
+const puppeteer = require('puppeteer-core');
+const { spawnSync } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+
+const [pagePath, simPath, outDir] = process.argv.slice(2);
+const pageUrl = 'file://' + path.resolve(pagePath);
+fs.mkdirSync(outDir, { recursive: true });
+
+let failures = 0;
+function check(condition, what) {
+  if (!condition) {
+    ++failures;
+    console.log(`FAILED: ${what}`);
+  }
+}
+
+// velkora-sim's summary of three texts: the values used and the half-life text; or its error.
+function simulate(texts) {
+  const r = spawnSync(simPath, ['--', ...texts], { env: { LC_ALL: 'C' }, encoding: 'utf8' });
+  if (r.status !== 0)
+    return { error: r.stderr.split('\n')[0].replace(/^velkora-sim: /, '') };
+  const lines = r.stdout.split('\n');
+  return { fields: lines.slice(0, 3).map((l) => l.replace(/^.*: /, '')), halfLife: lines[3].replace(/^.*: /, '') };
+}
+
+async function openPage(browser, { language = 'en-US', url = pageUrl, width = 1280, height = 800, ratio = 1 } = {}) {
+  const page = await browser.newPage();
+  const problems = [];
+  page.on('console', (message) => { if (message.type() === 'error') problems.push(`console: ${message.text()}`); });
+  page.on('pageerror', (error) => problems.push(`uncaught on ${url}: ${error && (error.stack || error.message || error)}`));
+  page.on('request', (request) => {
+    if (!/^(file|data):/.test(request.url()))
+      problems.push(`request to ${request.url()}`);
+  });
+  await page.evaluateOnNewDocument((lang) => {
+    Object.defineProperty(navigator, 'language', { get: () => lang });
+  }, language);
+  await page.setViewport({ width, height, deviceScaleFactor: ratio });
+  await page.goto(url);
+  await page.waitForFunction(() => document.body.dataset.ready === 'true');
+  page.problems = problems;
+  return page;
+}
+
+const fieldValues = (page) => page.$$eval('#load, #total, #point', (inputs) => inputs.map((i) => i.value));
+const resultText = (page) => page.$eval('#result', (o) => o.value);
+const dialogOpen = (page) => page.$eval('#error-dialog', (d) => d.open);
+
+// Blue pixels of the curve on the canvas.
+const bluePixels = (page) => page.$eval('#chart', (canvas) => {
+  const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  let n = 0;
+  for (let i = 0; i < data.length; i += 4)
+    if (data[i + 2] > 180 && data[i] < 90 && data[i + 1] < 90)
+      ++n;
+  return n;
+});
+
+async function typeInto(page, selector, text) {
+  await page.click(selector, { clickCount: 3 });
+  await page.keyboard.press('Backspace');
+  await page.keyboard.type(text);
+}
+
+// A text put in as a paste puts it: whatever it holds.
+const paste = (page, selector, text) => page.$eval(selector, (input, t) => {
+  input.value = t;
+  input.dispatchEvent(new Event('input', { bubbles: true }));
+}, text);
+
+async function main() {
+  const browser = await puppeteer.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'velkora-chromium-')),
+    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic'],
+  });
+  const pages = [];
+  try {
+    // The default chart and its half-life, with the separator of the language.
+    for (const [language, expected] of [['en-US', '55.7 min'], ['de-DE', '55,7 min']]) {
+      const page = await openPage(browser, { language });
+      pages.push(page);
+      check(await resultText(page) === expected, `${language}: result ${await resultText(page)}, not ${expected}`);
+      check(await bluePixels(page) > 200, `${language}: no curve on the chart`);
+      check(JSON.stringify(await fieldValues(page)) === '["15","45","30"]', `${language}: default fields`);
+      await page.screenshot({ path: path.join(outDir, `defaults-${language}.png`) });
+    }
+
+    // Typing and "Rechnen": the written-back values and the result, as velkora-sim gives them.
+    const page = await openPage(browser);
+    pages.push(page);
+    for (const texts of [['45', '180', '120'], ['1', '10', '9'], ['99', '200', '300'], ['0', '0', '0'],
+                         ['20', '60', '40'], ['000000015', '45', '12'], ['0000000015', '30', '20']]) {
+      for (const [i, selector] of ['#load', '#total', '#point'].entries())
+        await typeInto(page, selector, texts[i]);
+      await page.click('#compute');
+      const expected = simulate(texts);
+      const got = await fieldValues(page);
+      check(JSON.stringify(got) === JSON.stringify(expected.fields),
+            `${texts}: fields ${got} against ${expected.fields}`);
+      check(await resultText(page) === expected.halfLife, `${texts}: result ${await resultText(page)} against ${expected.halfLife}`);
+      check(decodeURIComponent(new URL(page.url()).hash) === `#${expected.fields.join(',')}`, `${texts}: address ${page.url()}`);
+    }
+    await page.screenshot({ path: path.join(outDir, 'computed.png') });
+
+    // Letters typed into a field do not arrive; the field asks for the number keyboard.
+    await typeInto(page, '#load', '1a2');
+    check((await fieldValues(page))[0] === '12', `typed letters arrived: ${(await fieldValues(page))[0]}`);
+    check(await page.$eval('#point', (i) => i.inputMode) === 'numeric', 'no numeric keyboard');
+
+    // A text that is not a whole number: the window's report, then OK, Esc and Abort.
+    const report = (message) =>
+      `${message}${message.endsWith('.') ? '' : '.'}\n\nPress OK to ignore and risk data corruption.\nPress Abort to kill the program.`;
+    for (const way of ['ok', 'escape', 'abort']) {
+      await typeInto(page, '#load', '20');
+      await paste(page, '#total', 'vier');
+      await page.click('#compute');
+      check(await dialogOpen(page), `${way}: no dialog`);
+      const expected = report(simulate(['20', 'vier', '30']).error);
+      check(await page.$eval('#error-text', (p) => p.textContent) === expected, `${way}: dialog text`);
+      check(await page.evaluate(() => document.activeElement.id) === 'error-ok', `${way}: OK is not the default`);
+      if (way === 'ok')
+        await page.keyboard.press('Enter');
+      else if (way === 'escape')
+        await page.keyboard.press('Escape');
+      else
+        await page.click('#error-abort');
+      check(!(await dialogOpen(page)), `${way}: the dialog stays`);
+      const fields = await fieldValues(page);
+      if (way === 'abort') {
+        check(JSON.stringify(fields) === '["15","45","30"]', `abort: fields ${fields}`);
+        check(await resultText(page) === '55.7 min', `abort: result ${await resultText(page)}`);
+      } else {
+        check(fields[1] === 'vier', `${way}: the text went`);
+      }
+    }
+    if (failures === 0)
+      await page.screenshot({ path: path.join(outDir, 'after-abort.png') });
+
+    // Esc outside the dialog does nothing.
+    await page.keyboard.press('Escape');
+    check(JSON.stringify(await fieldValues(page)) === '["15","45","30"]', 'Esc changed the form');
+
+    // The keyboard alone: Tab through the fields to the button, Enter and Space on it.
+    // Sequential focus starts from the last click: on the title, which takes no focus.
+    await page.click('#title');
+    await page.keyboard.press('Tab');
+    check(await page.evaluate(() => document.activeElement.id) === 'load', 'Tab does not begin at the first field');
+    await page.keyboard.type('45');
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Tab');
+    check(await page.evaluate(() => document.activeElement.id) === 'compute', 'Tab does not reach the button');
+    await page.keyboard.press('Enter');
+    check((await fieldValues(page))[0] === '45', `Enter on the button: ${(await fieldValues(page))[0]}`);
+    check(await resultText(page) === simulate(['1545', '45', '30']).halfLife, 'Enter on the button computed nothing');
+    await page.keyboard.press('Space');
+    check(!(await dialogOpen(page)), 'Space on the button');
+
+    // A link with a case, limited and failing texts as typed ones.
+    for (const [hash, texts] of [['#45,180,120', ['45', '180', '120']], ['#100,45,30', ['100', '45', '30']]]) {
+      const linked = await openPage(browser, { url: pageUrl + hash });
+      pages.push(linked);
+      const expected = simulate(texts);
+      check(JSON.stringify(await fieldValues(linked)) === JSON.stringify(expected.fields), `${hash}: fields`);
+      check(await resultText(linked) === expected.halfLife, `${hash}: result`);
+    }
+    const failing = await openPage(browser, { url: pageUrl + '#abc,45,30' });
+    pages.push(failing);
+    check(await dialogOpen(failing), '#abc,45,30: no dialog');
+
+    // Sizes from a wall screen to a phone: nothing sideways, the chart and the controls apart.
+    for (const [width, height] of [[1920, 1080], [1024, 768], [360, 640]]) {
+      const sized = await openPage(browser, { width, height });
+      pages.push(sized);
+      const layout = await sized.evaluate(() => {
+        const a = document.getElementById('chart-box').getBoundingClientRect();
+        const b = document.getElementById('controls').getBoundingClientRect();
+        const apart = a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+        return { apart, sideways: document.documentElement.scrollWidth > window.innerWidth };
+      });
+      check(layout.apart, `${width}x${height}: chart and controls overlap`);
+      check(!layout.sideways, `${width}x${height}: sideways scrolling`);
+      check(await bluePixels(sized) > 100, `${width}x${height}: no curve`);
+      await sized.screenshot({ path: path.join(outDir, `size-${width}x${height}.png`), fullPage: true });
+    }
+
+    // Printing: one A4 page.
+    const pdf = await page.pdf({ format: 'A4', printBackground: true });
+    fs.writeFileSync(path.join(outDir, 'print.pdf'), pdf);
+    const pageCount = (Buffer.from(pdf).toString('latin1').match(/\/Type\s*\/Page[^s]/g) || []).length;
+    check(pageCount === 1, `printing gives ${pageCount} pages`);
+
+    for (const p of pages)
+      for (const problem of p.problems)
+        check(false, problem);
+  } finally {
+    await browser.close();
+  }
+  console.log(failures === 0 ? 'the page: every check passed' : `the page: ${failures} checks failed`);
+  process.exit(failures === 0 ? 0 : 1);
+}
+
+main().catch((error) => {
+  console.log(`FAILED: ${error.stack || error}`);
+  process.exit(1);
+});
