@@ -194,6 +194,25 @@ async function main() {
       await sized.screenshot({ path: path.join(outDir, `size-${width}x${height}.png`), fullPage: true });
     }
 
+    // Accessibility: axe-core finds nothing, on the form and with the dialog open.
+    const axeSource = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+    const audited = await openPage(browser);
+    pages.push(audited);
+    const audit = async (what) => {
+      await audited.evaluate(axeSource);
+      const violations = await audited.evaluate(async () =>
+        (await axe.run(document)).violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`));
+      check(violations.length === 0, `axe-core, ${what}: ${violations.join('; ')}`);
+    };
+    await audit('the form');
+    await paste(audited, '#load', 'x');
+    await audited.click('#compute');
+    await audit('the error dialog');
+    check(await audited.$eval('#chart', (c) => c.getAttribute('aria-label')).then((l) => l.includes('Halbwertszeit')),
+          'the chart has no text alternative');
+    for (const id of ['load', 'total', 'point'])
+      check(await audited.$eval(`label[for=${id}]`, (l) => l.textContent.length > 0), `no label for ${id}`);
+
     // Printing: one A4 page.
     const pdf = await page.pdf({ format: 'A4', printBackground: true });
     fs.writeFileSync(path.join(outDir, 'print.pdf'), pdf);

@@ -139,6 +139,7 @@
       fromAddress.forEach((text, i) => { fields[i].value = text; });
       compute();
     }
+    performance.mark('velkora-first-chart');
     document.body.dataset.ready = 'true';
   }
 

@@ -1,0 +1,67 @@
+// The page's speed in headless Chromium beside the program's own, in one run:
+// the time from navigation to the first chart, a click on "Rechnen" at
+// 45/180/120 against the in-process benchmark of the same run
+// (simulate/longest_45_180_120, measured before and after the page), and the
+// size of the page.
+//   node page_bench.cjs VELKORA.HTML VELKORA_BENCH
+'use strict';
+const puppeteer = require('puppeteer-core');
+const { spawnSync } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+
+const [pagePath, benchPath] = process.argv.slice(2);
+const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+const min = (v) => Math.min(...v);
+
+function nativeRunMs() {
+  const r = spawnSync(benchPath, ['--benchmark_filter=^simulate/longest_45_180_120$', '--benchmark_repetitions=5',
+                                  '--benchmark_format=json'], { encoding: 'utf8', maxBuffer: 1 << 24 });
+  const runs = JSON.parse(r.stdout).benchmarks.filter((b) => b.run_type === 'iteration');
+  return runs.map((b) => b.real_time * { ns: 1e-6, us: 1e-3, ms: 1, s: 1e3 }[b.time_unit]);
+}
+
+async function main() {
+  const native = nativeRunMs();
+  const browser = await puppeteer.launch({
+    executablePath: '/usr/bin/chromium', headless: true,
+    userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'velkora-bench-')),
+    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync', '--no-first-run'],
+  });
+  const firstChart = [], click = [];
+  try {
+    for (let i = 0; i < 10; ++i) {
+      const page = await browser.newPage();
+      await page.setViewport({ width: 1280, height: 800 });
+      await page.goto('file://' + path.resolve(pagePath));
+      await page.waitForFunction(() => document.body.dataset.ready === 'true');
+      firstChart.push(await page.evaluate(() => performance.getEntriesByName('velkora-first-chart')[0].startTime));
+      click.push(await page.evaluate(() => {
+        document.getElementById('load').value = '45';
+        document.getElementById('total').value = '180';
+        document.getElementById('point').value = '120';
+        const start = performance.now();
+        document.getElementById('compute').click(); // runs and draws before it returns
+        return performance.now() - start;
+      }));
+      await page.close();
+    }
+  } finally {
+    await browser.close();
+  }
+  native.push(...nativeRunMs());
+  const size = fs.statSync(pagePath).size;
+  console.log(`velkora.html: ${size} bytes (${(size / 1048576).toFixed(3)} MB)`);
+  console.log(`navigation to the first chart: median ${median(firstChart).toFixed(1)} ms, fastest ${min(firstChart).toFixed(1)} ms`);
+  console.log(`click on Rechnen at 45/180/120: median ${median(click).toFixed(1)} ms, fastest ${min(click).toFixed(1)} ms`);
+  console.log(`the same run in process (native): median ${median(native).toFixed(1)} ms, fastest ${min(native).toFixed(1)} ms`);
+  console.log(`click / native run: ${(median(click) / median(native)).toFixed(2)} by medians, ` +
+              `${(min(click) / min(native)).toFixed(2)} by the fastest`);
+}
+
+main().catch((error) => {
+  console.log(`FAILED: ${error.stack || error}`);
+  process.exit(1);
+});

@@ -1,0 +1,110 @@
+// Random use of the page from a fixed seed for a bounded time: taps anywhere,
+// keys, pasted texts (NUL bytes included), "Rechnen", the dialog's answers,
+// resizes and pixel ratios. Fails on a console error, an uncaught exception,
+// or a page that does not answer within 5 s.
+//   node page_monkey.cjs VELKORA.HTML SEED SECONDS [OUTPUT-FOLDER]
+'use strict';
+const puppeteer = require('puppeteer-core');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+
+const [pagePath, seedText, secondsText, outDir] = process.argv.slice(2);
+const seconds = Number(secondsText);
+
+// mulberry32: small, and the same sequence everywhere.
+let state = Number(seedText) >>> 0;
+function random() {
+  state = (state + 0x6D2B79F5) >>> 0;
+  let t = state;
+  t = Math.imul(t ^ (t >>> 15), t | 1);
+  t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+  return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+}
+const pick = (list) => list[Math.floor(random() * list.length)];
+const between = (low, high) => low + Math.floor(random() * (high - low + 1));
+
+function randomText() {
+  const pieces = ['0', '1', '5', '9', '4', '-', '+', '$', 'x', '%', '&', ' ', '\t', '\u0000', 'a', 'ä', '.', ','];
+  let text = '';
+  for (let n = between(1, 10); n > 0; --n)
+    text += pick(pieces);
+  return text;
+}
+
+async function main() {
+  const browser = await puppeteer.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    protocolTimeout: 15000, // a page that hangs fails the run instead of holding it
+    userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'velkora-monkey-')),
+    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic'],
+  });
+  const problems = [];
+  let actions = 0, dialogs = 0;
+  try {
+    const page = await browser.newPage();
+    page.on('console', (message) => { if (message.type() === 'error') problems.push(`console: ${message.text()}`); });
+    page.on('pageerror', (error) => problems.push(`uncaught: ${error && (error.message || error)}`));
+    page.on('request', (request) => {
+      if (!/^(file|data):/.test(request.url()))
+        problems.push(`request to ${request.url()}`);
+    });
+    await page.setViewport({ width: 1024, height: 768, deviceScaleFactor: 1 });
+    await page.goto('file://' + path.resolve(pagePath));
+    await page.waitForFunction(() => document.body.dataset.ready === 'true');
+    let viewport = { width: 1024, height: 768 };
+    const end = Date.now() + seconds * 1000;
+    while (Date.now() < end && problems.length === 0) {
+      const open = await page.$eval('#error-dialog', (d) => d.open);
+      const choice = random();
+      if (open && choice < 0.7) {
+        ++dialogs;
+        const answer = pick(['Enter', 'Escape', 'ok', 'abort', 'Space']);
+        if (answer === 'ok' || answer === 'abort')
+          await page.click(`#error-${answer}`);
+        else
+          await page.keyboard.press(answer);
+      } else if (choice < 0.25) {
+        await page.mouse.click(between(0, viewport.width - 1), between(0, viewport.height - 1));
+      } else if (choice < 0.45) {
+        await page.keyboard.press(pick(['Tab', 'Enter', 'Space', 'Escape', 'Backspace', 'ArrowLeft', '1', '4', '7', '0']));
+      } else if (choice < 0.65) {
+        await page.$eval(pick(['#load', '#total', '#point']), (input, t) => {
+          input.value = t;
+          input.dispatchEvent(new Event('input', { bubbles: true }));
+        }, randomText());
+      } else if (choice < 0.85) {
+        if (!open)
+          await page.click('#compute');
+      } else {
+        viewport = { width: between(320, 1920), height: between(480, 1200) };
+        await page.setViewport({ ...viewport, deviceScaleFactor: pick([1, 1.5, 2, 3]) });
+      }
+      ++actions;
+      // The page answers, or the run ends.
+      const answered = await Promise.race([
+        page.evaluate(() => document.readyState).then(() => true),
+        new Promise((resolve) => setTimeout(() => resolve(false), 5000)),
+      ]);
+      if (!answered)
+        problems.push(`the page did not answer within 5 s after action ${actions}`);
+    }
+    if (outDir) {
+      fs.mkdirSync(outDir, { recursive: true });
+      await page.screenshot({ path: path.join(outDir, `monkey-${seedText}.png`) });
+    }
+  } finally {
+    await browser.close();
+  }
+  for (const problem of problems)
+    console.log(`FAILED: ${problem}`);
+  console.log(`seed ${seedText}: ${actions} actions, ${dialogs} dialog answers in ${seconds} s, ${problems.length} problems`);
+  process.exit(problems.length === 0 ? 0 : 1);
+}
+
+main().catch((error) => {
+  console.log(`FAILED: ${error.stack || error}`);
+  process.exit(1);
+});
