@@ -53,8 +53,13 @@ fi
 if [ "${1:-test}" = test ]; then
   web_tests="$(cd "$(dirname "${BASH_SOURCE[0]}")/../tests/web" && pwd)"
   if ! cmp -s "$web_tests/package-lock.json" "$web_tests/node_modules/.package-lock.json.installed" 2>/dev/null; then
-    (cd "$web_tests" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
-    cp "$web_tests/package-lock.json" "$web_tests/node_modules/.package-lock.json.installed"
+    if (cd "$web_tests" && npm ci --no-audit --no-fund --loglevel=error >"$web_tests/npm-ci.log" 2>&1); then
+      cp "$web_tests/package-lock.json" "$web_tests/node_modules/.package-lock.json.installed"
+    else
+      # Without the registry the page's tests in Chromium cannot run; ctest shows them as skipped.
+      echo "Note: npm ci in tests/web failed ($(grep -m1 -o 'npm ERR! code .*' "$web_tests/npm-ci.log" || tail -n1 "$web_tests/npm-ci.log"));" \
+           "the page's tests in Chromium are skipped." >&2
+    fi
   fi
 fi
 

@@ -4,7 +4,13 @@
 // or a page that does not answer within 5 s.
 //   node page_monkey.cjs VELKORA.HTML SEED SECONDS [OUTPUT-FOLDER]
 'use strict';
-const puppeteer = require('puppeteer-core');
+let puppeteer;
+try {
+  puppeteer = require('puppeteer-core');
+} catch (error) {
+  console.log('SKIPPED: puppeteer-core is not installed (npm ci in tests/web)');
+  process.exit(77);
+}
 const fs = require('fs');
 const os = require('os');
 const path = require('path');

@@ -3,7 +3,13 @@
 // and it does what the window does.
 //   node page_test.cjs VELKORA.HTML VELKORA-SIM OUTPUT-FOLDER
 'use strict';
-const puppeteer = require('puppeteer-core');
+let puppeteer;
+try {
+  puppeteer = require('puppeteer-core');
+} catch (error) {
+  console.log('SKIPPED: puppeteer-core is not installed (npm ci in tests/web)');
+  process.exit(77);
+}
 const { spawnSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
