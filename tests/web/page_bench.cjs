@@ -5,10 +5,9 @@
 // size of the page.
 //   node page_bench.cjs VELKORA.HTML VELKORA_BENCH
 'use strict';
-const puppeteer = require('puppeteer-core');
+const { launchChromium } = require('./chromium.cjs');
 const { spawnSync } = require('child_process');
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
 
 const [pagePath, benchPath] = process.argv.slice(2);
@@ -24,12 +23,7 @@ function nativeRunMs() {
 
 async function main() {
   const native = nativeRunMs();
-  const browser = await puppeteer.launch({
-    executablePath: '/usr/bin/chromium', headless: true,
-    userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'velkora-bench-')),
-    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync', '--no-first-run'],
-  });
+  const browser = await launchChromium();
   const firstChart = [], click = [];
   try {
     for (let i = 0; i < 10; ++i) {

@@ -4,15 +4,8 @@
 // or a page that does not answer within 5 s.
 //   node page_monkey.cjs VELKORA.HTML SEED SECONDS [OUTPUT-FOLDER]
 'use strict';
-let puppeteer;
-try {
-  puppeteer = require('puppeteer-core');
-} catch (error) {
-  console.log('SKIPPED: puppeteer-core is not installed (npm ci in tests/web)');
-  process.exit(77);
-}
+const { launchChromium, watchForProblems } = require('./chromium.cjs');
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
 
 const [pagePath, seedText, secondsText, outDir] = process.argv.slice(2);
@@ -39,24 +32,13 @@ function randomText() {
 }
 
 async function main() {
-  const browser = await puppeteer.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    protocolTimeout: 15000, // a page that hangs fails the run instead of holding it
-    userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'velkora-monkey-')),
-    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic'],
-  });
+  // A page that hangs fails the run instead of holding it.
+  const browser = await launchChromium({ protocolTimeout: 15000 });
   const problems = [];
   let actions = 0, dialogs = 0;
   try {
     const page = await browser.newPage();
-    page.on('console', (message) => { if (message.type() === 'error') problems.push(`console: ${message.text()}`); });
-    page.on('pageerror', (error) => problems.push(`uncaught: ${error && (error.message || error)}`));
-    page.on('request', (request) => {
-      if (!/^(file|data):/.test(request.url()))
-        problems.push(`request to ${request.url()}`);
-    });
+    watchForProblems(page, problems);
     await page.setViewport({ width: 1024, height: 768, deviceScaleFactor: 1 });
     await page.goto('file://' + path.resolve(pagePath));
     await page.waitForFunction(() => document.body.dataset.ready === 'true');

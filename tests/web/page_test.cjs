@@ -3,16 +3,9 @@
 // and it does what the window does.
 //   node page_test.cjs VELKORA.HTML VELKORA-SIM OUTPUT-FOLDER
 'use strict';
-let puppeteer;
-try {
-  puppeteer = require('puppeteer-core');
-} catch (error) {
-  console.log('SKIPPED: puppeteer-core is not installed (npm ci in tests/web)');
-  process.exit(77);
-}
+const { launchChromium, watchForProblems } = require('./chromium.cjs');
 const { spawnSync } = require('child_process');
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
 
 const [pagePath, simPath, outDir] = process.argv.slice(2);
@@ -39,12 +32,7 @@ function simulate(texts) {
 async function openPage(browser, { language = 'en-US', url = pageUrl, width = 1280, height = 800, ratio = 1 } = {}) {
   const page = await browser.newPage();
   const problems = [];
-  page.on('console', (message) => { if (message.type() === 'error') problems.push(`console: ${message.text()}`); });
-  page.on('pageerror', (error) => problems.push(`uncaught on ${url}: ${error && (error.stack || error.message || error)}`));
-  page.on('request', (request) => {
-    if (!/^(file|data):/.test(request.url()))
-      problems.push(`request to ${request.url()}`);
-  });
+  watchForProblems(page, problems);
   await page.evaluateOnNewDocument((lang) => {
     Object.defineProperty(navigator, 'language', { get: () => lang });
   }, language);
@@ -82,13 +70,7 @@ const paste = (page, selector, text) => page.$eval(selector, (input, t) => {
 }, text);
 
 async function main() {
-  const browser = await puppeteer.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'velkora-chromium-')),
-    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic'],
-  });
+  const browser = await launchChromium();
   const pages = [];
   try {
     // The default chart and its half-life, with the separator of the language.

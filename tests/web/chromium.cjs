@@ -1,0 +1,41 @@
+// Debian's Chromium, headless, for the page's tests: started as on a closed
+// network (no background connections), with a fresh profile.
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+
+// puppeteer-core from tests/web/node_modules; without it (npm ci could not
+// reach the registry) the test is skipped with ctest's code 77.
+function puppeteer() {
+  try {
+    return require('puppeteer-core');
+  } catch (error) {
+    console.log('SKIPPED: puppeteer-core is not installed (npm ci in tests/web)');
+    process.exit(77);
+  }
+}
+
+function launchChromium(options = {}) {
+  return puppeteer().launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'velkora-chromium-')),
+    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic'],
+    ...options,
+  });
+}
+
+// Collects what must not happen on a page: errors on the console, uncaught
+// exceptions, and requests that leave the file.
+function watchForProblems(page, problems) {
+  page.on('console', (message) => { if (message.type() === 'error') problems.push(`console: ${message.text()}`); });
+  page.on('pageerror', (error) => problems.push(`uncaught on ${page.url()}: ${error && (error.stack || error.message || error)}`));
+  page.on('request', (request) => {
+    if (!/^(file|data):/.test(request.url()))
+      problems.push(`request to ${request.url()}`);
+  });
+}
+
+module.exports = { launchChromium, watchForProblems };
