@@ -24,7 +24,7 @@ function nativeRunMs() {
 async function main() {
   const native = nativeRunMs();
   const browser = await launchChromium();
-  const firstChart = [], click = [];
+  const firstChart = [], click = [], laterClicks = [];
   try {
     for (let i = 0; i < 10; ++i) {
       const page = await browser.newPage();
@@ -32,14 +32,21 @@ async function main() {
       await page.goto('file://' + path.resolve(pagePath));
       await page.waitForFunction(() => document.body.dataset.ready === 'true');
       firstChart.push(await page.evaluate(() => performance.getEntriesByName('velkora-first-chart')[0].startTime));
-      click.push(await page.evaluate(() => {
-        document.getElementById('load').value = '45';
-        document.getElementById('total').value = '180';
-        document.getElementById('point').value = '120';
-        const start = performance.now();
-        document.getElementById('compute').click(); // runs and draws before it returns
-        return performance.now() - start;
-      }));
+      // The first click of a page, and four more once the browser has optimised the module.
+      const times = await page.evaluate(() => {
+        const result = [];
+        for (let k = 0; k < 5; ++k) {
+          document.getElementById('load').value = '45';
+          document.getElementById('total').value = '180';
+          document.getElementById('point').value = '120';
+          const start = performance.now();
+          document.getElementById('compute').click(); // runs and draws before it returns
+          result.push(performance.now() - start);
+        }
+        return result;
+      });
+      click.push(times[0]);
+      laterClicks.push(...times.slice(1));
       await page.close();
     }
   } finally {
@@ -49,10 +56,12 @@ async function main() {
   const size = fs.statSync(pagePath).size;
   console.log(`velkora.html: ${size} bytes (${(size / 1048576).toFixed(3)} MB)`);
   console.log(`navigation to the first chart: median ${median(firstChart).toFixed(1)} ms, fastest ${min(firstChart).toFixed(1)} ms`);
-  console.log(`click on Rechnen at 45/180/120: median ${median(click).toFixed(1)} ms, fastest ${min(click).toFixed(1)} ms`);
+  console.log(`first click on Rechnen at 45/180/120: median ${median(click).toFixed(1)} ms, fastest ${min(click).toFixed(1)} ms`);
+  console.log(`later clicks: median ${median(laterClicks).toFixed(1)} ms, fastest ${min(laterClicks).toFixed(1)} ms`);
   console.log(`the same run in process (native): median ${median(native).toFixed(1)} ms, fastest ${min(native).toFixed(1)} ms`);
-  console.log(`click / native run: ${(median(click) / median(native)).toFixed(2)} by medians, ` +
-              `${(min(click) / min(native)).toFixed(2)} by the fastest`);
+  console.log(`click / native run: first ${(median(click) / median(native)).toFixed(2)}, later ` +
+              `${(median(laterClicks) / median(native)).toFixed(2)} by medians; ` +
+              `${(min(laterClicks) / min(native)).toFixed(2)} by the fastest`);
 }
 
 main().catch((error) => {

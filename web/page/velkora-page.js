@@ -11,7 +11,7 @@
   let computeCommand = null;
   let drawCommand = null;
   let resetCommand = null;
-  let ops = null;
+  const formColour = getComputedStyle(document.body).backgroundColor;
 
   // The decimal separator of the browser's language, as the desktop takes its locale's.
   function separator() {
@@ -25,25 +25,35 @@
     return `rgb(${r},${g},${b})`;
   }
 
-  // Plays the chart's operations back for the device's pixels.
+  // Plays the chart's operations back for the device's pixels. Runs of lines
+  // with one pen become one path, stroked once.
   function paint() {
     const box = canvas.getBoundingClientRect();
     const ratio = window.devicePixelRatio || 1;
     const width = Math.max(0, Math.round(box.width)), height = Math.max(0, Math.round(box.height));
-    canvas.width = Math.round(width * ratio);
-    canvas.height = Math.round(height * ratio);
+    const deviceWidth = Math.round(width * ratio), deviceHeight = Math.round(height * ratio);
+    if (canvas.width !== deviceWidth || canvas.height !== deviceHeight) {
+      canvas.width = deviceWidth;
+      canvas.height = deviceHeight;
+    }
     const ctx = canvas.getContext('2d');
     ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
-    ctx.fillStyle = getComputedStyle(document.body).backgroundColor;
+    ctx.fillStyle = formColour;
     ctx.fillRect(0, 0, width, height);
     if (!module || width < 1 || height < 1)
       return;
     const drawing = JSON.parse(drawCommand(width, height, fields[2].value));
-    ops = drawing.ops;
-    let brush = '#fff', pen = '#000', penWidth = 1;
+    let brush = '#fff', pen = '#000', penWidth = 1, open = false;
+    const flush = () => {
+      if (open)
+        ctx.stroke();
+      open = false;
+    };
     ctx.font = '13px "DejaVu Sans", Verdana, sans-serif';
     ctx.textBaseline = 'top';
-    for (const op of ops) {
+    for (const op of drawing.ops) {
+      if (op[0] !== 'l')
+        flush();
       switch (op[0]) {
       case 'b': brush = colour(op[1]); break;
       case 'p': pen = colour(op[1]); break;
@@ -53,14 +63,16 @@
         ctx.fillRect(op[1], op[2], op[3] - op[1], op[4] - op[2]);
         break;
       case 'l': {
+        if (!open) {
+          ctx.strokeStyle = pen;
+          ctx.lineWidth = penWidth;
+          ctx.beginPath();
+          open = true;
+        }
         // Pixel centres, as the desktop's 1-pixel lines fall on them.
         const shift = penWidth % 2 === 1 ? 0.5 : 0;
-        ctx.strokeStyle = pen;
-        ctx.lineWidth = penWidth;
-        ctx.beginPath();
         ctx.moveTo(op[1] + shift, op[2] + shift);
         ctx.lineTo(op[3] + shift, op[4] + shift);
-        ctx.stroke();
         break;
       }
       case 't': {
@@ -73,6 +85,7 @@
       }
       }
     }
+    flush();
     if (drawing.error !== undefined)
       showError(drawing.report);
   }
