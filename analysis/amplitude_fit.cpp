@@ -187,8 +187,10 @@ LinearFit fitAmplitudeAtBackground(const PoissonTerms& terms, const std::vector<
 
 double poissonDeviance(const PoissonTerms& terms, const std::vector<double>& expected, double background)
 {
+    // Each term is >= 0; where n and mu agree to the last bits, rounding may
+    // leave a residue below 0, which would make the sum no deviance at all.
     auto term = [](double n, double mu) {
-        return n == 0.0 ? mu : n * std::log(n / mu) - (n - mu);
+        return n == 0.0 ? mu : std::max(0.0, n * std::log(n / mu) - (n - mu));
     };
     double sum = 0.0;
     const auto& n = *terms.counts;
