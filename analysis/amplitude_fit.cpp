@@ -104,8 +104,8 @@ LinearFit minimise(const PoissonTerms& t, const std::vector<double>& s, double a
         }
         if (!improved)
             break;
-        const double change = std::fabs(next[0] - x[0]) / std::max(1e-300, std::fabs(x[0]) + 1e-12) +
-                              std::fabs(next[1] - x[1]) / std::max(1e-300, std::fabs(x[1]) + 1e-12);
+        const double change = std::fabs(next[0] - x[0]) / (std::fabs(x[0]) + 1e-12) +
+                              std::fabs(next[1] - x[1]) / (std::fabs(x[1]) + 1e-12);
         const double fall = current.value - trial.value;
         x = next;
         current = trial;
@@ -155,9 +155,11 @@ namespace {
 // The given start, moved off the bounds so that its value is finite, or the least-squares one.
 std::array<double, 2> startFrom(const PoissonTerms& terms, const std::vector<double>& shapes, const LinearFit* start)
 {
-    if (!start)
-        return leastSquaresStart(terms, shapes);
+    if (start && start->amplitude > 0.0 && start->background > 0.0)
+        return {start->amplitude, start->background};
     const auto fallback = leastSquaresStart(terms, shapes);
+    if (!start)
+        return fallback;
     return {start->amplitude > 0.0 ? start->amplitude : fallback[0],
             start->background > 0.0 ? start->background : fallback[1]};
 }

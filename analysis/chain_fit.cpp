@@ -2,13 +2,14 @@
 
 #include "analysis/chain_shape.h"
 #include "analysis/counts_generator.h"
+#include "analysis/line_search.h"
+#include "model/decay_run.h"
 #include "runtime/conversions.h"
 
 #include <boost/math/special_functions/gamma.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <string>
 
 namespace velkora {
@@ -54,58 +55,6 @@ private:
     PoissonTerms terms_;
 };
 
-// Golden-section search for the smallest f on [low, high].
-double goldenMinimum(const std::function<double(double)>& f, double low, double high, double tolerance)
-{
-    const double ratio = 0.6180339887498949;
-    double x1 = high - ratio * (high - low), x2 = low + ratio * (high - low);
-    double f1 = f(x1), f2 = f(x2);
-    while (high - low > tolerance) {
-        if (f1 < f2) {
-            high = x2;
-            x2 = x1;
-            f2 = f1;
-            x1 = high - ratio * (high - low);
-            f1 = f(x1);
-        } else {
-            low = x1;
-            x1 = x2;
-            f1 = f2;
-            x2 = low + ratio * (high - low);
-            f2 = f(x2);
-        }
-    }
-    return 0.5 * (low + high);
-}
-
-// Where g (negative at `inside`, positive at `outside`) crosses 0: the Illinois
-// form of the false-position method.
-double crossing(const std::function<double(double)>& g, double inside, double gInside, double outside,
-                double gOutside, double tolerance)
-{
-    int side = 0;
-    for (int i = 0; i < 60 && std::fabs(outside - inside) > tolerance; ++i) {
-        const double x = (inside * gOutside - outside * gInside) / (gOutside - gInside);
-        const double gx = g(x);
-        if (gx > 0.0) {
-            outside = x;
-            gOutside = gx;
-            if (side == 1)
-                gInside *= 0.5;
-            side = 1;
-        } else {
-            inside = x;
-            gInside = gx;
-            if (side == -1)
-                gOutside *= 0.5;
-            side = -1;
-        }
-        if (gx == 0.0)
-            return x;
-    }
-    return 0.5 * (inside + outside);
-}
-
 struct LoadProfile {
     double best = 0.0;
     LinearFit fit;
@@ -134,7 +83,7 @@ LoadProfile profileLoad(const Profile& profile, const ChainFitSettings& settings
     }
     const double low = gridLoad(std::max(bestIndex - 1, 0));
     const double high = gridLoad(std::min(bestIndex + 1, gridPoints - 1));
-    result.best = goldenMinimum([&](double l) { return profile.at(l, &bestFit).nll; }, low, high, 1e-5);
+    result.best = goldenSectionMinimum([&](double l) { return profile.at(l, &bestFit).nll; }, low, high, 1e-5);
     result.fit = profile.at(result.best, &bestFit);
     if (result.fit.nll > result.gridNll[static_cast<std::size_t>(bestIndex)]) {
         result.best = gridLoad(bestIndex);
@@ -166,14 +115,14 @@ Estimate loadInterval(const Profile& profile, const LoadProfile& load)
         e.lowAtBound = true;
     } else {
         const double outside = gridLoad(first - 1);
-        e.low = crossing(g, innerLow, g(innerLow), outside, g(outside), 1e-4);
+        e.low = zeroCrossing(g, innerLow, g(innerLow), outside, g(outside), 1e-4);
     }
     if (last == gridPoints - 1) {
         e.high = maxLoadMinutes;
         e.highAtBound = true;
     } else {
         const double outside = gridLoad(last + 1);
-        e.high = crossing(g, innerHigh, g(innerHigh), outside, g(outside), 1e-4);
+        e.high = zeroCrossing(g, innerHigh, g(innerHigh), outside, g(outside), 1e-4);
     }
     return e;
 }
@@ -264,7 +213,7 @@ Estimate linearInterval(const Profile& profile, const LoadProfile& load, int whi
             gOutside = g(outside);
             stride *= 2.0;
         }
-        return crossing(g, inside, gInside, outside, gOutside, 1e-6 * scale);
+        return zeroCrossing(g, inside, gInside, outside, gOutside, 1e-6 * scale);
     };
     if (best <= 0.0 || g(0.0) <= 0.0) {
         e.low = 0.0;
@@ -276,20 +225,18 @@ Estimate linearInterval(const Profile& profile, const LoadProfile& load, int whi
     return e;
 }
 
-bool meaningfulHalfLife(double minutes) { return minutes > 0.0 && minutes < 10000.0; }
-
 HalfLifeEstimate chainHalfLifeOver(const Estimate& load, double pointMinutes)
 {
     auto halfLife = [&](double l) { return ChainShape(l * 60.0).apparentHalfLifeMinutesAt(pointMinutes); };
     HalfLifeEstimate h;
     h.minutes.value = halfLife(load.value);
-    h.meaningful = meaningfulHalfLife(h.minutes.value);
+    h.meaningful = isMeaningfulHalfLife(h.minutes.value);
     double low = h.minutes.value, high = h.minutes.value;
     bool reachesRise = false;
     const int steps = std::max(2, static_cast<int>(std::ceil((load.high - load.low) / 0.05)));
     for (int j = 0; j <= steps; ++j) {
         const double t = halfLife(load.low + (load.high - load.low) * j / steps);
-        if (!meaningfulHalfLife(t))
+        if (!isMeaningfulHalfLife(t))
             reachesRise = true;
         else {
             low = std::min(low, t);
@@ -312,7 +259,7 @@ std::optional<HalfLifeEstimate> dataHalfLifeAround(const CountSeries& data, doub
     const double ln2 = std::log(2.0);
     HalfLifeEstimate h;
     h.minutes.value = decay->rate > 0.0 ? ln2 / decay->rate : 0.0;
-    h.meaningful = meaningfulHalfLife(h.minutes.value);
+    h.meaningful = isMeaningfulHalfLife(h.minutes.value);
     h.minutes.low = decay->high > 0.0 ? ln2 / decay->high : 0.0;
     h.minutes.high = decay->low > 0.0 ? ln2 / decay->low : unbounded;
     h.minutes.highAtBound = decay->low <= 0.0;
@@ -424,7 +371,8 @@ ChainFit fitChain(const CountSeries& input, const ChainFitSettings& settings)
         throw FitInputError("the loading time must lie between 1 and 45 minutes");
     if (!(settings.deadTimeSeconds >= 0.0))
         throw FitInputError("the dead time must not be negative");
-    checkInput(input, settings, settings.loadMinutes ? 2 : 3);
+    const int freeParameters = settings.loadMinutes ? 2 : 3;
+    checkInput(input, settings, freeParameters);
 
     ChainFit fit;
     fit.data = deadTimeCorrected(input, settings.deadTimeSeconds);
@@ -441,7 +389,6 @@ ChainFit fitChain(const CountSeries& input, const ChainFitSettings& settings)
     for (std::size_t i = 0; i < shapes.size(); ++i)
         fit.expected[i] = load.fit.amplitude * shapes[i] + load.fit.background * fit.data[i].minutes();
     fit.deviance = poissonDeviance(profile.terms(), fit.expected, load.fit.background);
-    const int freeParameters = settings.loadMinutes ? 2 : 3;
     fit.degreesOfFreedom = static_cast<int>(fit.data.size()) + (settings.background ? 1 : 0) - freeParameters;
     if (!settings.intervals)
         return fit;

@@ -4,15 +4,8 @@
 
 namespace velkora {
 
-namespace {
-
-double growth(double x) { return -std::expm1(-x); }
-
-} // namespace
-
 ChainShape::ChainShape(double loadSeconds)
-    : loadSeconds_(loadSeconds), chain_(loadSeconds, 1.0 / loadSeconds),
-      coefficients_(chain_.activityCoefficientsAfterLoading())
+    : loadSeconds_(loadSeconds), chain_(loadSeconds, 1.0 / loadSeconds)
 {
     // The activity after loading rises at most once and then falls for good:
     // bisection on the sign of its slope.
@@ -56,16 +49,10 @@ double ChainShape::apparentHalfLifeMinutesAt(double minutes) const
 
 IntervalBasis::IntervalBasis(const CountSeries& intervals)
 {
-    const auto& l = ExactChain::decayConstants();
     terms_.reserve(intervals.size());
-    for (const CountInterval& interval : intervals) {
-        const double t0 = interval.startMinutes * 60.0;
-        const double width = (interval.endMinutes - interval.startMinutes) * 60.0;
-        std::array<double, 3> term{};
-        for (std::size_t k = 0; k < 3; ++k)
-            term[k] = std::exp(-l[k] * t0) * growth(l[k] * width) / l[k];
-        terms_.push_back(term);
-    }
+    for (const CountInterval& interval : intervals)
+        terms_.push_back(
+            ExactChain::exponentialIntegralsAfterLoading(interval.startMinutes * 60.0, interval.endMinutes * 60.0));
 }
 
 void IntervalBasis::shapesFor(const ChainShape& shape, std::vector<double>& shapes) const

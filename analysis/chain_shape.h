@@ -30,7 +30,7 @@ public:
     double peakActivityPerSecond() const { return peakActivity_; }
 
     // The c_k of a(tau), per second for a total supply of 1.
-    const std::array<double, 3>& activityCoefficients() const { return coefficients_; }
+    const std::array<double, 3>& activityCoefficients() const { return chain_.activityCoefficientsAfterLoading(); }
 
     // The beta decays between two times after loading, in seconds, for a total supply of 1.
     double betaDecaysBetweenSeconds(double t0, double t1) const;
@@ -51,7 +51,6 @@ private:
 
     double loadSeconds_;
     ExactChain chain_;
-    std::array<double, 3> coefficients_{};
     double peakSeconds_ = 0.0;
     double peakActivity_ = 0.0;
 };
@@ -69,7 +68,7 @@ public:
     std::size_t size() const { return terms_.size(); }
 
 private:
-    // Per interval and member: e^{-lambda_k t0} (1 - e^{-lambda_k (t1 - t0)}) / lambda_k.
+    // Per interval, ExactChain::exponentialIntegralsAfterLoading of its bounds.
     std::vector<std::array<double, 3>> terms_;
 };
 

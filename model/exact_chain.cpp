@@ -69,12 +69,21 @@ double ExactChain::betaActivityAt(double t) const
     return l[1] * n.pb + l[2] * n.bi;
 }
 
-double ExactChain::betaDecaysAfterLoading(double tau0, double tau1) const
+std::array<double, 3> ExactChain::exponentialIntegralsAfterLoading(double tau0, double tau1)
 {
     const auto& l = decayConstants();
+    std::array<double, 3> integrals{};
+    for (std::size_t k = 0; k < 3; ++k)
+        integrals[k] = std::exp(-l[k] * tau0) * growth(l[k] * (tau1 - tau0)) / l[k];
+    return integrals;
+}
+
+double ExactChain::betaDecaysAfterLoading(double tau0, double tau1) const
+{
+    const auto integrals = exponentialIntegralsAfterLoading(tau0, tau1);
     double sum = 0.0;
     for (std::size_t k = 0; k < 3; ++k)
-        sum += activityCoefficients_[k] / l[k] * std::exp(-l[k] * tau0) * growth(l[k] * (tau1 - tau0));
+        sum += activityCoefficients_[k] * integrals[k];
     return sum;
 }
 

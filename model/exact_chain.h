@@ -42,8 +42,12 @@ public:
     const std::array<double, 3>& activityCoefficientsAfterLoading() const { return activityCoefficients_; }
 
     // The beta decays between tau0 and tau1 seconds after loading (0 <= tau0 <= tau1):
-    //   sum_k c_k / lambda_k e^{-lambda_k tau0} (1 - e^{-lambda_k (tau1 - tau0)})
+    //   sum_k c_k I_k(tau0, tau1)
     double betaDecaysAfterLoading(double tau0, double tau1) const;
+
+    // The integrals of each member's exponential over [tau0, tau1], which hold
+    // nothing of the loading: I_k = e^{-lambda_k tau0} (1 - e^{-lambda_k (tau1 - tau0)}) / lambda_k.
+    static std::array<double, 3> exponentialIntegralsAfterLoading(double tau0, double tau1);
 
     // The beta activity tau seconds after loading, sum_k c_k e^{-lambda_k tau},
     // and its derivative by tau.
