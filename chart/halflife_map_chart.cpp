@@ -44,16 +44,33 @@ struct MapGeometry {
     }
 };
 
+MapGeometry mapGeometry(PaintBoxSize size, std::int32_t totalMinutes)
+{
+    return {size.width / 10 + 10, size.width - 1 - size.width / 5, size.height / 10 + 20,
+            size.height - 1 - size.height / 10 - 20, totalMinutes};
+}
+
+bool hasRoomForCells(const MapGeometry& g) { return g.right - g.left >= 20 && g.bottom - g.top >= 20; }
+
+// The pixels of one cell: columns x1 .. x2 - 1, rows y1 .. y2 - 1.
+struct CellRect {
+    std::int32_t x1, y1, x2, y2;
+};
+
+CellRect cellRect(const MapGeometry& g, std::int32_t load, std::int32_t minute)
+{
+    return {g.xOf(std::max(minute - 0.5, 0.0)), g.yOf(load + 0.5),
+            g.xOf(std::min(minute + 0.5, static_cast<double>(g.totalMinutes))), g.yOf(load - 0.5)};
+}
+
 void drawCells(Canvas& canvas, const MapGeometry& g, const HalfLifeMap& map)
 {
     for (std::int32_t load = HalfLifeMap::firstLoadMinutes; load <= HalfLifeMap::lastLoadMinutes; ++load) {
-        const std::int32_t y1 = g.yOf(load + 0.5);
-        const std::int32_t y2 = g.yOf(load - 0.5);
         for (std::int32_t minute = 0; minute <= g.totalMinutes; ++minute) {
             const auto halfLife = map.halfLifeAt(load, minute);
             canvas.setBrushColor(halfLife ? colourFor(*halfLife) : notMeaningfulGrey);
-            canvas.fillRect(g.xOf(std::max(minute - 0.5, 0.0)), y1,
-                            g.xOf(std::min(minute + 0.5, static_cast<double>(g.totalMinutes))), y2);
+            const CellRect r = cellRect(g, load, minute);
+            canvas.fillRect(r.x1, r.y1, r.x2, r.y2);
         }
     }
 }
@@ -220,9 +237,8 @@ void drawHalfLifeMap(Canvas& canvas, PaintBoxSize size, const HalfLifeMap& map)
 {
     if (!beginBlankPicture(canvas, size))
         return;
-    const MapGeometry g{size.width / 10 + 10, size.width - 1 - size.width / 5, size.height / 10 + 20,
-                        size.height - 1 - size.height / 10 - 20, map.totalMinutes()};
-    if (g.right - g.left < 20 || g.bottom - g.top < 20)
+    const MapGeometry g = mapGeometry(size, map.totalMinutes());
+    if (!hasRoomForCells(g))
         return; // no room for a map
     canvas.textOut(g.left + 20, 20, "Scheinbare Halbwertszeit der Betastrahlung in Minuten");
     drawCells(canvas, g, map);
@@ -231,6 +247,45 @@ void drawHalfLifeMap(Canvas& canvas, PaintBoxSize size, const HalfLifeMap& map)
     drawAxes(canvas, g);
     const std::int32_t barLeft = g.right + size.width / 25;
     drawColourBar(canvas, g, barLeft, barLeft + size.width / 40);
+}
+
+std::optional<HalfLifeMapCell> halfLifeMapCellAt(PaintBoxSize size, std::int32_t totalMinutes, int x, int y)
+{
+    const MapGeometry g = mapGeometry(size, totalMinutes);
+    if (!hasRoomForCells(g))
+        return std::nullopt;
+    // The cells as drawn: the first whose pixels hold the point.
+    for (std::int32_t load = HalfLifeMap::firstLoadMinutes; load <= HalfLifeMap::lastLoadMinutes; ++load) {
+        const CellRect row = cellRect(g, load, 0);
+        if (y < row.y1 || y >= row.y2)
+            continue;
+        for (std::int32_t minute = 0; minute <= totalMinutes; ++minute) {
+            const CellRect r = cellRect(g, load, minute);
+            if (x >= r.x1 && x < r.x2)
+                return HalfLifeMapCell{load, minute};
+        }
+    }
+    return std::nullopt;
+}
+
+void drawHalfLifeMapSelection(Canvas& canvas, PaintBoxSize size, std::int32_t totalMinutes, HalfLifeMapCell cell)
+{
+    const MapGeometry g = mapGeometry(size, totalMinutes);
+    if (!hasRoomForCells(g))
+        return;
+    const CellRect r = cellRect(g, cell.loadMinutes, cell.minutes);
+    // A white frame just around the cell and a black one around that: seen on every colour.
+    const auto frame = [&](Color color, std::int32_t margin) {
+        canvas.setPenColor(color);
+        const std::int32_t x1 = r.x1 - margin, y1 = r.y1 - margin, x2 = r.x2 - 1 + margin, y2 = r.y2 - 1 + margin;
+        canvas.line(x1, y1, x2, y1);
+        canvas.line(x2, y1, x2, y2);
+        canvas.line(x2, y2, x1, y2);
+        canvas.line(x1, y2, x1, y1);
+    };
+    canvas.setPenWidth(1);
+    frame(colors::white, 1);
+    frame(colors::black, 2);
 }
 
 } // namespace velkora

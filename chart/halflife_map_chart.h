@@ -10,8 +10,24 @@
 #include "chart/chart_geometry.h"
 #include "model/halflife_map.h"
 
+#include <cstdint>
+#include <optional>
+
 namespace velkora {
 
 void drawHalfLifeMap(Canvas& canvas, PaintBoxSize size, const HalfLifeMap& map);
+
+struct HalfLifeMapCell {
+    std::int32_t loadMinutes = 0;
+    std::int32_t minutes = 0;
+    friend bool operator==(HalfLifeMapCell, HalfLifeMapCell) = default;
+};
+
+// The cell whose pixels in a map of this size hold (x, y); none outside the cells.
+std::optional<HalfLifeMapCell> halfLifeMapCellAt(PaintBoxSize size, std::int32_t totalMinutes, int x, int y);
+
+// A frame around one cell, white within and black without, to show a chosen
+// cell over the map.
+void drawHalfLifeMapSelection(Canvas& canvas, PaintBoxSize size, std::int32_t totalMinutes, HalfLifeMapCell cell);
 
 } // namespace velkora

@@ -99,7 +99,7 @@ int run(int argc, char** argv)
         const HalfLifeMap map = computeMap(options.texts.empty() ? RunParameters::maxTotalMinutes
                                                                  : parameters.totalMinutes);
         if (!options.mapCsvFile.empty())
-            writeFile(options.mapCsvFile, mapCsvText(map));
+            writeFile(options.mapCsvFile, halfLifeMapCsv(map));
         if (!options.mapSvgFile.empty())
             writeFile(options.mapSvgFile, svgPicture(options.size, mapDrawing(options.size, map)));
         if (!options.mapPngFile.empty())

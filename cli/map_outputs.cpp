@@ -1,7 +1,5 @@
 #include "cli/map_outputs.h"
 
-#include "runtime/conversions.h"
-
 #include <unistd.h>
 
 #include <chrono>
@@ -26,25 +24,6 @@ HalfLifeMap computeMap(std::int32_t totalMinutes)
     if (shown)
         std::fputs("\rvelkora-sim: computing the half-life map, 100 % done\n", stderr);
     return map;
-}
-
-std::string mapCsvText(const HalfLifeMap& map)
-{
-    std::string out = "load_minutes,minutes_after_loading,apparent_half_life_minutes,normalised_rate\n";
-    for (std::int32_t load = HalfLifeMap::firstLoadMinutes; load <= HalfLifeMap::lastLoadMinutes; ++load) {
-        for (std::int32_t minute = 0; minute <= map.totalMinutes(); ++minute) {
-            out += intToText(load);
-            out += ',';
-            out += intToText(minute);
-            out += ',';
-            if (const auto halfLife = map.halfLifeAt(load, minute))
-                out += shortestText(*halfLife);
-            out += ',';
-            out += shortestText(map.rateAt(load, minute));
-            out += '\n';
-        }
-    }
-    return out;
 }
 
 } // namespace velkora::sim

@@ -129,6 +129,20 @@ void simulateDecayRuns(std::span<const RunParameters> parameters, std::span<Deca
         group.sample = &sampleLane;
     }
 
+    // On one thread the groups run here, one after the other (where there are
+    // no threads at all, as in a browser's worker, this is the only way).
+    if (threads == 1 || groupCount == 1) {
+        clearUpperVectorState();
+        for (std::size_t g = 0; g < groupCount; ++g) {
+            kernel.integrate(groups[g], vectors);
+            if (options.progress)
+                options.progress(static_cast<double>(g + 1) / static_cast<double>(groupCount));
+        }
+        for (DecayRun& run : runs)
+            run.estimateHalfLife();
+        return;
+    }
+
     // Each worker takes the next group until none is left.
     std::atomic<std::size_t> next{0};
     std::size_t done = 0;

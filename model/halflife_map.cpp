@@ -9,15 +9,34 @@
 
 namespace velkora {
 
+RunParameters HalfLifeMap::runParameters(std::int32_t loadMinutes, std::int32_t totalMinutes)
+{
+    RunParameters p;
+    p.setFromTexts("15", "45", "30");
+    p.setLimitedFromTexts(intToText(loadMinutes), intToText(totalMinutes), "1");
+    return p;
+}
+
+HalfLifeMap::Row HalfLifeMap::rowOf(const RunParameters& parameters, const DecayRun& run)
+{
+    Row row;
+    row.loadMinutes = parameters.loadMinutes;
+    const std::size_t columns = static_cast<std::size_t>(parameters.totalMinutes) + 1;
+    row.halfLives.resize(columns);
+    row.rates.resize(columns);
+    for (std::size_t minute = 0; minute < columns; ++minute) {
+        const std::size_t sample = minute * 60;
+        row.halfLives[minute] = run.apparentHalfLifeAt(sample);
+        row.rates[minute] = checkedDivide(run.betaSamples[sample], run.betaPeak);
+    }
+    return row;
+}
+
 HalfLifeMap::HalfLifeMap(std::int32_t totalMinutes, const ManyRunsOptions& options)
 {
     std::vector<RunParameters> parameters;
-    for (std::int32_t load = firstLoadMinutes; load <= lastLoadMinutes; ++load) {
-        RunParameters p;
-        p.setFromTexts("15", "45", "30");
-        p.setLimitedFromTexts(intToText(load), intToText(totalMinutes), "1");
-        parameters.push_back(p);
-    }
+    for (std::int32_t load = firstLoadMinutes; load <= lastLoadMinutes; ++load)
+        parameters.push_back(runParameters(load, totalMinutes));
     totalMinutes_ = parameters.front().totalMinutes;
     // 45 runs of 160 kB each: on the heap, and only while the map is made.
     const auto runs = std::make_unique<DecayRun[]>(parameters.size());
@@ -26,14 +45,34 @@ HalfLifeMap::HalfLifeMap(std::int32_t totalMinutes, const ManyRunsOptions& optio
     const std::size_t columns = static_cast<std::size_t>(totalMinutes_) + 1;
     halfLives_.resize(parameters.size() * columns);
     rates_.resize(parameters.size() * columns);
-    for (std::size_t r = 0; r < parameters.size(); ++r) {
-        const DecayRun& run = runs[r];
-        for (std::size_t minute = 0; minute < columns; ++minute) {
-            const std::size_t sample = minute * 60;
-            halfLives_[r * columns + minute] = run.apparentHalfLifeAt(sample);
-            rates_[r * columns + minute] = checkedDivide(run.betaSamples[sample], run.betaPeak);
-        }
+    for (std::size_t r = 0; r < parameters.size(); ++r)
+        take(rowOf(parameters[r], runs[r]));
+}
+
+HalfLifeMap::HalfLifeMap(std::int32_t totalMinutes, std::vector<Row> rows)
+{
+    totalMinutes_ = runParameters(firstLoadMinutes, totalMinutes).totalMinutes;
+    if (rows.size() != static_cast<std::size_t>(loadCount))
+        throw std::invalid_argument("a half-life map needs one row for each loading time");
+    const std::size_t columns = static_cast<std::size_t>(totalMinutes_) + 1;
+    halfLives_.resize(rows.size() * columns);
+    rates_.resize(rows.size() * columns);
+    std::vector<bool> seen(rows.size(), false);
+    for (Row& row : rows) {
+        if (row.loadMinutes < firstLoadMinutes || row.loadMinutes > lastLoadMinutes ||
+            seen[static_cast<std::size_t>(row.loadMinutes - firstLoadMinutes)] || row.halfLives.size() != columns ||
+            row.rates.size() != columns)
+            throw std::invalid_argument("a row of the half-life map is missing, doubled or of the wrong length");
+        seen[static_cast<std::size_t>(row.loadMinutes - firstLoadMinutes)] = true;
+        take(std::move(row));
     }
+}
+
+void HalfLifeMap::take(Row row)
+{
+    const std::size_t first = cell(row.loadMinutes, 0);
+    std::copy(row.halfLives.begin(), row.halfLives.end(), halfLives_.begin() + static_cast<std::ptrdiff_t>(first));
+    std::copy(row.rates.begin(), row.rates.end(), rates_.begin() + static_cast<std::ptrdiff_t>(first));
 }
 
 std::size_t HalfLifeMap::cell(std::int32_t loadMinutes, std::int32_t minutes) const
@@ -52,6 +91,25 @@ std::optional<double> HalfLifeMap::halfLifeAt(std::int32_t loadMinutes, std::int
 double HalfLifeMap::rateAt(std::int32_t loadMinutes, std::int32_t minutes) const
 {
     return rates_[cell(loadMinutes, minutes)];
+}
+
+std::string halfLifeMapCsv(const HalfLifeMap& map)
+{
+    std::string out = "load_minutes,minutes_after_loading,apparent_half_life_minutes,normalised_rate\n";
+    for (std::int32_t load = HalfLifeMap::firstLoadMinutes; load <= HalfLifeMap::lastLoadMinutes; ++load) {
+        for (std::int32_t minute = 0; minute <= map.totalMinutes(); ++minute) {
+            out += intToText(load);
+            out += ',';
+            out += intToText(minute);
+            out += ',';
+            if (const auto halfLife = map.halfLifeAt(load, minute))
+                out += shortestText(*halfLife);
+            out += ',';
+            out += shortestText(map.rateAt(load, minute));
+            out += '\n';
+        }
+    }
+    return out;
 }
 
 } // namespace velkora

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace velkora {
@@ -16,9 +17,27 @@ class HalfLifeMap {
 public:
     static constexpr std::int32_t firstLoadMinutes = RunParameters::minLoadMinutes;
     static constexpr std::int32_t lastLoadMinutes = RunParameters::maxLoadMinutes;
+    static constexpr std::int32_t loadCount = lastLoadMinutes - firstLoadMinutes + 1;
+
+    // The cells of one loading time, minute 0 .. totalMinutes.
+    struct Row {
+        std::int32_t loadMinutes = 0;
+        std::vector<std::optional<double>> halfLives;
+        std::vector<double> rates;
+    };
+
+    // The run behind a row: the window's run for this loading time and total,
+    // both limited as the window limits them.
+    static RunParameters runParameters(std::int32_t loadMinutes, std::int32_t totalMinutes);
+    // A row from its run, simulated and estimated with those parameters.
+    static Row rowOf(const RunParameters& parameters, const DecayRun& run);
 
     // All 45 runs at once; totalMinutes is limited as the window limits it.
     explicit HalfLifeMap(std::int32_t totalMinutes, const ManyRunsOptions& options = {});
+    // From rows computed elsewhere (each part of the map by a worker of its
+    // own): one for every loading time, of totalMinutes + 1 cells each, in
+    // any order. Anything else throws std::invalid_argument.
+    HalfLifeMap(std::int32_t totalMinutes, std::vector<Row> rows);
 
     std::int32_t totalMinutes() const { return totalMinutes_; }
 
@@ -30,10 +49,16 @@ public:
 
 private:
     std::size_t cell(std::int32_t loadMinutes, std::int32_t minutes) const;
+    void take(Row row);
 
     std::int32_t totalMinutes_;
     std::vector<std::optional<double>> halfLives_;
     std::vector<double> rates_;
 };
+
+// The map as CSV: load_minutes,minutes_after_loading,apparent_half_life_minutes,
+// normalised_rate, a line for each cell, the half-life empty where it is not
+// meaningful, every number in its shortest round-trip text.
+std::string halfLifeMapCsv(const HalfLifeMap& map);
 
 } // namespace velkora

@@ -1,9 +1,8 @@
 #pragma once
-// The canvas on a QImage, with the pixel rules the chart relies on: a filled
-// rectangle leaves out its right and bottom edges, a line leaves out its end
-// point whatever its direction, and a text cell is filled with the brush.
+// The canvas on a QImage: the shared pixel rules for rectangles and lines,
+// and the texts in a Qt font, each on a cell filled with the brush.
 
-#include "chart/canvas.h"
+#include "chart/pixel_canvas.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -14,33 +13,27 @@
 
 namespace velkora {
 
-class RasterCanvas : public Canvas {
+class RasterCanvas : public PixelCanvas {
 public:
+    // The image is in QImage::Format_RGB32.
     explicit RasterCanvas(QImage& image, const QFont& font = QFont());
     ~RasterCanvas() override;
     RasterCanvas(RasterCanvas&&) = default;
 
-    void setBrushColor(Color color) override;
-    void setPenColor(Color color) override;
-    void setPenWidth(int width) override;
-    void fillRect(int x1, int y1, int x2, int y2) override;
-    void line(int x1, int y1, int x2, int y2) override;
     void textOut(int x, int y, std::string_view text) override;
 
     static QColor toQColor(Color color);
 
-private:
-    void plot(int x, int y, QRgb rgb);
+protected:
+    std::uint32_t* row(int y) override { return reinterpret_cast<std::uint32_t*>(image_.scanLine(y)); }
 
+private:
     QImage& image_;
     QFont font_;
     QFontMetrics metrics_;
     // One painter for all the texts of a drawing, begun at the first one:
     // beginning a painter costs more than most texts do.
     std::unique_ptr<QPainter> textPainter_;
-    Color brush_ = colors::white;
-    Color pen_ = colors::black;
-    int penWidth_ = 1;
 };
 
 } // namespace velkora
