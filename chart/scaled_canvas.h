@@ -13,6 +13,14 @@
 
 namespace velkora {
 
+// round(units * ratio), ties to even as every rounding of the program; far
+// outside any picture, the value is kept within int's range.
+inline int deviceUnits(int units, double ratio)
+{
+    const double device = std::nearbyint(static_cast<double>(units) * ratio);
+    return static_cast<int>(std::clamp(device, -1.0e9, 1.0e9));
+}
+
 class ScaledCanvas : public Canvas {
 public:
     ScaledCanvas(Canvas& device, double ratio) : device_(device), ratio_(ratio)
@@ -42,15 +50,9 @@ public:
     }
     void textOut(int x, int y, std::string_view text) override { device_.textOut(toDevice(x), toDevice(y), text); }
 
-    int toDevice(int units) const
-    {
-        // Ties to even, as every rounding of the program; far outside any
-        // picture, the value is kept within int's range.
-        const double device = std::nearbyint(static_cast<double>(units) * ratio_);
-        return static_cast<int>(std::clamp(device, -1.0e9, 1.0e9));
-    }
-
 private:
+    int toDevice(int units) const { return deviceUnits(units, ratio_); }
+
     Canvas& device_;
     double ratio_;
     int penWidth_ = 1;

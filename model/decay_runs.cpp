@@ -52,6 +52,7 @@ void sampleLane(const LaneRun& lane, std::int32_t second, double betaStep, doubl
 
 struct Kernel {
     int lanesPerVector;
+    int maxVectors; // interleaved in one group, as many as stay in registers
     void (*integrate)(const LaneGroup&, int vectors);
 };
 
@@ -61,19 +62,19 @@ Kernel kernelFor(InstructionSet set)
     if (std::find(available.begin(), available.end(), set) == available.end())
         throw std::invalid_argument("this processor cannot run the " + std::string(nameOf(set)) + " kernel");
     switch (set) {
-    case InstructionSet::avx512: return {8, &integrateGroup_avx512};
-    case InstructionSet::avx2: return {4, &integrateGroup_avx2};
+    case InstructionSet::avx512: return {8, 3, &integrateGroup_avx512};
+    case InstructionSet::avx2: return {4, 3, &integrateGroup_avx2};
     case InstructionSet::portable: break;
     }
-    return {2, &integrateGroup_portable};
+    return {2, 4, &integrateGroup_portable};
 }
 
 // Vectors interleaved per group: as many as keep every thread busy with
-// groups of its own, at most three.
-int vectorsPerGroup(std::size_t runs, int lanesPerVector, unsigned threads)
+// groups of its own, at most the kernel's maximum.
+int vectorsPerGroup(std::size_t runs, const Kernel& kernel, unsigned threads)
 {
-    for (int vectors = 3; vectors > 1; --vectors) {
-        const std::size_t lanes = static_cast<std::size_t>(lanesPerVector * vectors);
+    for (int vectors = kernel.maxVectors; vectors > 1; --vectors) {
+        const std::size_t lanes = static_cast<std::size_t>(kernel.lanesPerVector * vectors);
         if ((runs + lanes - 1) / lanes >= 2 * static_cast<std::size_t>(threads))
             return vectors;
     }
@@ -107,7 +108,7 @@ void simulateDecayRuns(std::span<const RunParameters> parameters, std::span<Deca
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return lanes[a].endSeconds > lanes[b].endSeconds; });
-    const int vectors = vectorsPerGroup(runs.size(), kernel.lanesPerVector, threads);
+    const int vectors = vectorsPerGroup(runs.size(), kernel, threads);
     const std::size_t groupLanes = static_cast<std::size_t>(kernel.lanesPerVector * vectors);
     const std::size_t groupCount = (runs.size() + groupLanes - 1) / groupLanes;
     std::vector<LaneRun> laneTable(groupCount * groupLanes); // unused lanes stay empty

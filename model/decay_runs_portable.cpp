@@ -9,7 +9,8 @@ void integrateGroup_portable(const LaneGroup& group, int vectors)
     switch (vectors) {
     case 1: portable_kernel::integrateGroup<2, 1>(group); break;
     case 2: portable_kernel::integrateGroup<2, 2>(group); break;
-    default: portable_kernel::integrateGroup<2, 3>(group); break;
+    case 3: portable_kernel::integrateGroup<2, 3>(group); break;
+    default: portable_kernel::integrateGroup<2, 4>(group); break;
     }
 }
 

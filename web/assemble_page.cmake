@@ -1,26 +1,39 @@
 # Puts the page together as one file: the styles, the module (with its
-# WebAssembly inside) and the page's script into the page's text.
+# WebAssembly inside) and the page's script into the page's text, and the map
+# workers' modules and script as texts, from which the page starts its workers.
 #   cmake -DPAGE=velkora.html -DSTYLE=velkora.css -DMODULE=velkora.js -DSCRIPT=velkora-page.js
-#         -DOUTPUT=velkora.html -P assemble_page.cmake
+#         -DWORKER=velkora_map_worker.js -DWORKER_SIMD=velkora_map_worker_simd.js
+#         -DWORKER_SCRIPT=map-worker.js -DOUTPUT=velkora.html -P assemble_page.cmake
 file(READ "${PAGE}" page)
 file(READ "${STYLE}" style)
 file(READ "${MODULE}" module)
 file(READ "${SCRIPT}" script)
-foreach(part module script)
-  string(FIND "${${part}}" "</script" closing)
-  if(NOT closing EQUAL -1)
-    message(FATAL_ERROR "the ${part} holds </script and cannot stand inside the page")
-  endif()
+file(READ "${WORKER}" worker)
+file(READ "${WORKER_SIMD}" worker_simd)
+file(READ "${WORKER_SCRIPT}" worker_script)
+foreach(part module script worker worker_simd worker_script)
+  # Either would end or change the <script> element that holds the part.
+  foreach(closing "</script" "<!--")
+    string(FIND "${${part}}" "${closing}" at)
+    if(NOT at EQUAL -1)
+      message(FATAL_ERROR "the ${part} holds ${closing} and cannot stand inside the page")
+    endif()
+  endforeach()
 endforeach()
 # string(REPLACE) would treat nothing in these specially, but the texts are large: split once each.
-foreach(pair "/*STYLE*/;style" "/*MODULE*/;module" "/*SCRIPT*/;script")
+foreach(pair "/*STYLE*/;style" "/*MODULE*/;module" "/*SCRIPT*/;script" "/*WORKER*/;worker"
+             "/*WORKER_SIMD*/;worker_simd" "/*WORKER_SCRIPT*/;worker_script")
   list(GET pair 0 marker)
   list(GET pair 1 part)
   string(FIND "${page}" "${marker}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${PAGE} has no ${marker}")
+  endif()
   string(LENGTH "${marker}" length)
   string(SUBSTRING "${page}" 0 ${at} before)
   math(EXPR after_start "${at} + ${length}")
   string(SUBSTRING "${page}" ${after_start} -1 after)
   set(page "${before}${${part}}${after}")
 endforeach()
-file(WRITE "${OUTPUT}" "${page}")
+file(WRITE "${OUTPUT}.part" "${page}")
+file(RENAME "${OUTPUT}.part" "${OUTPUT}")

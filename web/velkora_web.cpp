@@ -6,6 +6,7 @@
 #include "chart/chart_texts.h"
 #include "chart/curve.h"
 #include "chart/frame.h"
+#include "chart/halflife_chart.h"
 #include "form_texts.h"
 #include "model/decay_run.h"
 #include "model/field_texts.h"
@@ -15,7 +16,10 @@
 #include "runtime/errors.h"
 #include "runtime/floating_point.h"
 #include "runtime/json_text.h"
-#include "web/recording_canvas.h"
+#include "web/module_json.h"
+#include "web/page_state.h"
+#include "web/page_texts.h"
+#include "web/picture.h"
 
 #include <emscripten/emscripten.h>
 
@@ -24,23 +28,8 @@
 namespace {
 
 using namespace velkora;
-
-RunParameters& parameters()
-{
-    static RunParameters p = [] {
-        setFloatingPointEnvironment();
-        RunParameters initial;
-        initial.setFromTexts(form_texts::loadDefault, form_texts::totalDefault, form_texts::pointDefault);
-        return initial;
-    }();
-    return p;
-}
-
-DecayRun& decayRun()
-{
-    static DecayRun run; // 160 kB of samples
-    return run;
-}
+using web::addError;
+using web::answer;
 
 std::string numbers(const double* values, std::size_t count)
 {
@@ -53,18 +42,6 @@ std::string numbers(const double* values, std::size_t count)
     return list + "]";
 }
 
-std::string result;
-bool hasRun = false; // a run since loading or the last reset
-
-// An error's message as the window's report shows it.
-void addError(JsonObject& json, const Error& error)
-{
-    // Control bytes shown as \xNN, as the window's dialog shows them.
-    const std::string message = visibleText(error.message());
-    json.field("error", jsonString(message));
-    json.field("report", jsonString(errorReportText(message)));
-}
-
 } // namespace
 
 extern "C" {
@@ -72,9 +49,7 @@ extern "C" {
 // Back to the state after loading: the fields' defaults, nothing computed.
 EMSCRIPTEN_KEEPALIVE void velkora_reset()
 {
-    parameters().setFromTexts(form_texts::loadDefault, form_texts::totalDefault, form_texts::pointDefault);
-    decayRun() = DecayRun{};
-    hasRun = false;
+    web::pageState().reset();
 }
 
 // The window's texts, for the page's form.
@@ -91,32 +66,41 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_form_texts()
     json.field("halfLifeCaption", jsonString(form_texts::halfLifeCaption));
     json.field("chartName", jsonString(form_texts::chartName));
     json.field("chartTitle", jsonString(std::string(chart_texts::title)));
-    result = json.text();
-    return result.c_str();
+    web::page_texts::add(json);
+    return answer(json);
 }
 
 // The chart of the last run as the window draws it, for a paint box of this
-// size: the frame, the curve and the marker at the point's text, as
-// {"ops": [...]}; an error ends the drawing where it happened, as in the
-// window, and comes with its report.
-EMSCRIPTEN_KEEPALIVE const char* velkora_draw(int width, int height, const char* pointText)
+// size in CSS pixels, drawn for `ratio` device pixels to each: the frame, the
+// curve and the marker at the point's text (see picture.h); an error ends the
+// drawing where it happened, as in the window, and comes with its report.
+EMSCRIPTEN_KEEPALIVE const char* velkora_draw(int width, int height, double ratio, const char* pointText)
 {
-    RecordingCanvas canvas;
+    web::PageState& state = web::pageState();
     JsonObject json;
-    try {
+    web::addPicture(json, {width, height}, ratio, [&](Canvas& canvas) {
         ChartGeometry geometry;
-        drawFrame(canvas, {width, height}, parameters(), geometry);
-        if (hasRun) {
-            drawCurve(canvas, geometry, decayRun());
-            drawMarker(canvas, geometry, decayRun(), pointText);
+        drawFrame(canvas, {width, height}, state.parameters, geometry);
+        if (state.hasRun) {
+            drawCurve(canvas, geometry, state.run);
+            drawMarker(canvas, geometry, state.run, pointText);
         }
-        json.field("ops", canvas.json());
-    } catch (const Error& error) {
-        json.field("ops", canvas.json());
-        addError(json, error);
-    }
-    result = json.text();
-    return result.c_str();
+    });
+    return answer(json);
+}
+
+// The apparent half-life over the time after loading for the last run, as
+// velkora-sim --halflife-png draws it; nothing but the form's colour before
+// the first run.
+EMSCRIPTEN_KEEPALIVE const char* velkora_draw_halflife(int width, int height, double ratio)
+{
+    web::PageState& state = web::pageState();
+    JsonObject json;
+    web::addPicture(json, {width, height}, ratio, [&](Canvas& canvas) {
+        if (state.hasRun)
+            drawHalfLifeChart(canvas, {width, height}, state.parameters, state.run);
+    });
+    return answer(json);
 }
 
 // "Rechnen" with the three field texts and the decimal separator of the
@@ -131,14 +115,15 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_compute(const char* load, const char* t
     const std::string taken[3] = {fieldTextAsTaken(load), fieldTextAsTaken(total), fieldTextAsTaken(point)};
     json.field("takenTexts", "[" + jsonString(taken[0]) + "," + jsonString(taken[1]) + "," + jsonString(taken[2]) + "]");
     try {
-        RunParameters& p = parameters();
+        web::PageState& state = web::pageState();
+        RunParameters& p = state.parameters;
         const LimitedMinutes limited = p.setLimitedFromTexts(taken[0], taken[1], taken[2]);
         json.field("fieldTexts", "[" + jsonString(intToText(limited.loadMinutes)) + "," +
                                      jsonString(intToText(limited.totalMinutes)) + "," +
                                      jsonString(intToText(limited.pointMinutes)) + "]");
-        DecayRun& run = decayRun();
+        DecayRun& run = state.run;
         run.simulateDecay(p);
-        hasRun = true;
+        state.hasRun = true;
         run.estimateHalfLife();
         json.field("loadMinutes", intToText(p.loadMinutes));
         json.field("totalMinutes", intToText(p.totalMinutes));
@@ -162,8 +147,7 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_compute(const char* load, const char* t
     } catch (const Error& error) {
         addError(json, error);
     }
-    result = json.text();
-    return result.c_str();
+    return answer(json);
 }
 
 } // extern "C"

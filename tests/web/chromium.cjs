@@ -28,12 +28,13 @@ function launchChromium(options = {}) {
 }
 
 // Collects what must not happen on a page: errors on the console, uncaught
-// exceptions, and requests that leave the file.
+// exceptions, and requests that leave the file (its own data: and blob: URLs,
+// such as the texts its workers start from, stay in the page).
 function watchForProblems(page, problems) {
   page.on('console', (message) => { if (message.type() === 'error') problems.push(`console: ${message.text()}`); });
   page.on('pageerror', (error) => problems.push(`uncaught on ${page.url()}: ${error && (error.stack || error.message || error)}`));
   page.on('request', (request) => {
-    if (!/^(file|data):/.test(request.url()))
+    if (!/^(file|data|blob):/.test(request.url()))
       problems.push(`request to ${request.url()}`);
   });
 }

@@ -1,98 +1,90 @@
-// The page: every text, limit, message, number and drawing comes from the
+// The page: every text, limit, message, number and picture comes from the
 // program's C++ (the module above); this script only moves them between the
-// module and the page.
+// module, its map workers and the page.
 'use strict';
 (function () {
   const $ = (id) => document.getElementById(id);
   const fields = [$('load'), $('total'), $('point')];
-  const canvas = $('chart');
   let module = null;
   let texts = null;
-  let computeCommand = null;
-  let drawCommand = null;
-  let resetCommand = null;
-  const formColour = getComputedStyle(document.body).backgroundColor;
+  let command = null;
+  // The map's chosen cell, {load, minute}, or null; the map is whole when mapReady.
+  let chosenCell = null;
+  let mapReady = false;
+  // The last computed case, as the module answered it.
+  let lastCase = null;
 
   // The decimal separator of the browser's language, as the desktop takes its locale's.
   function separator() {
     const parts = new Intl.NumberFormat(navigator.language || 'de').formatToParts(1.5);
     const decimal = parts.find((p) => p.type === 'decimal');
-    return decimal && decimal.value.length === 1 ? decimal.value : '.';
+    return (decimal && decimal.value.length === 1 ? decimal.value : '.').charCodeAt(0);
   }
 
   function colour(bgr) {
-    const r = bgr & 0xff, g = (bgr >> 8) & 0xff, b = (bgr >> 16) & 0xff;
-    return `rgb(${r},${g},${b})`;
+    return `rgb(${bgr & 0xff},${(bgr >> 8) & 0xff},${(bgr >> 16) & 0xff})`;
   }
 
-  // Plays the chart's operations back for the device's pixels. Runs of lines
-  // with one pen become one path, stroked once.
-  function paint() {
-    const box = canvas.getBoundingClientRect();
+  // A canvas's size in whole CSS pixels: that of its box.
+  function cssSize(canvas) {
+    const box = canvas.parentElement.getBoundingClientRect();
+    return { width: Math.max(0, Math.floor(box.width)), height: Math.max(0, Math.floor(box.height)) };
+  }
+
+  // Puts a picture of the module onto a canvas, for its device pixels: the
+  // module's pixels as they are, then its texts in the browser's font, each on
+  // its cell in the brush colour, with the baseline where the desktop has it.
+  function paintPicture(canvas, draw) {
+    const { width, height } = cssSize(canvas);
     const ratio = window.devicePixelRatio || 1;
-    const width = Math.max(0, Math.round(box.width)), height = Math.max(0, Math.round(box.height));
-    const deviceWidth = Math.round(width * ratio), deviceHeight = Math.round(height * ratio);
-    if (canvas.width !== deviceWidth || canvas.height !== deviceHeight) {
-      canvas.width = deviceWidth;
-      canvas.height = deviceHeight;
+    const picture = JSON.parse(draw(width, height, ratio));
+    if (canvas.width !== picture.width || canvas.height !== picture.height) {
+      canvas.width = picture.width;
+      canvas.height = picture.height;
     }
+    canvas.style.width = `${width}px`;
+    canvas.style.height = `${height}px`;
+    if (picture.width < 1 || picture.height < 1)
+      return picture;
     const ctx = canvas.getContext('2d');
-    ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
-    ctx.fillStyle = formColour;
-    ctx.fillRect(0, 0, width, height);
-    if (!module || width < 1 || height < 1)
-      return;
-    const drawing = JSON.parse(drawCommand(width, height, fields[2].value));
-    let brush = '#fff', pen = '#000', penWidth = 1, open = false;
-    const flush = () => {
-      if (open)
-        ctx.stroke();
-      open = false;
-    };
-    ctx.font = '13px "DejaVu Sans", Verdana, sans-serif';
-    ctx.textBaseline = 'top';
-    for (const op of drawing.ops) {
-      if (op[0] !== 'l')
-        flush();
-      switch (op[0]) {
-      case 'b': brush = colour(op[1]); break;
-      case 'p': pen = colour(op[1]); break;
-      case 'w': penWidth = op[1]; break;
-      case 'r':
-        ctx.fillStyle = brush;
-        ctx.fillRect(op[1], op[2], op[3] - op[1], op[4] - op[2]);
-        break;
-      case 'l': {
-        if (!open) {
-          ctx.strokeStyle = pen;
-          ctx.lineWidth = penWidth;
-          ctx.beginPath();
-          open = true;
-        }
-        // Pixel centres, as the desktop's 1-pixel lines fall on them.
-        const shift = penWidth % 2 === 1 ? 0.5 : 0;
-        ctx.moveTo(op[1] + shift, op[2] + shift);
-        ctx.lineTo(op[3] + shift, op[4] + shift);
-        break;
-      }
-      case 't': {
-        const metrics = ctx.measureText(op[3]);
-        ctx.fillStyle = brush;
-        ctx.fillRect(op[1], op[2], Math.ceil(metrics.width), 16);
-        ctx.fillStyle = '#000';
-        ctx.fillText(op[3], op[1], op[2] + 1);
-        break;
-      }
-      }
+    const bytes = new Uint8ClampedArray(module.HEAPU8.buffer, picture.pixels, picture.width * picture.height * 4);
+    ctx.putImageData(new ImageData(bytes, picture.width, picture.height), 0, 0);
+    ctx.font = `${12 * ratio}px "DejaVu Sans", Verdana, sans-serif`;
+    ctx.textBaseline = 'alphabetic';
+    for (const [x, y, brush, text] of picture.texts) {
+      const metrics = ctx.measureText(text);
+      const ascent = Math.ceil(metrics.fontBoundingBoxAscent);
+      ctx.fillStyle = colour(brush);
+      ctx.fillRect(x, y, Math.ceil(metrics.width), ascent + Math.ceil(metrics.fontBoundingBoxDescent));
+      ctx.fillStyle = '#000';
+      ctx.fillText(text, x, y + ascent);
     }
-    flush();
-    if (drawing.error !== undefined)
-      showError(drawing.report);
+    return picture;
+  }
+
+  function paintChart() {
+    if (!module)
+      return;
+    const picture = paintPicture($('chart'), (w, h, r) => command.draw(w, h, r, fields[2].value));
+    if (picture.error !== undefined)
+      showError(picture.report);
+  }
+
+  function paintHalfLife() {
+    if (module)
+      paintPicture($('halflife'), (w, h, r) => command.drawHalfLife(w, h, r));
+  }
+
+  function paintMap() {
+    if (module && mapReady)
+      paintPicture($('map'), (w, h, r) => command.drawMap(w, h, r, chosenCell ? chosenCell.load : 0,
+                                                          chosenCell ? chosenCell.minute : 0));
   }
 
   function describe(result) {
     $('chart-description').textContent = result.description;
-    canvas.setAttribute('aria-label', `${texts.chartName}. ${result.description}`);
+    $('chart').setAttribute('aria-label', `${texts.chartName}. ${result.description}`);
+    $('halflife').setAttribute('aria-label', `${texts.halfLifeHeading}. ${result.description}`);
   }
 
   // The address carries the values in use: a copied link opens the same chart.
@@ -102,8 +94,7 @@
 
   // "Rechnen": as the window does it.
   function compute() {
-    const result = JSON.parse(computeCommand(fields[0].value, fields[1].value, fields[2].value,
-                                             separator().charCodeAt(0), 0));
+    const result = JSON.parse(command.compute(fields[0].value, fields[1].value, fields[2].value, separator(), 0));
     if (result.error !== undefined) {
       result.takenTexts.forEach((text, i) => { fields[i].value = text; });
       showError(result.report);
@@ -112,29 +103,167 @@
     result.fieldTexts.forEach((text, i) => { fields[i].value = text; });
     $('result').value = result.halfLifeText;
     describe(result);
-    paint();
+    paintChart();
+    paintHalfLife();
+    lastCase = result;
+    markCase();
     showInAddress();
+  }
+
+  // The map shows where the form's last case lies on it, if it does.
+  function markCase() {
+    const total = lastCase ? Number(lastCase.totalMinutes) : 0;
+    const [load, minute] = lastCase ? [Number(lastCase.loadMinutes), Number(lastCase.pointMinutes)] : [0, 0];
+    chosenCell = mapReady && total === texts.mapTotalMinutes && minute <= total ? { load, minute } : null;
+    paintMap();
   }
 
   function showError(report) {
     $('error-text').textContent = report;
     const dialog = $('error-dialog');
-    dialog.showModal();
+    if (!dialog.open)
+      dialog.showModal();
     $('error-ok').focus();
   }
 
   // The state after loading: the form's defaults and their chart, as a restarted program would show.
   function restart() {
-    resetCommand();
+    command.reset();
+    lastCase = null;
     texts.defaults.forEach((text, i) => { fields[i].value = text; });
     compute();
   }
 
+  // The map's cells: shown under the pointer or the arrow keys, chosen into the form.
+  function showCell(cell) {
+    $('map-cell').value = cell.text !== undefined ? cell.text : '';
+  }
+
+  function chooseCell(cell) {
+    if (cell.load === undefined)
+      return;
+    showCell(cell);
+    cell.fieldTexts.forEach((text, i) => { fields[i].value = text; });
+    compute();
+  }
+
+  function cellUnder(event) {
+    const canvas = $('map');
+    const box = canvas.getBoundingClientRect();
+    const { width, height } = cssSize(canvas);
+    return JSON.parse(command.mapCellAt(width, height, Math.floor(event.clientX - box.left),
+                                        Math.floor(event.clientY - box.top), separator()));
+  }
+
+  function onMapKey(event) {
+    if (!mapReady)
+      return;
+    const at = chosenCell || { load: 15, minute: 30 };
+    const moves = {
+      ArrowLeft: [0, -1], ArrowRight: [0, 1], ArrowUp: [1, 0], ArrowDown: [-1, 0],
+      PageUp: [0, 10], PageDown: [0, -10], Home: [0, -Infinity], End: [0, Infinity],
+    };
+    if (event.key === 'Enter' || event.key === ' ') {
+      event.preventDefault();
+      chooseCell(JSON.parse(command.mapCell(at.load, at.minute, separator())));
+      return;
+    }
+    const move = moves[event.key];
+    if (!move)
+      return;
+    event.preventDefault();
+    const minute = Math.max(-1, Math.min(1e6, at.minute + move[1]));
+    const cell = JSON.parse(command.mapCell(at.load + move[0], minute, separator()));
+    chosenCell = { load: Number(cell.load), minute: Number(cell.minute) };
+    showCell(cell);
+    paintMap();
+  }
+
+  // The map in workers, one per core (at least two, at most four), each with
+  // every so many loading times; in SIMD lanes where the browser has them.
+  // They are started with the page, so that they prepare their modules while
+  // the page makes its first chart.
+  const simdProbe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8,
+                                    0, 65, 0, 253, 15, 253, 98, 11]);
+  const mapWorkers = (() => {
+    const simd = typeof WebAssembly.validate === 'function' && WebAssembly.validate(simdProbe);
+    const source = `${$(simd ? 'map-worker-simd' : 'map-worker').textContent}\n${$('map-worker-script').textContent}`;
+    const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+    const count = Math.min(4, Math.max(2, navigator.hardwareConcurrency || 2));
+    const workers = Array.from({ length: count }, () => new Worker(url));
+    return { simd, workers, url };
+  })();
+
+  function computeMap() {
+    const { simd, workers, url } = mapWorkers;
+    const count = workers.length;
+    const shares = new Array(count).fill(0);
+    const workerMilliseconds = [];
+    const started = performance.now();
+    let delivered = 0;
+    const fail = (message) => {
+      workers.forEach((w) => w.terminate());
+      URL.revokeObjectURL(url);
+      $('map-progress-caption').textContent = texts.mapFailed + message;
+      document.body.dataset.map = 'failed';
+    };
+    workers.forEach((worker, k) => {
+      worker.onerror = (event) => { event.preventDefault(); fail(event.message || 'Worker'); };
+      worker.onmessage = ({ data }) => {
+        if (data.error !== undefined) {
+          fail(data.error);
+        } else if (data.progress !== undefined) {
+          shares[k] = data.progress;
+          $('map-progress').value = shares.reduce((a, b) => a + b, 0) / count;
+        } else {
+          worker.terminate();
+          workerMilliseconds.push(data.milliseconds);
+          const address = module._malloc(data.rows.byteLength);
+          module.HEAPF64.set(data.rows, address / 8);
+          const answer = JSON.parse(command.mapAddRows(address, data.rows.length));
+          module._free(address);
+          if (answer.error !== undefined)
+            return fail(answer.error);
+          if (++delivered === count && answer.complete) {
+            URL.revokeObjectURL(url);
+            mapComplete(simd, performance.now() - started, workerMilliseconds);
+          }
+        }
+      };
+      worker.postMessage({ totalMinutes: texts.mapTotalMinutes, firstLoad: k + 1, loadStep: count });
+    });
+  }
+
+  function mapComplete(simd, milliseconds, workerMilliseconds) {
+    mapReady = true;
+    $('map-status').hidden = true;
+    const csv = new Blob([module.UTF8ToString(command.mapCsv())], { type: 'text/csv' });
+    const link = $('map-csv');
+    link.href = URL.createObjectURL(csv);
+    link.download = texts.mapCsvFile;
+    link.textContent = texts.mapCsv;
+    link.hidden = false;
+    markCase();
+    performance.mark('velkora-map');
+    document.body.dataset.mapMilliseconds = milliseconds.toFixed(1);
+    document.body.dataset.mapWorkerMilliseconds = workerMilliseconds.map((t) => t.toFixed(1)).join(' ');
+    document.body.dataset.mapSimd = String(simd);
+    document.body.dataset.map = 'ready';
+  }
+
   function start(m) {
     module = m;
-    computeCommand = m.cwrap('velkora_compute', 'string', ['string', 'string', 'string', 'number', 'number']);
-    drawCommand = m.cwrap('velkora_draw', 'string', ['number', 'number', 'string']);
-    resetCommand = m.cwrap('velkora_reset', null, []);
+    command = {
+      compute: m.cwrap('velkora_compute', 'string', ['string', 'string', 'string', 'number', 'number']),
+      draw: m.cwrap('velkora_draw', 'string', ['number', 'number', 'number', 'string']),
+      drawHalfLife: m.cwrap('velkora_draw_halflife', 'string', ['number', 'number', 'number']),
+      reset: m.cwrap('velkora_reset', null, []),
+      mapAddRows: m.cwrap('velkora_map_add_rows', 'string', ['number', 'number']),
+      drawMap: m.cwrap('velkora_map_draw', 'string', ['number', 'number', 'number', 'number', 'number']),
+      mapCellAt: m.cwrap('velkora_map_cell_at', 'string', ['number', 'number', 'number', 'number', 'number']),
+      mapCell: m.cwrap('velkora_map_cell', 'string', ['number', 'number', 'number']),
+      mapCsv: m.cwrap('velkora_map_csv', 'number', []),
+    };
     texts = JSON.parse(m.ccall('velkora_form_texts', 'string', [], []));
     document.title = texts.title;
     $('title').textContent = texts.title;
@@ -142,6 +271,11 @@
     ['load-caption', 'total-caption', 'point-caption'].forEach((id, i) => { $(id).textContent = texts.captions[i]; });
     $('compute').textContent = texts.button;
     $('result-caption').textContent = texts.halfLifeCaption;
+    $('map-heading').textContent = texts.mapHeading;
+    $('map-hint').textContent = texts.mapHint;
+    $('map-progress-caption').textContent = texts.mapProgress;
+    $('map').setAttribute('aria-label', texts.mapName);
+    $('halflife-heading').textContent = texts.halfLifeHeading;
     // A case handed out as a link, velkora.html#15,45,30.
     const fromAddress = location.hash ? decodeURIComponent(location.hash.slice(1)).split(',') : [];
     // As the window starts: the defaults and their chart.
@@ -154,6 +288,7 @@
     }
     performance.mark('velkora-first-chart');
     document.body.dataset.ready = 'true';
+    computeMap();
   }
 
   // Digits only, as the window's fields take them from the keyboard; pasted text passes, as there.
@@ -168,8 +303,29 @@
     $('error-dialog').close();
     restart();
   });
-  new ResizeObserver(() => paint()).observe($('chart-box'));
-  window.matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', paint);
+  const map = $('map');
+  map.addEventListener('pointermove', (event) => {
+    if (mapReady)
+      showCell(cellUnder(event));
+  });
+  map.addEventListener('click', (event) => {
+    if (mapReady)
+      chooseCell(cellUnder(event));
+  });
+  map.addEventListener('keydown', onMapKey);
+  new ResizeObserver(paintChart).observe($('chart-box'));
+  new ResizeObserver(paintHalfLife).observe($('halflife-box'));
+  new ResizeObserver(paintMap).observe($('map-box'));
+  // A change of the pixel ratio (the window moved to another screen, zoom) draws anew.
+  const watchRatio = () => {
+    window.matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', () => {
+      paintChart();
+      paintHalfLife();
+      paintMap();
+      watchRatio();
+    }, { once: true });
+  };
+  watchRatio();
 
   createVelkora().then(start);
 })();
