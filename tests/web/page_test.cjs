@@ -4,6 +4,7 @@
 //   node page_test.cjs VELKORA.HTML VELKORA-SIM OUTPUT-FOLDER
 'use strict';
 const { launchChromium, watchForProblems } = require('./chromium.cjs');
+const { readPng } = require('./png.cjs');
 const { spawnSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
@@ -56,6 +57,73 @@ const bluePixels = (page) => page.$eval('#chart', (canvas) => {
       ++n;
   return n;
 });
+
+// velkora-sim's picture of a case at a size: --png, --halflife-png, --map-png
+// (and --svg, --map-svg for the texts' places).
+function simFile(option, size, texts, suffix) {
+  const file = path.join(outDir, `sim${option}-${size.width}x${size.height}-${texts.join('_')}.${suffix}`);
+  const r = spawnSync(simPath, [option, file, '--size', `${size.width}x${size.height}`, '--', ...texts],
+                      { env: { LC_ALL: 'C' }, encoding: 'utf8' });
+  if (r.status !== 0)
+    throw new Error(`velkora-sim ${option}: ${r.stderr}`);
+  return file;
+}
+
+// A canvas as the page drew it: its size in CSS pixels, its device pixels,
+// and the cells its texts went into.
+async function canvasPicture(page, selector) {
+  const shot = await page.$eval(selector, (c) => ({
+    css: { width: parseInt(c.style.width, 10), height: parseInt(c.style.height, 10) },
+    png: c.toDataURL('image/png'), cells: JSON.parse(c.dataset.textCells || '[]'),
+  }));
+  return { ...shot, ...readPng(Buffer.from(shot.png.split(',')[1], 'base64')) };
+}
+
+// Every pixel that is not text, where a text is its cell and 2 pixels around
+// it (the glyphs of two fonts differ in their extent, not in their place).
+function outsideTexts(picture, visit) {
+  const { width, height, cells } = picture;
+  const text = new Uint8Array(width * height);
+  for (const [x, y, w, h] of cells)
+    for (let j = Math.max(0, y - 2); j < Math.min(height, y + h + 2); ++j)
+      text.fill(1, Math.max(0, x - 2) + j * width, Math.max(0, Math.min(width, x + w + 2)) + j * width);
+  let count = 0;
+  for (let i = 0; i < width * height; ++i)
+    if (!text[i]) {
+      ++count;
+      visit(i);
+    }
+  return count;
+}
+
+function samePixelsAsSim(picture, sim, what) {
+  if (picture.width !== sim.width || picture.height !== sim.height)
+    return check(false, `${what}: ${picture.width}x${picture.height} against velkora-sim's ${sim.width}x${sim.height}`);
+  let differing = 0, first = null;
+  const compared = outsideTexts(picture, (i) => {
+    for (let c = 0; c < 3; ++c)
+      if (picture.rgba[4 * i + c] !== sim.rgba[4 * i + c]) {
+        if (!first)
+          first = `(${i % sim.width}, ${Math.floor(i / sim.width)})`;
+        ++differing;
+        return;
+      }
+  });
+  check(differing === 0, `${what}: ${differing} of ${compared} pixels outside the texts differ, the first at ${first}`);
+  if (differing > 0)
+    fs.writeFileSync(path.join(outDir, `differing-${what.replace(/[^a-z0-9]+/gi, '_')}.json`),
+                     JSON.stringify({ page: picture.png }));
+  check(compared > 0.8 * sim.width * sim.height, `${what}: only ${compared} pixels lie outside the texts`);
+}
+
+// The texts stand where velkora-sim's SVG puts them.
+function textsWhereSimPutsThem(picture, svgFile, what) {
+  const sim = [...fs.readFileSync(svgFile, 'utf8').matchAll(/<text x="(-?\d+)" y="(-?\d+)"/g)].map((m) => `${m[1]},${m[2]}`);
+  const page = picture.cells.map(([x, y]) => `${x},${y}`);
+  check(JSON.stringify(page) === JSON.stringify(sim), `${what}: texts at ${page.join(' ')} against ${sim.join(' ')}`);
+}
+
+const colourKey = (rgba, i) => (rgba[4 * i] << 16) | (rgba[4 * i + 1] << 8) | rgba[4 * i + 2];
 
 async function typeInto(page, selector, text) {
   await page.click(selector, { clickCount: 3 });
@@ -180,6 +248,94 @@ async function main() {
       check(!layout.sideways, `${width}x${height}: sideways scrolling`);
       check(await bluePixels(sized) > 100, `${width}x${height}: no curve`);
       await sized.screenshot({ path: path.join(outDir, `size-${width}x${height}.png`), fullPage: true });
+    }
+
+    // The pictures at ratio 1: every pixel but the texts' as velkora-sim draws
+    // it, and the texts where it puts them; the chart, the half-life over
+    // time and the map, at three sizes.
+    const cases = [[[1280, 800], ['15', '45', '30']], [[1024, 768], ['45', '150', '120']], [[1920, 1080], ['3', '10', '5']]];
+    for (const [[width, height], texts] of cases) {
+      const sized = await openPage(browser, { width, height, url: `${pageUrl}#${texts.join(',')}` });
+      pages.push(sized);
+      await sized.waitForFunction(() => document.body.dataset.map === 'ready', { timeout: 60000 });
+      const chart = await canvasPicture(sized, '#chart');
+      const what = `${width}x${height}, ${texts}`;
+      samePixelsAsSim(chart, readPng(simFile('--png', chart.css, texts, 'png')), `${what}: the chart`);
+      textsWhereSimPutsThem(chart, simFile('--svg', chart.css, texts, 'svg'), `${what}: the chart`);
+      const halfLife = await canvasPicture(sized, '#halflife');
+      samePixelsAsSim(halfLife, readPng(simFile('--halflife-png', halfLife.css, texts, 'png')), `${what}: the half-life`);
+      const map = await canvasPicture(sized, '#map');
+      const mapTexts = [texts[0], '180', texts[2]];
+      samePixelsAsSim(map, readPng(simFile('--map-png', map.css, mapTexts, 'png')), `${what}: the map`);
+      textsWhereSimPutsThem(map, simFile('--map-svg', map.css, mapTexts, 'svg'), `${what}: the map`);
+    }
+
+    // At ratios 1.5, 2 and 3 the charts are drawn for the device's pixels:
+    // as many as the ratio gives, and in the colours of the chart alone, with
+    // none blended from two, as an enlarged or smoothed picture would have.
+    for (const ratio of [1.5, 2, 3]) {
+      const sharp = await openPage(browser, { width: 1024, height: 768, ratio });
+      pages.push(sharp);
+      for (const [selector, option] of [['#chart', '--png'], ['#halflife', '--halflife-png']]) {
+        const picture = await canvasPicture(sharp, selector);
+        const what = `ratio ${ratio}, ${selector}`;
+        check(Math.abs(picture.width - picture.css.width * ratio) <= 0.5 &&
+              Math.abs(picture.height - picture.css.height * ratio) <= 0.5,
+              `${what}: ${picture.width}x${picture.height} device pixels for ${picture.css.width}x${picture.css.height}`);
+        const reference = readPng(simFile(option, picture.css, ['15', '45', '30'], 'png'));
+        const palette = new Set();
+        outsideTexts({ ...reference, cells: [] }, (i) => palette.add(colourKey(reference.rgba, i)));
+        const foreign = new Set();
+        outsideTexts(picture, (i) => {
+          if (!palette.has(colourKey(picture.rgba, i)))
+            foreign.add(colourKey(picture.rgba, i).toString(16));
+        });
+        check(foreign.size === 0, `${what}: colours not in the chart: ${[...foreign].slice(0, 8).join(' ')}`);
+      }
+      await sharp.screenshot({ path: path.join(outDir, `ratio-${ratio}.png`) });
+    }
+
+    // The map: every cell of velkora-sim --map-csv in its data, its cells
+    // shown under the pointer, chosen by a click and by the keys.
+    const mapped = await openPage(browser, { width: 1280, height: 800 });
+    pages.push(mapped);
+    await mapped.waitForFunction(() => document.body.dataset.map === 'ready', { timeout: 60000 });
+    check(await mapped.$eval('#map-status', (s) => s.hidden), 'the progress stays after the map is done');
+    const csv = await mapped.evaluate(() => fetch(document.getElementById('map-csv').href).then((r) => r.text()));
+    const simCsv = fs.readFileSync(simFile('--map-csv', { width: 1000, height: 600 }, ['15', '180', '30'], 'csv'), 'utf8');
+    check(csv === simCsv, `the map's CSV differs from velkora-sim's (${csv.length} against ${simCsv.length} bytes)`);
+    check(csv.split('\n').length === 45 * 181 + 2, `the map's CSV has ${csv.split('\n').length} lines`);
+    const cellText = () => mapped.$eval('#map-cell', (o) => o.value);
+    const cellOf = (text) => {
+      const m = /^Beladungszeit (\d+) min, (\d+) min nach Beladung: Halbwertszeit (.+)$/.exec(text);
+      return m ? { load: m[1], minute: m[2], halfLife: m[3] } : null;
+    };
+    const mapBox = await mapped.$eval('#map', (c) => { c.scrollIntoView(); const b = c.getBoundingClientRect(); return { x: b.x, y: b.y, width: b.width, height: b.height }; });
+    await mapped.mouse.move(mapBox.x + mapBox.width * 0.4, mapBox.y + mapBox.height * 0.45);
+    const hovered = cellOf(await cellText());
+    check(hovered !== null, `hovering the map shows ${await cellText()}`);
+    if (hovered) {
+      check(hovered.halfLife === simulate([hovered.load, '180', hovered.minute]).halfLife,
+            `the hovered cell ${hovered.load}/${hovered.minute}: ${hovered.halfLife}`);
+      check(JSON.stringify(await fieldValues(mapped)) === '["15","45","30"]', 'hovering changed the form');
+      await mapped.mouse.click(mapBox.x + mapBox.width * 0.4, mapBox.y + mapBox.height * 0.45);
+      const chosen = [hovered.load, '180', hovered.minute];
+      check(JSON.stringify(await fieldValues(mapped)) === JSON.stringify(chosen), `a click on the map: ${await fieldValues(mapped)}`);
+      check(await resultText(mapped) === simulate(chosen).halfLife, 'a click on the map: the result');
+      check(decodeURIComponent(new URL(mapped.url()).hash) === `#${chosen.join(',')}`, `a click on the map: ${mapped.url()}`);
+      // By the keys: Tab from the button reaches the map; the arrows move, Enter chooses.
+      await mapped.click('#compute');
+      await mapped.keyboard.press('Tab');
+      check(await mapped.evaluate(() => document.activeElement.id) === 'map', 'Tab from the button does not reach the map');
+      await mapped.keyboard.press('ArrowUp');
+      await mapped.keyboard.press('ArrowRight');
+      const moved = cellOf(await cellText());
+      const expected = [String(Number(hovered.load) + 1), '180', String(Number(hovered.minute) + 1)];
+      check(moved && moved.load === expected[0] && moved.minute === expected[2], `the arrows: ${await cellText()}`);
+      await mapped.keyboard.press('Enter');
+      check(JSON.stringify(await fieldValues(mapped)) === JSON.stringify(expected), `Enter on the map: ${await fieldValues(mapped)}`);
+      check(await resultText(mapped) === simulate(expected).halfLife, 'Enter on the map: the result');
+      await mapped.screenshot({ path: path.join(outDir, 'map-chosen.png'), fullPage: true });
     }
 
     // Accessibility: axe-core finds nothing, on the form and with the dialog open.

@@ -51,14 +51,19 @@
     ctx.putImageData(new ImageData(bytes, picture.width, picture.height), 0, 0);
     ctx.font = `${12 * ratio}px "DejaVu Sans", Verdana, sans-serif`;
     ctx.textBaseline = 'alphabetic';
+    const cells = [];
     for (const [x, y, brush, text] of picture.texts) {
       const metrics = ctx.measureText(text);
       const ascent = Math.ceil(metrics.fontBoundingBoxAscent);
+      const cell = [x, y, Math.ceil(metrics.width), ascent + Math.ceil(metrics.fontBoundingBoxDescent)];
       ctx.fillStyle = colour(brush);
-      ctx.fillRect(x, y, Math.ceil(metrics.width), ascent + Math.ceil(metrics.fontBoundingBoxDescent));
+      ctx.fillRect(...cell);
       ctx.fillStyle = '#000';
       ctx.fillText(text, x, y + ascent);
+      cells.push(cell);
     }
+    // Where the texts went, in device pixels: all else is the module's own pixels.
+    canvas.dataset.textCells = JSON.stringify(cells);
     return picture;
   }
 
