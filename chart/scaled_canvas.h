@@ -4,12 +4,15 @@
 // is rasterised for the device rather than enlarged from a smaller picture.
 // Unit (x, y) becomes device pixel round(x * ratio); a pen of width w becomes
 // round(w * ratio) device pixels covering the unit pixels that the pen would
-// cover at ratio 1. At ratio 1 every call passes through unchanged.
+// cover at ratio 1. At a whole ratio, rectangles and level or upright lines
+// cover exactly the device pixels of the unit pixels they cover at ratio 1;
+// at ratio 1 every call passes through unchanged.
 
 #include "chart/canvas.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace velkora {
 
@@ -43,10 +46,15 @@ public:
     }
     void line(int x1, int y1, int x2, int y2) override
     {
-        // A pen of width w covers unit offsets -(w-1)/2 .. w/2 across the line;
-        // the device pen starts where the first of them starts.
-        const int shift = toDevice(-((penWidth_ - 1) / 2)) + (devicePenWidth_ - 1) / 2;
-        device_.line(toDevice(x1) + shift, toDevice(y1) + shift, toDevice(x2) + shift, toDevice(y2) + shift);
+        // A pen of width w repeats each pixel across the line's main direction,
+        // over unit offsets -(w-1)/2 .. w/2; the device pen is moved across
+        // the line so that it starts where the first of them starts.
+        const int dx1 = toDevice(x1), dy1 = toDevice(y1), dx2 = toDevice(x2), dy2 = toDevice(y2);
+        const int across = toDevice(-((penWidth_ - 1) / 2)) + (devicePenWidth_ - 1) / 2;
+        if (std::abs(dy2 - dy1) > std::abs(dx2 - dx1))
+            device_.line(dx1 + across, dy1, dx2 + across, dy2);
+        else
+            device_.line(dx1, dy1 + across, dx2, dy2 + across);
     }
     void textOut(int x, int y, std::string_view text) override { device_.textOut(toDevice(x), toDevice(y), text); }
 

@@ -4,11 +4,16 @@
 #include "chart/halflife_map_chart.h"
 #include "model/halflife_map.h"
 #include "tests/recording_canvas.h"
+#include "web/map_rows.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <utility>
 #include <memory>
 #include <set>
+#include <stdexcept>
 
 namespace velkora {
 namespace {
@@ -94,6 +99,107 @@ TEST(HalfLifeMapPicture, TooSmallABoxGetsOnlyItsBackground)
         EXPECT_TRUE(canvas.ofKind(Operation::Kind::text).empty()) << size.width;
         EXPECT_LE(canvas.ofKind(Operation::Kind::fill).size(), 1u);
     }
+}
+
+// The rows of some loading times as a worker of the page makes them.
+std::vector<HalfLifeMap::Row> rowsOf(std::int32_t totalMinutes, std::int32_t first, std::int32_t step)
+{
+    std::vector<HalfLifeMap::Row> rows;
+    for (std::int32_t load = first; load <= HalfLifeMap::lastLoadMinutes; load += step) {
+        const RunParameters p = HalfLifeMap::runParameters(load, totalMinutes);
+        const auto run = std::make_unique<DecayRun>();
+        run->simulateDecay(p);
+        run->estimateHalfLife();
+        rows.push_back(HalfLifeMap::rowOf(p, *run));
+    }
+    return rows;
+}
+
+TEST(HalfLifeMapFromRows, TwoWorkersShareGiveTheSameMap)
+{
+    // Odd and even loading times, each through the block that crosses
+    // between the modules, and put together in either order.
+    std::vector<HalfLifeMap::Row> rows;
+    for (const std::int32_t first : {2, 1}) {
+        const auto made = rowsOf(60, first, 2);
+        const std::vector<double> block = web::encodeMapRows(made, 61);
+        for (HalfLifeMap::Row& row : web::decodeMapRows(block.data(), block.size()))
+            rows.push_back(std::move(row));
+    }
+    const HalfLifeMap joined(60, std::move(rows));
+    EXPECT_EQ(halfLifeMapCsv(joined), halfLifeMapCsv(map60()));
+}
+
+TEST(HalfLifeMapFromRows, RefusesRowsThatDoNotMakeAMap)
+{
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<HalfLifeMap::Row>&)> spoil;
+    };
+    const std::vector<Case> cases = {
+        {"a row missing", [](auto& rows) { rows.pop_back(); }},
+        {"a row doubled", [](auto& rows) { rows.back() = rows.front(); }},
+        {"a row too short", [](auto& rows) { rows[3].rates.pop_back(); }},
+        {"a load outside", [](auto& rows) { rows[7].loadMinutes = 46; }},
+    };
+    const auto rows = rowsOf(10, 1, 1);
+    for (const Case& c : cases) {
+        auto spoilt = rows;
+        c.spoil(spoilt);
+        EXPECT_THROW(HalfLifeMap(10, std::move(spoilt)), std::invalid_argument) << c.name;
+    }
+    std::vector<double> block = web::encodeMapRows(rowsOf(10, 40, 1), 11);
+    EXPECT_THROW(web::decodeMapRows(block.data(), block.size() - 1), std::invalid_argument);
+    block[0] = 1.5;
+    EXPECT_THROW(web::decodeMapRows(block.data(), block.size()), std::invalid_argument);
+    block[0] = std::nan("");
+    EXPECT_THROW(web::decodeMapRows(block.data(), block.size()), std::invalid_argument);
+}
+
+TEST(HalfLifeMapCells, EveryPixelOfACellFindsThatCell)
+{
+    // The cells are the map's fills after its background, row by row.
+    for (const PaintBoxSize size : {PaintBoxSize{1000, 600}, PaintBoxSize{572, 422}, PaintBoxSize{300, 200}}) {
+        RecordingCanvas canvas;
+        drawHalfLifeMap(canvas, size, map60());
+        const auto fills = canvas.ofKind(Operation::Kind::fill);
+        ASSERT_GE(fills.size(), 1u + 45u * 61u);
+        std::size_t k = 1;
+        for (std::int32_t load = 1; load <= 45; ++load)
+            for (std::int32_t minute = 0; minute <= 60; ++minute, ++k) {
+                const Operation& cell = fills[k];
+                for (const auto& [x, y] : {std::pair{cell.x1, cell.y1}, std::pair{cell.x2 - 1, cell.y2 - 1}}) {
+                    if (cell.x2 <= cell.x1 || cell.y2 <= cell.y1)
+                        continue; // a cell without pixels at this size
+                    const auto found = halfLifeMapCellAt(size, 60, x, y);
+                    ASSERT_TRUE(found) << size.width << ": " << x << "," << y;
+                    EXPECT_EQ(*found, (HalfLifeMapCell{load, minute})) << size.width << ": " << x << "," << y;
+                }
+            }
+        const Operation& first = fills[1];
+        EXPECT_FALSE(halfLifeMapCellAt(size, 60, first.x1 - 1, first.y1));
+        EXPECT_FALSE(halfLifeMapCellAt(size, 60, first.x1, first.y2));
+    }
+    EXPECT_FALSE(halfLifeMapCellAt({40, 40}, 60, 20, 20));
+}
+
+TEST(HalfLifeMapCells, AChosenCellIsFramedWhiteWithinAndBlackWithout)
+{
+    RecordingCanvas cells;
+    drawHalfLifeMap(cells, {1000, 600}, map60());
+    const Operation cell = cells.ofKind(Operation::Kind::fill)[1 + (15 - 1) * 61 + 30];
+    RecordingCanvas canvas;
+    drawHalfLifeMapSelection(canvas, {1000, 600}, 60, {15, 30});
+    const auto white = canvas.linesOfColor(colors::white);
+    const auto black = canvas.linesOfColor(colors::black);
+    ASSERT_EQ(white.size(), 4u);
+    ASSERT_EQ(black.size(), 4u);
+    EXPECT_EQ(white[0].x1, cell.x1 - 1);
+    EXPECT_EQ(white[0].y1, cell.y1 - 1);
+    EXPECT_EQ(white[2].x1, cell.x2);
+    EXPECT_EQ(white[2].y1, cell.y2);
+    EXPECT_EQ(black[0].x1, cell.x1 - 2);
+    EXPECT_EQ(black[2].y1, cell.y2 + 1);
 }
 
 TEST(ColourScale, RunsFromVioletToYellowAndClamps)
