@@ -80,22 +80,41 @@ void DecayRun::simulateDecay(const RunParameters& parameters)
     const double factorBi = DecayChain::stepFactor(DecayChain::biHalfLifeSeconds);
     const double supplyAmount = checkedDivide(DecayChain::stepSeconds, loadSeconds);
 
+#if defined(__wasm__)
+    using Second = double (*)(ChainState&, double, double, double, double, double, double);
+    static constexpr Second seconds[] = {&integrateSecond<Supply::always>, &integrateSecond<Supply::never>,
+                                         &integrateSecond<Supply::whileLoading>};
+#endif
+
     ChainState state;
     std::int32_t sampleIndex = 0;
     for (std::int32_t i = 0; i < endSeconds; ++i) {
         const double second = static_cast<double>(i);
         const double firstT = stepFractions.front() + second;
         const double lastT = stepFractions.back() + second;
+        const Supply supply = lastT < loadSeconds          ? Supply::always
+                              : !(firstT < loadSeconds) ? Supply::never
+                                                          : Supply::whileLoading;
+#if defined(__wasm__)
+        // Each second a call of its own, through the table: a WebAssembly
+        // engine that starts a module in its baseline compiler switches a
+        // function to its optimised code only between calls, and a direct
+        // call from one place would be inlined into this long-running loop.
+        const double betaStep = seconds[static_cast<int>(supply)](state, second, loadSeconds, supplyAmount, factorPo,
+                                                                  factorPb, factorBi);
+#else
+        // Natively the seconds are inlined here, which keeps the state in registers.
         double betaStep;
-        if (lastT < loadSeconds)
+        if (supply == Supply::always)
             betaStep = integrateSecond<Supply::always>(state, second, loadSeconds, supplyAmount, factorPo, factorPb,
                                                        factorBi);
-        else if (!(firstT < loadSeconds))
+        else if (supply == Supply::never)
             betaStep = integrateSecond<Supply::never>(state, second, loadSeconds, supplyAmount, factorPo, factorPb,
                                                       factorBi);
         else
             betaStep = integrateSecond<Supply::whileLoading>(state, second, loadSeconds, supplyAmount, factorPo,
                                                              factorPb, factorBi);
+#endif
         // The time of the second's last step.
         sampleIndex = roundToInt32(lastT - loadSeconds);
         if (sampleIndex >= 0 && static_cast<std::size_t>(sampleIndex) < sampleCapacity)

@@ -66,7 +66,13 @@ Kernel kernelFor(InstructionSet set)
     case InstructionSet::avx2: return {4, 3, &integrateGroup_avx2};
     case InstructionSet::portable: break;
     }
+    // A WebAssembly engine keeps fewer vectors in registers than a native
+    // compiler does: there, two interleaved vectors run fastest, four here.
+#if defined(__wasm__)
+    return {2, 2, &integrateGroup_portable};
+#else
     return {2, 4, &integrateGroup_portable};
+#endif
 }
 
 // Vectors interleaved per group: as many as keep every thread busy with

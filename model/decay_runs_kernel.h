@@ -70,6 +70,37 @@ struct GroupState {
     Vector<W> nPo[G], nPb[G], nBi[G], peak[G], beta[G];
 };
 
+// One step for every lane of the group; only the second's last step keeps its
+// beta count, so that no other step holds a register for it.
+template <int W, int G, Supply supply, bool lastStep>
+inline void integrateStep(GroupState<W, G>& s, const Vector<W> (&load)[G], const Vector<W> (&supplyAmount)[G],
+                          Vector<W> factorPo, Vector<W> factorPb, Vector<W> factorBi, double t)
+{
+    for (int g = 0; g < G; ++g) {
+        const Vector<W> oldPo = s.nPo[g];
+        const Vector<W> oldPb = s.nPb[g];
+        const Vector<W> oldBi = s.nBi[g];
+        s.nPo[g] = factorPo * s.nPo[g];
+        s.nPb[g] = factorPb * s.nPb[g];
+        s.nBi[g] = factorBi * s.nBi[g];
+        const Vector<W> decayedPo = oldPo - s.nPo[g];
+        const Vector<W> decayedPb = oldPb - s.nPb[g];
+        const Vector<W> decayedBi = oldBi - s.nBi[g];
+        s.nPb[g] = s.nPb[g] + decayedPo;
+        s.nBi[g] = s.nBi[g] + decayedPb;
+        const Vector<W> beta = decayedPb + decayedBi;
+        if constexpr (supply == Supply::always) {
+            s.nPo[g] = supplyAmount[g] + s.nPo[g];
+        } else if constexpr (supply == Supply::whileLoading) {
+            const Vector<W> time = broadcast<W>(t);
+            s.nPo[g] = time < load[g] ? supplyAmount[g] + s.nPo[g] : s.nPo[g];
+        }
+        s.peak[g] = runningPeak<W>(beta, s.peak[g]);
+        if constexpr (lastStep)
+            s.beta[g] = beta;
+    }
+}
+
 // The thousand steps of one second for every lane of the group.
 template <int W, int G, Supply supply>
 void integrateSecond(GroupState<W, G>& state, const Vector<W> (&load)[G], const Vector<W> (&supplyAmount)[G],
@@ -77,29 +108,9 @@ void integrateSecond(GroupState<W, G>& state, const Vector<W> (&load)[G], const 
                      double second)
 {
     GroupState<W, G> s = state; // kept in registers across the steps
-    for (int k = 0; k < 1000; ++k) {
-        for (int g = 0; g < G; ++g) {
-            const Vector<W> oldPo = s.nPo[g];
-            const Vector<W> oldPb = s.nPb[g];
-            const Vector<W> oldBi = s.nBi[g];
-            s.nPo[g] = factorPo * s.nPo[g];
-            s.nPb[g] = factorPb * s.nPb[g];
-            s.nBi[g] = factorBi * s.nBi[g];
-            const Vector<W> decayedPo = oldPo - s.nPo[g];
-            const Vector<W> decayedPb = oldPb - s.nPb[g];
-            const Vector<W> decayedBi = oldBi - s.nBi[g];
-            s.nPb[g] = s.nPb[g] + decayedPo;
-            s.nBi[g] = s.nBi[g] + decayedPb;
-            s.beta[g] = decayedPb + decayedBi;
-            if constexpr (supply == Supply::always) {
-                s.nPo[g] = supplyAmount[g] + s.nPo[g];
-            } else if constexpr (supply == Supply::whileLoading) {
-                const Vector<W> time = broadcast<W>(fractions[k] + second);
-                s.nPo[g] = time < load[g] ? supplyAmount[g] + s.nPo[g] : s.nPo[g];
-            }
-            s.peak[g] = runningPeak<W>(s.beta[g], s.peak[g]);
-        }
-    }
+    for (int k = 0; k < 999; ++k)
+        integrateStep<W, G, supply, false>(s, load, supplyAmount, factorPo, factorPb, factorBi, fractions[k] + second);
+    integrateStep<W, G, supply, true>(s, load, supplyAmount, factorPo, factorPb, factorBi, fractions[999] + second);
     state = s;
 }
 

@@ -51,6 +51,23 @@ EMSCRIPTEN_KEEPALIVE const double* velkora_map_rows(int totalMinutes, int firstL
 
 EMSCRIPTEN_KEEPALIVE int velkora_map_rows_length() { return static_cast<int>(block.size()); }
 
+// A few short runs in the same kernel, with as many vectors interleaved as
+// the share will have (two groups of them), while the worker waits for it:
+// a browser starts a module in its baseline compiler and compiles the
+// functions that turn out hot again, optimised, in the background; by the
+// time the share comes, the kernel runs in its optimised code. Nothing of
+// these runs is kept.
+EMSCRIPTEN_KEEPALIVE void velkora_map_prepare()
+{
+    using namespace velkora;
+    setFloatingPointEnvironment();
+    const std::vector<RunParameters> parameters(8, HalfLifeMap::runParameters(2, RunParameters::minTotalMinutes));
+    const auto runs = std::make_unique<DecayRun[]>(parameters.size());
+    ManyRunsOptions options;
+    options.threads = 1;
+    simulateDecayRuns(parameters, std::span<DecayRun>(runs.get(), parameters.size()), options);
+}
+
 // Whether this build computes in WebAssembly's SIMD lanes.
 EMSCRIPTEN_KEEPALIVE int velkora_map_simd()
 {

@@ -1,8 +1,9 @@
 // The page's speed in headless Chromium beside the program's own, in one run:
 // the time from navigation to the first chart, a click on "Rechnen" at
 // 45/180/120 against the in-process benchmark of the same run
-// (simulate/longest_45_180_120, measured before and after the page), and the
-// size of the page.
+// (simulate/longest_45_180_120, measured before and after the page), the map
+// in its workers against its 45 runs one after another in the page's own
+// module, and the size of the page.
 //   node page_bench.cjs VELKORA.HTML VELKORA_BENCH
 'use strict';
 const { launchChromium } = require('./chromium.cjs');
@@ -24,14 +25,19 @@ function nativeRunMs() {
 async function main() {
   const native = nativeRunMs();
   const browser = await launchChromium();
-  const firstChart = [], click = [], laterClicks = [];
+  const firstChart = [], click = [], laterClicks = [], besides = [], map = [], mapWorkers = [], singleRuns = [];
   try {
     for (let i = 0; i < 10; ++i) {
       const page = await browser.newPage();
       await page.setViewport({ width: 1280, height: 800 });
       await page.goto('file://' + path.resolve(pagePath));
-      await page.waitForFunction(() => document.body.dataset.ready === 'true');
+      await page.waitForFunction(() => document.body.dataset.ready === 'true', { polling: 'mutation' });
       firstChart.push(await page.evaluate(() => performance.getEntriesByName('velkora-first-chart')[0].startTime));
+      // The map, from the workers' start of work to the whole map in the page;
+      // waited for without polling the page, which would take a core from them.
+      await page.waitForFunction(() => document.body.dataset.map === 'ready', { timeout: 60000, polling: 'mutation' });
+      map.push(await page.evaluate(() => Number(document.body.dataset.mapMilliseconds)));
+      mapWorkers.push(await page.evaluate(() => document.body.dataset.mapWorkerMilliseconds));
       // The first click of a page, and four more once the browser has optimised the module.
       const times = await page.evaluate(() => {
         const result = [];
@@ -40,13 +46,28 @@ async function main() {
           document.getElementById('total').value = '180';
           document.getElementById('point').value = '120';
           const start = performance.now();
-          document.getElementById('compute').click(); // runs and draws before it returns
+          document.getElementById('compute').click(); // runs and draws the chart before it returns
           result.push(performance.now() - start);
         }
         return result;
       });
+      // What the clicks left for the next frame: the half-life over time and the map.
+      besides.push(...await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() =>
+        resolve(performance.getEntriesByName('velkora-besides').slice(-1).map((e) => e.duration))))));
       click.push(times[0]);
       laterClicks.push(...times.slice(1));
+      // Its 45 runs one after another, each as a single run of the page's
+      // module (a fresh instance of it, as the workers have theirs).
+      if (i < 5)
+        singleRuns.push(await page.evaluate(async () => {
+          (0, eval)([...document.scripts].find((s) => s.textContent.includes('var createVelkora')).textContent);
+          const m = await createVelkora();
+          const compute = m.cwrap('velkora_compute', 'string', ['string', 'string', 'string', 'number', 'number']);
+          const start = performance.now();
+          for (let load = 1; load <= 45; ++load)
+            compute(String(load), '180', '1', 46, 0);
+          return performance.now() - start;
+        }));
       await page.close();
     }
   } finally {
@@ -58,7 +79,14 @@ async function main() {
   console.log(`navigation to the first chart: median ${median(firstChart).toFixed(1)} ms, fastest ${min(firstChart).toFixed(1)} ms`);
   console.log(`first click on Rechnen at 45/180/120: median ${median(click).toFixed(1)} ms, fastest ${min(click).toFixed(1)} ms`);
   console.log(`later clicks: median ${median(laterClicks).toFixed(1)} ms, fastest ${min(laterClicks).toFixed(1)} ms`);
+  console.log(`then in the next frame, the half-life over time and the map: median ${median(besides).toFixed(1)} ms`);
   console.log(`the same run in process (native): median ${median(native).toFixed(1)} ms, fastest ${min(native).toFixed(1)} ms`);
+  console.log(`the map in its workers: median ${median(map).toFixed(1)} ms, fastest ${min(map).toFixed(1)} ms ` +
+              `(each worker: ${mapWorkers.join('; ')} ms)`);
+  console.log(`its 45 runs one after another in the page: median ${median(singleRuns).toFixed(1)} ms, ` +
+              `fastest ${min(singleRuns).toFixed(1)} ms`);
+  console.log(`map / 45 single runs: ${(median(map) / median(singleRuns)).toFixed(2)} by medians, ` +
+              `${(min(map) / min(singleRuns)).toFixed(2)} by the fastest`);
   console.log(`click / native run: first ${(median(click) / median(native)).toFixed(2)}, later ` +
               `${(median(laterClicks) / median(native)).toFixed(2)} by medians; ` +
               `${(min(laterClicks) / min(native)).toFixed(2)} by the fastest`);

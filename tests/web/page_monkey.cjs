@@ -1,6 +1,6 @@
 // Random use of the page from a fixed seed for a bounded time: taps anywhere,
 // keys, pasted texts (NUL bytes included), "Rechnen", the dialog's answers,
-// resizes and pixel ratios. Fails on a console error, an uncaught exception,
+// taps, hovers and keys on the map, resizes and pixel ratios. Fails on a console error, an uncaught exception,
 // or a page that does not answer within 5 s.
 //   node page_monkey.cjs VELKORA.HTML SEED SECONDS [OUTPUT-FOLDER]
 'use strict';
@@ -35,11 +35,11 @@ async function main() {
   // A page that hangs fails the run instead of holding it.
   const browser = await launchChromium({ protocolTimeout: 15000 });
   const problems = [];
-  let actions = 0, dialogs = 0;
+  let actions = 0, dialogs = 0, mapActions = 0;
   try {
     const page = await browser.newPage();
     watchForProblems(page, problems);
-    await page.setViewport({ width: 1024, height: 768, deviceScaleFactor: 1 });
+    await page.setViewport({ width: 1024, height: 768, deviceScaleFactor: 1, hasTouch: true });
     await page.goto('file://' + path.resolve(pagePath));
     await page.waitForFunction(() => document.body.dataset.ready === 'true');
     let viewport = { width: 1024, height: 768 };
@@ -63,12 +63,36 @@ async function main() {
           input.value = t;
           input.dispatchEvent(new Event('input', { bubbles: true }));
         }, randomText());
-      } else if (choice < 0.85) {
+      } else if (choice < 0.75) {
         if (!open)
           await page.click('#compute');
+      } else if (choice < 0.88) {
+        // The map: brought into view, then tapped, hovered or driven by its keys.
+        if (!open) {
+          const box = await page.$eval('#map', (c) => {
+            c.scrollIntoView({ block: 'nearest' });
+            const b = c.getBoundingClientRect();
+            return { x: b.x, y: b.y, width: b.width, height: b.height };
+          });
+          const x = box.x + random() * box.width, y = box.y + random() * box.height;
+          const how = pick(['tap', 'click', 'hover', 'keys']);
+          if (how === 'tap')
+            await page.touchscreen.tap(x, y);
+          else if (how === 'click')
+            await page.mouse.click(x, y);
+          else if (how === 'hover')
+            await page.mouse.move(x, y);
+          else {
+            await page.focus('#map');
+            for (let n = between(1, 6); n > 0; --n)
+              await page.keyboard.press(pick(['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'PageUp', 'PageDown',
+                                              'Home', 'End', 'Enter', 'Space']));
+          }
+          ++mapActions;
+        }
       } else {
         viewport = { width: between(320, 1920), height: between(480, 1200) };
-        await page.setViewport({ ...viewport, deviceScaleFactor: pick([1, 1.5, 2, 3]) });
+        await page.setViewport({ ...viewport, deviceScaleFactor: pick([1, 1.5, 2, 3]), hasTouch: true });
       }
       ++actions;
       // The page answers, or the run ends.
@@ -79,6 +103,10 @@ async function main() {
       if (!answered)
         problems.push(`the page did not answer within 5 s after action ${actions}`);
     }
+    // The map's workers went on beside it all and delivered.
+    const mapState = await page.evaluate(() => document.body.dataset.map);
+    if (problems.length === 0 && mapState !== 'ready')
+      problems.push(`the map is ${mapState || 'not done'} after ${seconds} s`);
     if (outDir) {
       fs.mkdirSync(outDir, { recursive: true });
       await page.screenshot({ path: path.join(outDir, `monkey-${seedText}.png`) });
@@ -88,7 +116,8 @@ async function main() {
   }
   for (const problem of problems)
     console.log(`FAILED: ${problem}`);
-  console.log(`seed ${seedText}: ${actions} actions, ${dialogs} dialog answers in ${seconds} s, ${problems.length} problems`);
+  console.log(`seed ${seedText}: ${actions} actions, ${dialogs} dialog answers, ${mapActions} on the map in ${seconds} s, ` +
+              `${problems.length} problems`);
   process.exit(problems.length === 0 ? 0 : 1);
 }
 

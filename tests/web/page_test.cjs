@@ -72,6 +72,8 @@ function simFile(option, size, texts, suffix) {
 // A canvas as the page drew it: its size in CSS pixels, its device pixels,
 // and the cells its texts went into.
 async function canvasPicture(page, selector) {
+  // What the page has left for the next frame is drawn once a frame has passed.
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
   const shot = await page.$eval(selector, (c) => ({
     css: { width: parseInt(c.style.width, 10), height: parseInt(c.style.height, 10) },
     png: c.toDataURL('image/png'), cells: JSON.parse(c.dataset.textCells || '[]'),

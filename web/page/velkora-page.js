@@ -109,10 +109,24 @@
     $('result').value = result.halfLifeText;
     describe(result);
     paintChart();
-    paintHalfLife();
     lastCase = result;
-    markCase();
     showInAddress();
+    // The chart first; the half-life over time and the map follow in the next frame.
+    paintBesides();
+  }
+
+  let besidesPending = false;
+  function paintBesides() {
+    if (besidesPending)
+      return;
+    besidesPending = true;
+    requestAnimationFrame(() => {
+      besidesPending = false;
+      const start = performance.now();
+      paintHalfLife();
+      markCase();
+      performance.measure('velkora-besides', { start, end: performance.now() });
+    });
   }
 
   // The map shows where the form's last case lies on it, if it does.
@@ -186,8 +200,8 @@
 
   // The map in workers, one per core (at least two, at most four), each with
   // every so many loading times; in SIMD lanes where the browser has them.
-  // They are started with the page, so that they prepare their modules while
-  // the page makes its first chart.
+  // They start with the page, but prepare their modules only when their work
+  // comes, once the first chart is there, which thus has both cores.
   const simdProbe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8,
                                     0, 65, 0, 253, 15, 253, 98, 11]);
   const mapWorkers = (() => {
@@ -200,11 +214,11 @@
   })();
 
   function computeMap() {
+    const started = performance.now();
     const { simd, workers, url } = mapWorkers;
     const count = workers.length;
     const shares = new Array(count).fill(0);
     const workerMilliseconds = [];
-    const started = performance.now();
     let delivered = 0;
     const fail = (message) => {
       workers.forEach((w) => w.terminate());
