@@ -209,13 +209,23 @@
     const source = `${$(simd ? 'map-worker-simd' : 'map-worker').textContent}\n${$('map-worker-script').textContent}`;
     const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
     const count = Math.min(4, Math.max(2, navigator.hardwareConcurrency || 2));
-    const workers = Array.from({ length: count }, () => new Worker(url));
-    return { simd, workers, url };
+    try {
+      return { simd, workers: Array.from({ length: count }, () => new Worker(url)), url };
+    } catch (error) {
+      // A browser without workers still has the form and its charts.
+      return { simd, workers: [], url, error: String((error && error.message) || error) };
+    }
   })();
 
   function computeMap() {
     const started = performance.now();
-    const { simd, workers, url } = mapWorkers;
+    const { simd, workers, url, error } = mapWorkers;
+    if (error !== undefined) {
+      URL.revokeObjectURL(url);
+      $('map-progress-caption').textContent = texts.mapFailed + error;
+      document.body.dataset.map = 'failed';
+      return;
+    }
     const count = workers.length;
     const shares = new Array(count).fill(0);
     const workerMilliseconds = [];
