@@ -220,22 +220,18 @@
   function computeMap() {
     const started = performance.now();
     const { simd, workers, url, error } = mapWorkers;
-    if (error !== undefined) {
-      URL.revokeObjectURL(url);
-      $('map-progress-caption').textContent = texts.mapFailed + error;
-      document.body.dataset.map = 'failed';
-      return;
-    }
-    const count = workers.length;
-    const shares = new Array(count).fill(0);
-    const workerMilliseconds = [];
-    let delivered = 0;
     const fail = (message) => {
       workers.forEach((w) => w.terminate());
       URL.revokeObjectURL(url);
       $('map-progress-caption').textContent = texts.mapFailed + message;
       document.body.dataset.map = 'failed';
     };
+    if (error !== undefined)
+      return fail(error);
+    const count = workers.length;
+    const shares = new Array(count).fill(0);
+    const workerMilliseconds = [];
+    let delivered = 0;
     workers.forEach((worker, k) => {
       worker.onerror = (event) => { event.preventDefault(); fail(event.message || 'Worker'); };
       worker.onmessage = ({ data }) => {
