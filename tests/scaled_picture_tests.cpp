@@ -65,7 +65,39 @@ TEST(PixelPicture, CanvasByteOrderAndTextsAsTheyCame)
     EXPECT_EQ(bytes[3], 0xFF);
     EXPECT_EQ(picture.pixels()[4 + 1], rgba(colors::blue));
     EXPECT_EQ(picture.pixels()[4 + 3], rgba(colors::form));
-    EXPECT_EQ(picture.textsJson(), "[[2,1,1193046,\"a\\\"b\"]]");
+    EXPECT_EQ(picture.cellsJson(), "[[2,1,0,0]]");
+}
+
+// A rasteriser of cells of one colour, three pixels to a byte of text, two high.
+class BlockTexts : public TextRasteriser {
+public:
+    std::vector<std::uint32_t> cell(std::string_view text, Color brush, int& width, int& height) override
+    {
+        width = 3 * static_cast<int>(text.size());
+        height = 2;
+        return std::vector<std::uint32_t>(static_cast<std::size_t>(width * height), rgba(brush));
+    }
+};
+
+TEST(PixelPicture, TextsAreDrawnInTheirTurnAndCutAtTheEdges)
+{
+    BlockTexts texts;
+    PixelPicture picture(8, 6, colors::form, &texts);
+    picture.setPenColor(colors::black);
+    picture.line(0, 1, 8, 1);         // under the first text
+    picture.setBrushColor(colors::blue);
+    picture.textOut(1, 1, "ab");      // columns 1 .. 6, rows 1 and 2
+    picture.line(0, 2, 8, 2);         // over it
+    picture.textOut(6, 4, "xyz");     // cut at the right and bottom edges
+    const auto at = [&](int x, int y) { return picture.pixels()[y * 8 + x]; };
+    EXPECT_EQ(at(0, 1), rgba(colors::black));
+    EXPECT_EQ(at(1, 1), rgba(colors::blue));
+    EXPECT_EQ(at(6, 1), rgba(colors::blue));
+    EXPECT_EQ(at(7, 1), rgba(colors::black));
+    EXPECT_EQ(at(3, 2), rgba(colors::black));
+    EXPECT_EQ(at(6, 5), rgba(colors::blue));
+    EXPECT_EQ(at(5, 5), rgba(colors::form));
+    EXPECT_EQ(picture.cellsJson(), "[[1,1,6,2],[6,4,9,2]]");
 }
 
 TEST(ScaledCanvas, AtRatioOneEveryPixelAsDrawnDirectly)
@@ -77,7 +109,7 @@ TEST(ScaledCanvas, AtRatioOneEveryPixelAsDrawnDirectly)
     ScaledCanvas canvas(scaled, 1.0);
     drawChart(canvas, size);
     EXPECT_EQ(std::memcmp(direct.pixels(), scaled.pixels(), sizeof(std::uint32_t) * size.width * size.height), 0);
-    EXPECT_EQ(direct.textsJson(), scaled.textsJson());
+    EXPECT_EQ(direct.cellsJson(), scaled.cellsJson());
 }
 
 // At a whole ratio, the frame (rectangles, level and upright lines) covers
@@ -124,8 +156,8 @@ TEST(ScaledCanvas, WidePensAndTextsAtRatios)
         EXPECT_EQ(device.pixels()[row * 64 + first], rgba(colors::black)) << c.ratio;
         EXPECT_NE(device.pixels()[row * 64 + first - 1], rgba(colors::black)) << c.ratio;
         canvas.textOut(7, 5, "R");
-        EXPECT_EQ(device.textsJson(), "[[" + std::to_string(deviceUnits(7, c.ratio)) + "," +
-                                          std::to_string(deviceUnits(5, c.ratio)) + ",16777215,\"R\"]]");
+        EXPECT_EQ(device.cellsJson(), "[[" + std::to_string(deviceUnits(7, c.ratio)) + "," +
+                                          std::to_string(deviceUnits(5, c.ratio)) + ",0,0]]");
     }
     EXPECT_EQ(deviceUnits(5, 1.5), 8);  // 7.5 to the even neighbour
     EXPECT_EQ(deviceUnits(7, 1.5), 10); // 10.5 likewise

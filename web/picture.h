@@ -12,8 +12,10 @@ namespace velkora::web {
 // Draws into a picture of round(size * ratio) device pixels, the units of
 // `draw` being those of the paint box, and adds to `json`:
 //   "width", "height": the device pixels; "pixels": the address of their RGBA
-//   bytes in the module's memory, valid until the next picture;
-//   "texts": [[x, y, brushBgr, "text"], ...] in device pixels, for the page to write;
+//   bytes in the module's memory, valid until the next picture, the texts in
+//   them, each in its turn, rendered by the page's Module.measureTextCell and
+//   Module.renderTextCell (see velkora-page.js);
+//   "textCells": [[x, y, width, height], ...] where the texts went, in device pixels;
 //   and, where `draw` raised an error, "error" and "report", with what was
 //   drawn before it kept.
 void addPicture(JsonObject& json, PaintBoxSize size, double ratio, const std::function<void(Canvas&)>& draw);

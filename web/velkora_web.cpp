@@ -12,7 +12,6 @@
 #include "model/field_texts.h"
 #include "model/run_parameters.h"
 #include "runtime/conversions.h"
-#include "runtime/error_report_text.h"
 #include "runtime/errors.h"
 #include "runtime/floating_point.h"
 #include "runtime/json_text.h"

@@ -31,9 +31,8 @@
     return { width: Math.max(0, Math.floor(box.width)), height: Math.max(0, Math.floor(box.height)) };
   }
 
-  // Puts a picture of the module onto a canvas, for its device pixels: the
-  // module's pixels as they are, then its texts in the browser's font, each on
-  // its cell in the brush colour, with the baseline where the desktop has it.
+  // Puts a picture of the module onto a canvas, for its device pixels, as
+  // the module drew it, its texts included (see textCells below).
   function paintPicture(canvas, draw) {
     const { width, height } = cssSize(canvas);
     const ratio = window.devicePixelRatio || 1;
@@ -44,27 +43,43 @@
     }
     canvas.style.width = `${width}px`;
     canvas.style.height = `${height}px`;
+    // Where the texts went, in device pixels: all else is the shared pixel rules'.
+    canvas.dataset.textCells = JSON.stringify(picture.textCells);
     if (picture.width < 1 || picture.height < 1)
       return picture;
-    const ctx = canvas.getContext('2d');
     const bytes = new Uint8ClampedArray(module.HEAPU8.buffer, picture.pixels, picture.width * picture.height * 4);
-    ctx.putImageData(new ImageData(bytes, picture.width, picture.height), 0, 0);
-    ctx.font = `${12 * ratio}px "DejaVu Sans", Verdana, sans-serif`;
-    ctx.textBaseline = 'alphabetic';
-    const cells = [];
-    for (const [x, y, brush, text] of picture.texts) {
-      const metrics = ctx.measureText(text);
-      const ascent = Math.ceil(metrics.fontBoundingBoxAscent);
-      const cell = [x, y, Math.ceil(metrics.width), ascent + Math.ceil(metrics.fontBoundingBoxDescent)];
-      ctx.fillStyle = colour(brush);
-      ctx.fillRect(...cell);
-      ctx.fillStyle = '#000';
-      ctx.fillText(text, x, y + ascent);
-      cells.push(cell);
-    }
-    // Where the texts went, in device pixels: all else is the module's own pixels.
-    canvas.dataset.textCells = JSON.stringify(cells);
+    canvas.getContext('2d').putImageData(new ImageData(bytes, picture.width, picture.height), 0, 0);
     return picture;
+  }
+
+  // The module's texts, each on its cell in the brush colour, in the
+  // browser's font at the desktop's size, its baseline where the desktop has
+  // it; measured and rendered on a canvas of their own, into the module's
+  // memory, when the module draws them.
+  const textCanvas = document.createElement('canvas');
+  const textContext = textCanvas.getContext('2d', { willReadFrequently: true });
+  function textFont(ratio) {
+    return `${12 * ratio}px "DejaVu Sans", Verdana, sans-serif`;
+  }
+  function measureTextCell(text, ratio) {
+    textContext.font = textFont(ratio);
+    const metrics = textContext.measureText(text);
+    return [Math.ceil(metrics.width),
+            Math.ceil(metrics.fontBoundingBoxAscent) + Math.ceil(metrics.fontBoundingBoxDescent)];
+  }
+  function renderTextCell(text, ratio, brush, address) {
+    const [width, height] = measureTextCell(text, ratio);
+    if (textCanvas.width < width || textCanvas.height < height) {
+      textCanvas.width = Math.max(textCanvas.width, width);
+      textCanvas.height = Math.max(textCanvas.height, height);
+    }
+    textContext.font = textFont(ratio); // a canvas that changed its size forgets its font
+    textContext.textBaseline = 'alphabetic';
+    textContext.fillStyle = colour(brush);
+    textContext.fillRect(0, 0, width, height);
+    textContext.fillStyle = '#000';
+    textContext.fillText(text, 0, Math.ceil(textContext.measureText(text).fontBoundingBoxAscent));
+    module.HEAPU8.set(textContext.getImageData(0, 0, width, height).data, address);
   }
 
   function paintChart() {
@@ -278,6 +293,8 @@
 
   function start(m) {
     module = m;
+    m.measureTextCell = measureTextCell;
+    m.renderTextCell = renderTextCell;
     command = {
       compute: m.cwrap('velkora_compute', 'string', ['string', 'string', 'string', 'number', 'number']),
       draw: m.cwrap('velkora_draw', 'string', ['number', 'number', 'number', 'string']),
