@@ -4,10 +4,10 @@
 #include "chart/colour_scale.h"
 #include "chart/frame.h"
 #include "runtime/conversions.h"
+#include "runtime/correctly_rounded_ln.h"
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <optional>
 
 namespace velkora {
@@ -20,9 +20,13 @@ constexpr std::array<double, 6> isolineMinutes = {30.0, 35.0, 40.0, 50.0, 60.0, 
 constexpr std::array<double, 7> barTickMinutes = {30.0, 40.0, 50.0, 60.0, 80.0, 100.0, 150.0};
 constexpr Color notMeaningfulGrey{0xA0A0A0};
 
+// With the program's own ln, so that the colours, like the values, are the
+// same in every build (the page's map is velkora-sim's, pixel for pixel).
 double scaleShare(double minutes)
 {
-    return (std::log(minutes) - std::log(scaleLowMinutes)) / (std::log(scaleHighMinutes) - std::log(scaleLowMinutes));
+    static const double low = correctlyRoundedLn(scaleLowMinutes);
+    static const double span = correctlyRoundedLn(scaleHighMinutes) - low;
+    return (correctlyRoundedLn(minutes) - low) / span;
 }
 
 Color colourFor(double minutes) { return viridis(scaleShare(minutes)); }
