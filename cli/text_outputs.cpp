@@ -2,6 +2,7 @@
 
 #include "runtime/json_text.h"
 #include "model/exact_chain.h"
+#include "model/run_json.h"
 #include "runtime/conversions.h"
 #include "runtime/floating_point.h"
 
@@ -70,33 +71,11 @@ std::string jsonText(const RunParameters& p, const DecayRun& run, bool samples, 
         maxDeviation = std::max(maxDeviation, std::fabs(relativeDeviation(run, exact, j)));
 
     JsonObject json;
-    auto field = [&json](std::string_view name, const std::string& value) { json.field(name, value); };
-    field("loadMinutes", intToText(p.loadMinutes));
-    field("totalMinutes", intToText(p.totalMinutes));
-    field("pointMinutes", intToText(p.pointMinutes));
-    field("loadSeconds", shortestText(p.loadSeconds));
-    field("endSeconds", intToText(p.endSeconds));
-    field("pointSeconds", intToText(p.pointSeconds));
-    field("lastSampleIndex", shortestText(run.lastSampleIndex));
-    const auto peak = run.peakSampleIndex();
-    field("peakSampleIndex", peak ? std::to_string(*peak) : "null");
-    field("betaPeak", shortestText(run.betaPeak));
-    field("betaBefore", shortestText(run.betaBefore));
-    field("betaAfter", shortestText(run.betaAfter));
-    field("halfLifeMinutes", shortestText(run.halfLifeMinutes));
-    // The separator comes from the locale and may be any byte.
-    field("halfLifeText", jsonString(run.halfLifeText()));
-    field("maxRelativeDeviation", shortestText(maxDeviation));
-    field("exactPeakSecondsAfterLoading", shortestText(chain.peakSecondsAfterLoading(run.lastSampleIndex)));
-    if (samples) {
-        std::string list = "[";
-        for (std::size_t j = 0; j < run.sampleCount(); ++j) {
-            if (j > 0)
-                list += ",";
-            list += shortestText(run.betaSamples[j]);
-        }
-        field("betaSamples", list + "]");
-    }
+    addRunFields(json, p, run, decimalSeparator());
+    json.field("maxRelativeDeviation", shortestText(maxDeviation));
+    json.field("exactPeakSecondsAfterLoading", shortestText(chain.peakSecondsAfterLoading(run.lastSampleIndex)));
+    if (samples)
+        json.field("betaSamples", betaSamplesJson(run));
     return json.text();
 }
 

@@ -10,6 +10,7 @@
 #include "form_texts.h"
 #include "model/decay_run.h"
 #include "model/field_texts.h"
+#include "model/run_json.h"
 #include "model/run_parameters.h"
 #include "runtime/conversions.h"
 #include "runtime/errors.h"
@@ -24,24 +25,9 @@
 
 #include <string>
 
-namespace {
-
 using namespace velkora;
 using web::addError;
 using web::answer;
-
-std::string numbers(const double* values, std::size_t count)
-{
-    std::string list = "[";
-    for (std::size_t j = 0; j < count; ++j) {
-        if (j > 0)
-            list += ",";
-        list += shortestText(values[j]);
-    }
-    return list + "]";
-}
-
-} // namespace
 
 extern "C" {
 
@@ -124,25 +110,12 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_compute(const char* load, const char* t
         run.simulateDecay(p);
         state.hasRun = true;
         run.estimateHalfLife();
-        json.field("loadMinutes", intToText(p.loadMinutes));
-        json.field("totalMinutes", intToText(p.totalMinutes));
-        json.field("pointMinutes", intToText(p.pointMinutes));
-        json.field("loadSeconds", shortestText(p.loadSeconds));
-        json.field("endSeconds", intToText(p.endSeconds));
-        json.field("pointSeconds", intToText(p.pointSeconds));
-        json.field("lastSampleIndex", shortestText(run.lastSampleIndex));
-        const auto peak = run.peakSampleIndex();
-        json.field("peakSampleIndex", peak ? std::to_string(*peak) : "null");
-        json.field("betaPeak", shortestText(run.betaPeak));
-        json.field("betaBefore", shortestText(run.betaBefore));
-        json.field("betaAfter", shortestText(run.betaAfter));
-        json.field("halfLifeMinutes", shortestText(run.halfLifeMinutes));
         const std::string halfLifeText = run.halfLifeText(static_cast<char>(separator));
-        json.field("halfLifeText", jsonString(halfLifeText));
+        addRunFields(json, p, run, static_cast<char>(separator));
         json.field("description", jsonString(chart_texts::description(p.loadMinutes, p.totalMinutes,
                                                                        p.pointMinutes, halfLifeText)));
         if (withSamples)
-            json.field("betaSamples", numbers(run.betaSamples.data(), run.sampleCount()));
+            json.field("betaSamples", betaSamplesJson(run));
     } catch (const Error& error) {
         addError(json, error);
     }
