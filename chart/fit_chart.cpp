@@ -18,11 +18,8 @@ constexpr Color residualColor{0x800080};   // purple
 std::string tickText(double value, double step, char separator)
 {
     const int decimals = step >= 1.0 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
-    std::string text = fixedText(value, decimals);
-    if (text == "-0")
-        text = "0";
-    std::replace(text.begin(), text.end(), '.', separator);
-    return text;
+    const std::string text = fixedText(value, decimals, separator);
+    return text == "-0" ? "0" : text;
 }
 
 // A value range on a pixel range, y growing downwards.

@@ -20,13 +20,6 @@ namespace velkora::sim {
 
 namespace {
 
-std::string fixed(double x, int decimals, char separator)
-{
-    std::string text = fixedText(x, decimals);
-    std::replace(text.begin(), text.end(), '.', separator);
-    return text;
-}
-
 std::string readAll(const std::string& path)
 {
     const bool standardInput = path == "-";
@@ -59,14 +52,14 @@ std::string estimateJson(const Estimate& e)
 // "19,6 min (68 %: 18,1 bis 21,2 min)"
 std::string estimateText(const Estimate& e, int decimals, const std::string& unit, char separator)
 {
-    const std::string high = std::isfinite(e.high) ? fixed(e.high, decimals, separator) : "unbegrenzt";
-    return fixed(e.value, decimals, separator) + unit + " (68 %: " + fixed(e.low, decimals, separator) + " bis " +
+    const std::string high = std::isfinite(e.high) ? fixedText(e.high, decimals, separator) : "unbegrenzt";
+    return fixedText(e.value, decimals, separator) + unit + " (68 %: " + fixedText(e.low, decimals, separator) + " bis " +
            high + unit + ")";
 }
 
 std::string minutesWord(double minutes, char separator)
 {
-    return fixed(minutes, minutes == std::floor(minutes) ? 0 : 1, separator) + " min";
+    return fixedText(minutes, minutes == std::floor(minutes) ? 0 : 1, separator) + " min";
 }
 
 } // namespace
@@ -158,7 +151,7 @@ std::string fitSummaryText(const FitReport& r, char sep)
         out += "Gemessene Nullrate: " + shortestText(r.settings.background->counts) + " Impulse in " +
                minutesWord(r.settings.background->minutes, sep) + "\n";
     out += "Beladungszeit: " +
-           (f.loadGiven ? fixed(f.loadMinutes.value, 1, sep) + " min (vorgegeben)"
+           (f.loadGiven ? fixedText(f.loadMinutes.value, 1, sep) + " min (vorgegeben)"
                         : estimateText(f.loadMinutes, 1, " min", sep)) +
            "\n";
     out += "Zählrate im Maximum: " + estimateText(f.peakCpm, 1, " Impulse/min", sep) + "\n";
@@ -175,10 +168,10 @@ std::string fitSummaryText(const FitReport& r, char sep)
     else
         out += ": nicht sinnvoll";
     out += "\n";
-    out += "Devianz: " + fixed(f.deviance, 1, sep) + " bei " + std::to_string(f.degreesOfFreedom) +
+    out += "Devianz: " + fixedText(f.deviance, 1, sep) + " bei " + std::to_string(f.degreesOfFreedom) +
            " Freiheitsgraden";
     if (f.degreesOfFreedom > 0)
-        out += ", p = " + fixed(f.pValue, 3, sep) +
+        out += ", p = " + fixedText(f.pValue, 3, sep) +
                (f.bootstrapReplicas > 0 ? " (Bootstrap)" : " (Chi-Quadrat)");
     out += "\n";
     for (const std::string& warning : fitWarnings(r))
@@ -234,8 +227,8 @@ FitPlot fitPlot(const FitReport& r, char separator)
     const double a = f.peakCpm.value, b = f.backgroundCpm.value;
     plot.fittedRate = [shape, a, b](double minutes) { return a * shape->relativeRateAt(minutes) + b; };
     plot.backgroundCpm = b;
-    plot.title = "Messung und angepasste Kette: Beladungszeit " + fixed(f.loadMinutes.value, 1, separator) +
-                 " min, Maximum " + fixed(a, 1, separator) + " Impulse/min, Nullrate " + fixed(b, 1, separator) +
+    plot.title = "Messung und angepasste Kette: Beladungszeit " + fixedText(f.loadMinutes.value, 1, separator) +
+                 " min, Maximum " + fixedText(a, 1, separator) + " Impulse/min, Nullrate " + fixedText(b, 1, separator) +
                  " Impulse/min";
     plot.separator = separator;
     return plot;

@@ -2,6 +2,7 @@
 
 #include "runtime/errors.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
@@ -424,6 +425,13 @@ std::string fixedText(double x, int decimals)
             pointWritten = true;
         }
     }
+    return text;
+}
+
+std::string fixedText(double x, int decimals, char separator)
+{
+    std::string text = fixedText(x, decimals);
+    std::replace(text.begin(), text.end(), '.', separator);
     return text;
 }
 

@@ -38,6 +38,9 @@ std::string formatOneDecimal(double x);
 // exact %f), whatever radix character the locale has.
 std::string fixedText(double x, int decimals);
 
+// The same with this separator in place of the dot.
+std::string fixedText(double x, int decimals, char separator);
+
 // The shortest text that reads back to the same double ("0.1", "2700", "3.14e-07"):
 // the text of std::to_chars without a format, fixed by the standard: the
 // fewest significant digits, the closest to x among them, in the shorter of
