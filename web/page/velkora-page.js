@@ -192,7 +192,9 @@
   function onMapKey(event) {
     if (!mapReady)
       return;
-    const at = chosenCell || { load: 15, minute: 30 };
+    // From the chosen cell, or from the form's case where it is not on the map.
+    const from = lastCase ? [lastCase.loadMinutes, lastCase.pointMinutes] : [texts.defaults[0], texts.defaults[2]];
+    const at = chosenCell || { load: Number(from[0]), minute: Number(from[1]) };
     const moves = {
       ArrowLeft: [0, -1], ArrowRight: [0, 1], ArrowUp: [1, 0], ArrowDown: [-1, 0],
       PageUp: [0, 10], PageDown: [0, -10], Home: [0, -Infinity], End: [0, Infinity],
