@@ -69,10 +69,16 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_map_draw(int width, int height, double 
 {
     const web::PageState& state = web::pageState();
     JsonObject json;
-    web::addPicture(json, {width, height}, ratio, [&](Canvas& canvas) {
-        if (!state.map)
-            return;
-        drawHalfLifeMap(canvas, {width, height}, *state.map);
+    if (!state.map) {
+        web::addPicture(json, {width, height}, ratio, [](Canvas&) {});
+        return answer(json);
+    }
+    // The map itself (made once for the page) is drawn once for each size and
+    // ratio; the frame goes on a copy of it.
+    static web::KeptPicture map;
+    web::keepPicture(map, {width, height}, ratio,
+                     [&](Canvas& canvas) { drawHalfLifeMap(canvas, {width, height}, *state.map); });
+    web::addPicture(json, map, [&](Canvas& canvas) {
         if (load != 0)
             drawHalfLifeMapSelection(canvas, {width, height}, state.map->totalMinutes(), {load, minute});
     });

@@ -49,29 +49,66 @@ private:
     double ratio_;
 };
 
-} // namespace
-
-void addPicture(JsonObject& json, PaintBoxSize size, double ratio, const std::function<void(Canvas&)>& draw)
+// A screen has from a quarter to a few device pixels to the CSS pixel.
+double usableRatio(double ratio)
 {
-    // A screen has from a quarter to a few device pixels to the CSS pixel.
-    ratio = std::isfinite(ratio) ? std::clamp(ratio, 0.25, 8.0) : 1.0;
+    return std::isfinite(ratio) ? std::clamp(ratio, 0.25, 8.0) : 1.0;
+}
+
+struct Drawn {
+    KeptPicture picture;
+    int width = 0;
+    int height = 0;
+};
+
+// Draws into a picture of the device's pixels, from `start` where given;
+// an error ends the drawing and goes into `json`, where given.
+Drawn drawPicture(PaintBoxSize size, double ratio, const std::function<void(Canvas&)>& draw,
+                  const KeptPicture* start, JsonObject* json)
+{
+    ratio = usableRatio(ratio);
     const int width = std::max(0, deviceUnits(size.width, ratio));
     const int height = std::max(0, deviceUnits(size.height, ratio));
     PageTexts texts(ratio);
-    PixelPicture picture(width, height, colors::form, &texts);
+    PixelPicture picture = start ? PixelPicture(width, height, start->pixels, start->cells, &texts)
+                                 : PixelPicture(width, height, colors::form, &texts);
     ScaledCanvas canvas(picture, ratio);
     try {
         draw(canvas);
     } catch (const Error& error) {
-        addError(json, error);
+        if (json)
+            addError(*json, error);
     }
+    return {{size, ratio, picture.takePixels(), picture.cellsList()}, width, height};
+}
+
+void handOver(JsonObject& json, Drawn drawn)
+{
     // The pixels stay until the next picture: the page copies them at once.
     static std::vector<std::uint32_t> pixels;
-    pixels = picture.takePixels();
-    json.field("width", std::to_string(width));
-    json.field("height", std::to_string(height));
+    pixels = std::move(drawn.picture.pixels);
+    json.field("width", std::to_string(drawn.width));
+    json.field("height", std::to_string(drawn.height));
     json.field("pixels", std::to_string(reinterpret_cast<std::uintptr_t>(pixels.data())));
-    json.field("textCells", picture.cellsJson());
+    json.field("textCells", "[" + drawn.picture.cells + "]");
+}
+
+} // namespace
+
+void addPicture(JsonObject& json, PaintBoxSize size, double ratio, const std::function<void(Canvas&)>& draw)
+{
+    handOver(json, drawPicture(size, ratio, draw, nullptr, &json));
+}
+
+void keepPicture(KeptPicture& kept, PaintBoxSize size, double ratio, const std::function<void(Canvas&)>& base)
+{
+    if (!kept.holds(size, usableRatio(ratio)))
+        kept = drawPicture(size, ratio, base, nullptr, nullptr).picture;
+}
+
+void addPicture(JsonObject& json, const KeptPicture& start, const std::function<void(Canvas&)>& draw)
+{
+    handOver(json, drawPicture(start.size, start.ratio, draw, &start, &json));
 }
 
 } // namespace velkora::web

@@ -5,7 +5,10 @@
 #include "chart/chart_geometry.h"
 #include "runtime/json_text.h"
 
+#include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace velkora::web {
 
@@ -19,5 +22,22 @@ namespace velkora::web {
 //   and, where `draw` raised an error, "error" and "report", with what was
 //   drawn before it kept.
 void addPicture(JsonObject& json, PaintBoxSize size, double ratio, const std::function<void(Canvas&)>& draw);
+
+// A picture kept to draw on again: what is costly to draw is drawn once for
+// a size and ratio, and each later picture starts from a copy of it.
+struct KeptPicture {
+    PaintBoxSize size;
+    double ratio = 0.0;
+    std::vector<std::uint32_t> pixels;
+    std::string cells; // the texts' cells, as "textCells" lists them, without the brackets
+
+    bool holds(PaintBoxSize s, double r) const { return s.width == size.width && s.height == size.height && r == ratio; }
+};
+
+// `base` drawn into `kept` for this size and ratio, unless it holds them already.
+void keepPicture(KeptPicture& kept, PaintBoxSize size, double ratio, const std::function<void(Canvas&)>& base);
+
+// As addPicture, with the picture starting from a copy of `start`, which holds this size and ratio.
+void addPicture(JsonObject& json, const KeptPicture& start, const std::function<void(Canvas&)>& draw);
 
 } // namespace velkora::web

@@ -36,6 +36,15 @@ public:
     {
     }
 
+    // Starting from pixels and text cells drawn before, of this size.
+    PixelPicture(int width, int height, std::vector<std::uint32_t> pixels, const std::string& cells,
+                 TextRasteriser* texts = nullptr)
+        : PixelCanvas(width, height, PixelLayout::rgbaBytes), pixels_(std::move(pixels)), rasteriser_(texts),
+          cells_("[" + cells)
+    {
+        pixels_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    }
+
     void textOut(int x, int y, std::string_view text) override
     {
         int cellWidth = 0, cellHeight = 0;
@@ -52,6 +61,8 @@ public:
     const std::uint32_t* pixels() const { return pixels_.data(); }
     std::vector<std::uint32_t> takePixels() { return std::move(pixels_); }
     std::string cellsJson() const { return cells_ + "]"; }
+    // The cells without the brackets, to go on from.
+    std::string cellsList() const { return cells_.substr(1); }
 
 protected:
     std::uint32_t* row(int y) override { return pixels_.data() + static_cast<std::size_t>(y) * width(); }

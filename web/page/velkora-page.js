@@ -58,27 +58,33 @@
   // memory, when the module draws them.
   const textCanvas = document.createElement('canvas');
   const textContext = textCanvas.getContext('2d', { willReadFrequently: true });
-  function textFont(ratio) {
-    return `${12 * ratio}px "DejaVu Sans", Verdana, sans-serif`;
-  }
+  let textRatio = 0; // of the font the context has
+  let measured = null; // the last text measured, which is then rendered
   function measureTextCell(text, ratio) {
-    textContext.font = textFont(ratio);
+    if (ratio !== textRatio) {
+      textContext.font = `${12 * ratio}px "DejaVu Sans", Verdana, sans-serif`;
+      textContext.textBaseline = 'alphabetic';
+      textRatio = ratio;
+    }
     const metrics = textContext.measureText(text);
-    return [Math.ceil(metrics.width),
-            Math.ceil(metrics.fontBoundingBoxAscent) + Math.ceil(metrics.fontBoundingBoxDescent)];
+    const ascent = Math.ceil(metrics.fontBoundingBoxAscent);
+    measured = { text, ascent, cell: [Math.ceil(metrics.width), ascent + Math.ceil(metrics.fontBoundingBoxDescent)] };
+    return measured.cell;
   }
   function renderTextCell(text, ratio, brush, address) {
-    const [width, height] = measureTextCell(text, ratio);
+    if (!measured || measured.text !== text || ratio !== textRatio)
+      measureTextCell(text, ratio);
+    const { ascent, cell: [width, height] } = measured;
     if (textCanvas.width < width || textCanvas.height < height) {
       textCanvas.width = Math.max(textCanvas.width, width);
       textCanvas.height = Math.max(textCanvas.height, height);
+      textRatio = 0; // a canvas that changes its size forgets its font
+      measureTextCell(text, ratio);
     }
-    textContext.font = textFont(ratio); // a canvas that changed its size forgets its font
-    textContext.textBaseline = 'alphabetic';
     textContext.fillStyle = colour(brush);
     textContext.fillRect(0, 0, width, height);
     textContext.fillStyle = '#000';
-    textContext.fillText(text, 0, Math.ceil(textContext.measureText(text).fontBoundingBoxAscent));
+    textContext.fillText(text, 0, ascent);
     module.HEAPU8.set(textContext.getImageData(0, 0, width, height).data, address);
   }
 
