@@ -23,8 +23,8 @@ EM_JS(void, measureTextCell, (const char* text, double ratio, int* size), {
     HEAP32[size >> 2] = cell[0];
     HEAP32[(size >> 2) + 1] = cell[1];
 });
-EM_JS(void, renderTextCell, (const char* text, double ratio, int brushBgr, void* pixels), {
-    Module.renderTextCell(UTF8ToString(text), ratio, brushBgr, pixels);
+EM_JS(void, renderTextCell, (const char* text, double ratio, int brushBgr, void* pixels, int width, int height), {
+    Module.renderTextCell(UTF8ToString(text), ratio, brushBgr, pixels, width, height);
 });
 
 class PageTexts : public TextRasteriser {
@@ -41,7 +41,7 @@ public:
         height = std::clamp(size[1], 0, 1 << 10);
         std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
         if (!pixels.empty())
-            renderTextCell(zeroEnded.c_str(), ratio_, static_cast<int>(brush.bgr), pixels.data());
+            renderTextCell(zeroEnded.c_str(), ratio_, static_cast<int>(brush.bgr), pixels.data(), width, height);
         return pixels;
     }
 

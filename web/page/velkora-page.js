@@ -71,10 +71,11 @@
     measured = { text, ascent, cell: [Math.ceil(metrics.width), ascent + Math.ceil(metrics.fontBoundingBoxDescent)] };
     return measured.cell;
   }
-  function renderTextCell(text, ratio, brush, address) {
+  // Into width x height pixels at the address, the size the module made room for.
+  function renderTextCell(text, ratio, brush, address, width, height) {
     if (!measured || measured.text !== text || ratio !== textRatio)
       measureTextCell(text, ratio);
-    const { ascent, cell: [width, height] } = measured;
+    const { ascent } = measured;
     if (textCanvas.width < width || textCanvas.height < height) {
       textCanvas.width = Math.max(textCanvas.width, width);
       textCanvas.height = Math.max(textCanvas.height, height);
