@@ -87,6 +87,65 @@ int vectorsPerGroup(std::size_t runs, const Kernel& kernel, unsigned threads)
     return 1;
 }
 
+// Runs the kernel over every group: in place on one thread, otherwise on
+// worker threads that each take the next group until none is left; the
+// first failure is raised once all have stopped.
+void integrateGroups(const std::vector<LaneGroup>& groups, const Kernel& kernel, int vectors, unsigned threads,
+                     const ManyRunsOptions& options)
+{
+    // On one thread the groups run here, one after the other (where there are
+    // no threads at all, as in a browser's worker, this is the only way).
+    if (threads == 1 || groups.size() == 1) {
+        clearUpperVectorState();
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            kernel.integrate(groups[g], vectors);
+            if (options.progress)
+                options.progress(static_cast<double>(g + 1) / static_cast<double>(groups.size()));
+        }
+        return;
+    }
+
+    std::atomic<std::size_t> next{0};
+    std::size_t done = 0;
+    std::exception_ptr failure;
+    std::mutex mutex;
+    std::condition_variable finished;
+    auto work = [&] {
+        clearUpperVectorState(); // the portable kernel is scalar SSE code
+        for (std::size_t g; (g = next.fetch_add(1)) < groups.size();) {
+            try {
+                kernel.integrate(groups[g], vectors);
+            } catch (...) {
+                const std::lock_guard lock(mutex);
+                if (!failure)
+                    failure = std::current_exception();
+            }
+            const std::lock_guard lock(mutex);
+            ++done;
+            finished.notify_one();
+        }
+    };
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < std::min<std::size_t>(threads, groups.size()); ++t)
+        workers.emplace_back(work);
+    {
+        std::unique_lock lock(mutex);
+        while (done < groups.size()) {
+            finished.wait_for(lock, std::chrono::milliseconds(100));
+            if (options.progress) {
+                const double share = static_cast<double>(done) / static_cast<double>(groups.size());
+                lock.unlock();
+                options.progress(share);
+                lock.lock();
+            }
+        }
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 } // namespace
 
 void simulateDecayRuns(std::span<const RunParameters> parameters, std::span<DecayRun> runs,
@@ -136,60 +195,7 @@ void simulateDecayRuns(std::span<const RunParameters> parameters, std::span<Deca
         group.sample = &sampleLane;
     }
 
-    // On one thread the groups run here, one after the other (where there are
-    // no threads at all, as in a browser's worker, this is the only way).
-    if (threads == 1 || groupCount == 1) {
-        clearUpperVectorState();
-        for (std::size_t g = 0; g < groupCount; ++g) {
-            kernel.integrate(groups[g], vectors);
-            if (options.progress)
-                options.progress(static_cast<double>(g + 1) / static_cast<double>(groupCount));
-        }
-        for (DecayRun& run : runs)
-            run.estimateHalfLife();
-        return;
-    }
-
-    // Each worker takes the next group until none is left.
-    std::atomic<std::size_t> next{0};
-    std::size_t done = 0;
-    std::exception_ptr failure;
-    std::mutex mutex;
-    std::condition_variable finished;
-    auto work = [&] {
-        clearUpperVectorState(); // the portable kernel is scalar SSE code
-        for (std::size_t g; (g = next.fetch_add(1)) < groupCount;) {
-            try {
-                kernel.integrate(groups[g], vectors);
-            } catch (...) {
-                const std::lock_guard lock(mutex);
-                if (!failure)
-                    failure = std::current_exception();
-            }
-            const std::lock_guard lock(mutex);
-            ++done;
-            finished.notify_one();
-        }
-    };
-    std::vector<std::thread> workers;
-    for (unsigned t = 0; t < std::min<std::size_t>(threads, groupCount); ++t)
-        workers.emplace_back(work);
-    {
-        std::unique_lock lock(mutex);
-        while (done < groupCount) {
-            finished.wait_for(lock, std::chrono::milliseconds(100));
-            if (options.progress) {
-                const double share = static_cast<double>(done) / static_cast<double>(groupCount);
-                lock.unlock();
-                options.progress(share);
-                lock.lock();
-            }
-        }
-    }
-    for (std::thread& worker : workers)
-        worker.join();
-    if (failure)
-        std::rethrow_exception(failure);
+    integrateGroups(groups, kernel, vectors, threads, options);
     for (DecayRun& run : runs)
         run.estimateHalfLife();
 }
