@@ -32,21 +32,24 @@ HalfLifeMap::Row HalfLifeMap::rowOf(const RunParameters& parameters, const Decay
     return row;
 }
 
-HalfLifeMap::HalfLifeMap(std::int32_t totalMinutes, const ManyRunsOptions& options)
+std::vector<HalfLifeMap::Row> HalfLifeMap::rowsFor(std::int32_t firstLoad, std::int32_t step,
+                                                   std::int32_t totalMinutes, const ManyRunsOptions& options)
 {
     std::vector<RunParameters> parameters;
-    for (std::int32_t load = firstLoadMinutes; load <= lastLoadMinutes; ++load)
+    for (std::int32_t load = firstLoad; load <= lastLoadMinutes; load += std::max(step, 1))
         parameters.push_back(runParameters(load, totalMinutes));
-    totalMinutes_ = parameters.front().totalMinutes;
-    // 45 runs of 160 kB each: on the heap, and only while the map is made.
+    // Runs of 160 kB each: on the heap, and only while the rows are made.
     const auto runs = std::make_unique<DecayRun[]>(parameters.size());
     simulateDecayRuns(parameters, std::span<DecayRun>(runs.get(), parameters.size()), options);
-
-    const std::size_t columns = static_cast<std::size_t>(totalMinutes_) + 1;
-    halfLives_.resize(parameters.size() * columns);
-    rates_.resize(parameters.size() * columns);
+    std::vector<Row> rows;
     for (std::size_t r = 0; r < parameters.size(); ++r)
-        take(rowOf(parameters[r], runs[r]));
+        rows.push_back(rowOf(parameters[r], runs[r]));
+    return rows;
+}
+
+HalfLifeMap::HalfLifeMap(std::int32_t totalMinutes, const ManyRunsOptions& options)
+    : HalfLifeMap(totalMinutes, rowsFor(firstLoadMinutes, 1, totalMinutes, options))
+{
 }
 
 HalfLifeMap::HalfLifeMap(std::int32_t totalMinutes, std::vector<Row> rows)
@@ -64,15 +67,10 @@ HalfLifeMap::HalfLifeMap(std::int32_t totalMinutes, std::vector<Row> rows)
             row.rates.size() != columns)
             throw std::invalid_argument("a row of the half-life map is missing, doubled or of the wrong length");
         seen[static_cast<std::size_t>(row.loadMinutes - firstLoadMinutes)] = true;
-        take(std::move(row));
+        const auto first = static_cast<std::ptrdiff_t>(cell(row.loadMinutes, 0));
+        std::copy(row.halfLives.begin(), row.halfLives.end(), halfLives_.begin() + first);
+        std::copy(row.rates.begin(), row.rates.end(), rates_.begin() + first);
     }
-}
-
-void HalfLifeMap::take(Row row)
-{
-    const std::size_t first = cell(row.loadMinutes, 0);
-    std::copy(row.halfLives.begin(), row.halfLives.end(), halfLives_.begin() + static_cast<std::ptrdiff_t>(first));
-    std::copy(row.rates.begin(), row.rates.end(), rates_.begin() + static_cast<std::ptrdiff_t>(first));
 }
 
 std::size_t HalfLifeMap::cell(std::int32_t loadMinutes, std::int32_t minutes) const

@@ -31,6 +31,10 @@ public:
     static RunParameters runParameters(std::int32_t loadMinutes, std::int32_t totalMinutes);
     // A row from its run, simulated and estimated with those parameters.
     static Row rowOf(const RunParameters& parameters, const DecayRun& run);
+    // The rows of the loading times first, first + step, ... up to 45 minutes,
+    // their runs all at once (step at least 1).
+    static std::vector<Row> rowsFor(std::int32_t firstLoad, std::int32_t step, std::int32_t totalMinutes,
+                                    const ManyRunsOptions& options = {});
 
     // All 45 runs at once; totalMinutes is limited as the window limits it.
     explicit HalfLifeMap(std::int32_t totalMinutes, const ManyRunsOptions& options = {});
@@ -49,7 +53,6 @@ public:
 
 private:
     std::size_t cell(std::int32_t loadMinutes, std::int32_t minutes) const;
-    void take(Row row);
 
     std::int32_t totalMinutes_;
     std::vector<std::optional<double>> halfLives_;

@@ -1,12 +1,10 @@
 // A worker of the page's map, started from the text of its module followed
-// by this script: when its work comes, it prepares its module (see
-// velkora_map_prepare), computes the rows it is asked for and posts them
-// back, with its progress on the way.
+// by this script: when its work comes, it prepares its module, computes the
+// rows it is asked for and posts them back, with its progress on the way.
 'use strict';
 self.onmessage = (event) => {
   const { totalMinutes, firstLoad, loadStep } = event.data;
   createMapWorker({ onMapProgress: (share) => self.postMessage({ progress: share }) }).then((m) => {
-    m._velkora_map_prepare();
     const started = performance.now();
     const address = m._velkora_map_rows(totalMinutes, firstLoad, loadStep);
     const rows = new Float64Array(m.HEAPF64.buffer, address, m._velkora_map_rows_length()).slice();
