@@ -4,7 +4,7 @@
 #include "analysis/counts_generator.h"
 #include "analysis/line_search.h"
 #include "model/decay_run.h"
-#include "runtime/conversions.h"
+#include "runtime/decimal_text.h"
 
 #include <boost/math/special_functions/gamma.hpp>
 
@@ -17,9 +17,11 @@ namespace velkora {
 namespace {
 
 constexpr double gridStepMinutes = 0.1;
-constexpr int gridPoints = 441; // 1.0, 1.1, ..., 45.0
+// The grid's loading times from the range's start to its end.
+constexpr int gridPoints =
+    static_cast<int>((FitLoadRange::maxMinutes - FitLoadRange::minMinutes) / gridStepMinutes + 0.5) + 1;
 
-double gridLoad(int j) { return minLoadMinutes + gridStepMinutes * j; }
+double gridLoad(int j) { return FitLoadRange::minMinutes + gridStepMinutes * j; }
 
 // The likelihood of the data as a function of the loading time, with A and B at their best.
 class Profile {
@@ -106,19 +108,19 @@ Estimate loadInterval(const Profile& profile, const LoadProfile& load)
             last = j;
         }
     if (first < 0) { // the refined minimum lies between grid points that are all outside
-        first = last = static_cast<int>(std::floor((load.best - minLoadMinutes) / gridStepMinutes));
+        first = last = static_cast<int>(std::floor((load.best - FitLoadRange::minMinutes) / gridStepMinutes));
     }
     const double innerLow = std::min(gridLoad(first), load.best);
     const double innerHigh = std::max(gridLoad(last), load.best);
     if (first == 0) {
-        e.low = minLoadMinutes;
+        e.low = FitLoadRange::minMinutes;
         e.lowAtBound = true;
     } else {
         const double outside = gridLoad(first - 1);
         e.low = zeroCrossing(g, innerLow, g(innerLow), outside, g(outside), 1e-4);
     }
     if (last == gridPoints - 1) {
-        e.high = maxLoadMinutes;
+        e.high = FitLoadRange::maxMinutes;
         e.highAtBound = true;
     } else {
         const double outside = gridLoad(last + 1);
@@ -367,8 +369,9 @@ CountSeries deadTimeCorrected(const CountSeries& data, double deadTimeSeconds)
 
 ChainFit fitChain(const CountSeries& input, const ChainFitSettings& settings)
 {
-    if (settings.loadMinutes && !(*settings.loadMinutes >= minLoadMinutes && *settings.loadMinutes <= maxLoadMinutes))
-        throw FitInputError("the loading time must lie between 1 and 45 minutes");
+    if (settings.loadMinutes && !FitLoadRange::holds(*settings.loadMinutes))
+        throw FitInputError("the loading time must lie between " + shortestText(FitLoadRange::minMinutes) + " and " +
+                            shortestText(FitLoadRange::maxMinutes) + " minutes");
     if (!(settings.deadTimeSeconds >= 0.0))
         throw FitInputError("the dead time must not be negative");
     const int freeParameters = settings.loadMinutes ? 2 : 3;
@@ -396,8 +399,8 @@ ChainFit fitChain(const CountSeries& input, const ChainFitSettings& settings)
     if (!settings.loadMinutes) {
         fit.loadMinutes = loadInterval(profile, load);
         // A best value on a bound is reported as such, even inside the grid's resolution.
-        fit.loadMinutes.lowAtBound = fit.loadMinutes.lowAtBound || load.best <= minLoadMinutes + 1e-3;
-        fit.loadMinutes.highAtBound = fit.loadMinutes.highAtBound || load.best >= maxLoadMinutes - 1e-3;
+        fit.loadMinutes.lowAtBound = fit.loadMinutes.lowAtBound || load.best <= FitLoadRange::minMinutes + 1e-3;
+        fit.loadMinutes.highAtBound = fit.loadMinutes.highAtBound || load.best >= FitLoadRange::maxMinutes - 1e-3;
     }
     fit.peakCpm = linearInterval(profile, load, 0);
     fit.backgroundCpm = linearInterval(profile, load, 1);

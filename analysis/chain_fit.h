@@ -5,8 +5,8 @@
 // of the sample in counts per minute (S_i from ChainShape, peak rate 1 per
 // minute), B the background in counts per minute, d_i the interval's length
 // in minutes, L the loading time. For each L, A and B come from the convex
-// Poisson likelihood (AmplitudeFit); L is given or profiled over 1 to 45
-// minutes on a grid of 0.1 min, then refined by golden section. Each
+// Poisson likelihood (AmplitudeFit); L is given or profiled over FitLoadRange
+// on a grid of 0.1 min, then refined by golden section. Each
 // interval is a profile-likelihood interval, 2 (NLL - NLL_min) <= 1 with the
 // other parameters at their best; a bound of a parameter is reported as reached
 // where the interval runs into it.
@@ -54,8 +54,14 @@ struct Estimate {
     bool highAtBound = false;
 };
 
-inline constexpr double minLoadMinutes = 1.0;
-inline constexpr double maxLoadMinutes = 45.0;
+// The loading times in minutes that the fit considers, for a given one too:
+// the fit's own range, which need not be the window's.
+struct FitLoadRange {
+    static constexpr double minMinutes = 1.0;
+    static constexpr double maxMinutes = 45.0;
+
+    static constexpr bool holds(double minutes) { return minutes >= minMinutes && minutes <= maxMinutes; }
+};
 inline constexpr double unbounded = std::numeric_limits<double>::infinity();
 
 struct HalfLifeEstimate {

@@ -1,6 +1,7 @@
 #include "analysis/measurement_reader.h"
 
-#include "runtime/conversions.h"
+#include "runtime/decimal_text.h"
+#include "runtime/visible_text.h"
 
 #include <algorithm>
 #include <charconv>

@@ -2,8 +2,8 @@
 // files and keeps no settings.
 
 #include "platform/MainWindowDisplay.h"
-#include "runtime/conversions.h"
 #include "runtime/floating_point.h"
+#include "runtime/locale_separator.h"
 #include "window/Unit_Velkora_win.h"
 
 #include <QApplication>

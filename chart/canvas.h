@@ -24,6 +24,14 @@ inline constexpr Color purple{0x800080};
 inline constexpr Color form{0xCCD9CF}; // the window's pale grey-green
 } // namespace colors
 
+// The font of the texts: the family that a browser or an SVG viewer is asked
+// for, its size in pixels of the paint box, and the colour of its glyphs.
+namespace chart_font {
+inline constexpr std::string_view family = "DejaVu Sans, Verdana, sans-serif";
+inline constexpr int pixelSize = 12;
+inline constexpr Color ink = colors::black;
+} // namespace chart_font
+
 class Canvas {
 public:
     virtual ~Canvas() = default;

@@ -1,7 +1,7 @@
 #include "chart/curve.h"
 
-#include "runtime/conversions.h"
 #include "runtime/floating_point.h"
+#include "runtime/integer_text.h"
 
 namespace velkora {
 

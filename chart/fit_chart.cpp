@@ -1,7 +1,7 @@
 #include "chart/fit_chart.h"
 
 #include "chart/blank_picture.h"
-#include "runtime/conversions.h"
+#include "runtime/decimal_text.h"
 
 #include <algorithm>
 #include <cmath>

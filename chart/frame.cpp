@@ -1,8 +1,10 @@
 #include "chart/frame.h"
 
 #include "chart/chart_texts.h"
-#include "runtime/conversions.h"
+#include "runtime/decimal_text.h"
 #include "runtime/floating_point.h"
+#include "runtime/integer_text.h"
+#include "runtime/locale_separator.h"
 
 namespace velkora {
 

@@ -1,7 +1,7 @@
 #include "chart/halflife_chart.h"
 
 #include "chart/frame.h"
-#include "runtime/conversions.h"
+#include "runtime/integer_text.h"
 
 #include <algorithm>
 #include <cmath>

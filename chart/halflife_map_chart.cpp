@@ -3,8 +3,8 @@
 #include "chart/blank_picture.h"
 #include "chart/colour_scale.h"
 #include "chart/frame.h"
-#include "runtime/conversions.h"
 #include "runtime/correctly_rounded_ln.h"
+#include "runtime/integer_text.h"
 
 #include <algorithm>
 #include <array>
@@ -199,7 +199,9 @@ void drawAxes(Canvas& canvas, const MapGeometry& g)
     }
     canvas.textOut(g.left + (g.right - g.left) / 2 - 60, g.bottom + 30, "t /(min) nach Beladung");
 
-    for (std::int32_t load : {1, 5, 10, 15, 20, 25, 30, 35, 40, 45}) {
+    // The first loading time, then every fifth minute.
+    for (std::int32_t load = HalfLifeMap::firstLoadMinutes; load <= HalfLifeMap::lastLoadMinutes;
+         load = (load / 5 + 1) * 5) {
         const std::int32_t y = g.yOf(load);
         canvas.line(g.left - 6, y, g.left, y);
         canvas.textOut(g.left - (load < 10 ? 16 : 22), y - 7, intToText(load));

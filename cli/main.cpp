@@ -9,9 +9,10 @@
 #include "cli/pictures.h"
 #include "cli/text_outputs.h"
 #include "model/decay_run.h"
-#include "runtime/conversions.h"
 #include "runtime/errors.h"
 #include "runtime/floating_point.h"
+#include "runtime/locale_separator.h"
+#include "runtime/visible_text.h"
 
 #include <cstdio>
 #include <future>
@@ -34,14 +35,9 @@ void complain(const std::string& message)
 
 SyntheticCountsSettings syntheticSettings(const Options& options, const RunParameters& parameters)
 {
-    SyntheticCountsSettings s;
+    SyntheticCountsSettings s = options.practice;
     s.loadMinutes = parameters.loadMinutes;
     s.totalMinutes = parameters.totalMinutes;
-    s.peakCpm = options.peakCpm;
-    s.backgroundCpm = options.backgroundCpm;
-    s.intervalSeconds = options.intervalSeconds;
-    s.deadTimeSeconds = options.deadTimeSeconds;
-    s.seed = options.seed;
     return s;
 }
 
@@ -61,7 +57,7 @@ void fitMeasurement(const Options& options, const RunParameters& parameters)
     report.pointMinutes = parameters.pointMinutes;
     report.settings.loadMinutes = options.fitLoadMinutes;
     report.settings.background = options.measuredBackground;
-    report.settings.deadTimeSeconds = options.deadTimeSeconds;
+    report.settings.deadTimeSeconds = options.practice.deadTimeSeconds;
     report.settings.pointMinutes = parameters.pointMinutes;
     try {
         report.fit = fitChain(measurement.intervals, report.settings);
@@ -95,8 +91,8 @@ int run(int argc, char** argv)
     const RunParameters& parameters = limited.parameters;
 
     if (options.wantsMap()) {
-        // TOTAL as the window limits it; 180 minutes where no texts are given.
-        const HalfLifeMap map = computeMap(options.texts.empty() ? RunParameters::maxTotalMinutes
+        // TOTAL as the window limits it; the map's default where no texts are given.
+        const HalfLifeMap map = computeMap(options.texts.empty() ? HalfLifeMap::defaultTotalMinutes
                                                                  : parameters.totalMinutes);
         if (!options.mapCsvFile.empty())
             writeFile(options.mapCsvFile, halfLifeMapCsv(map));

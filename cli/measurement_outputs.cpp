@@ -2,8 +2,9 @@
 
 #include "analysis/chain_shape.h"
 #include "cli/failure.h"
+#include "runtime/decimal_text.h"
 #include "runtime/json_text.h"
-#include "runtime/conversions.h"
+#include "runtime/visible_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -41,12 +42,15 @@ std::string readAll(const std::string& path)
     return data;
 }
 
-std::string estimateJson(const Estimate& e)
+JsonObject estimateJson(const Estimate& e)
 {
-    auto number = [](double x) { return std::isfinite(x) ? shortestText(x) : std::string("null"); };
-    return "{\"value\": " + number(e.value) + ", \"low\": " + number(e.low) + ", \"high\": " + number(e.high) +
-           ", \"lowAtBound\": " + (e.lowAtBound ? "true" : "false") +
-           ", \"highAtBound\": " + (e.highAtBound ? "true" : "false") + "}";
+    JsonObject json(JsonObject::Layout::inline_);
+    json.field("value", jsonNumber(e.value))
+        .field("low", jsonNumber(e.low))
+        .field("high", jsonNumber(e.high))
+        .field("lowAtBound", jsonBool(e.lowAtBound))
+        .field("highAtBound", jsonBool(e.highAtBound));
+    return json;
 }
 
 // "19,6 min (68 %: 18,1 bis 21,2 min)"
@@ -119,10 +123,11 @@ std::vector<std::string> fitWarnings(const FitReport& r)
     std::vector<std::string> warnings;
     const ChainFit& f = r.fit;
     if (!f.loadGiven && f.loadMinutes.lowAtBound)
-        warnings.push_back("Die Beladungszeit liegt an der Grenze von 1 min: kürzere kann das Modell nicht prüfen.");
+        warnings.push_back("Die Beladungszeit liegt an der Grenze von " + shortestText(FitLoadRange::minMinutes) +
+                           " min: kürzere kann das Modell nicht prüfen.");
     if (!f.loadGiven && f.loadMinutes.highAtBound)
-        warnings.push_back(
-            "Die Beladungszeit liegt an der Grenze von 45 min: längere kann das Modell nicht prüfen.");
+        warnings.push_back("Die Beladungszeit liegt an der Grenze von " + shortestText(FitLoadRange::maxMinutes) +
+                           " min: längere kann das Modell nicht prüfen.");
     if (f.risingThroughout)
         warnings.push_back("Die Zählrate steigt während der ganzen Messung: die Beladung oder der Zeitnullpunkt "
                            "scheinen falsch.");
@@ -183,7 +188,7 @@ std::string fitJsonText(const FitReport& r)
 {
     const ChainFit& f = r.fit;
     JsonObject json;
-    auto field = [&json](std::string_view name, const std::string& value) { json.field(name, value); };
+    auto field = [&json](std::string_view name, const auto& value) { json.field(name, value); };
     field("file", jsonString(r.file));
     field("columns", jsonString(r.columnsUsed));
     field("intervals", std::to_string(f.data.size()));
@@ -191,29 +196,31 @@ std::string fitJsonText(const FitReport& r)
     field("lastMinute", shortestText(f.data.back().endMinutes));
     field("pointMinutes", shortestText(r.pointMinutes));
     field("deadTimeSeconds", shortestText(r.settings.deadTimeSeconds));
-    field("measuredBackground", r.settings.background
-                                    ? "{\"counts\": " + shortestText(r.settings.background->counts) +
-                                          ", \"minutes\": " + shortestText(r.settings.background->minutes) + "}"
-                                    : std::string("null"));
-    field("loadGiven", f.loadGiven ? "true" : "false");
+    if (r.settings.background)
+        field("measuredBackground", JsonObject(JsonObject::Layout::inline_)
+                                        .field("counts", shortestText(r.settings.background->counts))
+                                        .field("minutes", shortestText(r.settings.background->minutes)));
+    else
+        field("measuredBackground", "null");
+    field("loadGiven", jsonBool(f.loadGiven));
     field("loadMinutes", estimateJson(f.loadMinutes));
     field("peakCountsPerMinute", estimateJson(f.peakCpm));
     field("backgroundCountsPerMinute", estimateJson(f.backgroundCpm));
-    field("chainHalfLifeMinutes", f.chainHalfLife.meaningful ? estimateJson(f.chainHalfLife.minutes) : "null");
+    field("chainHalfLifeMinutes", f.chainHalfLife.meaningful ? estimateJson(f.chainHalfLife.minutes).text() : "null");
     field("dataHalfLifeMinutes",
-          f.dataHalfLife && f.dataHalfLife->meaningful ? estimateJson(f.dataHalfLife->minutes) : "null");
+          f.dataHalfLife && f.dataHalfLife->meaningful ? estimateJson(f.dataHalfLife->minutes).text() : "null");
     field("dataHalfLifeIntervals", std::to_string(f.dataHalfLifeIntervals));
     field("deviance", shortestText(f.deviance));
     field("degreesOfFreedom", std::to_string(f.degreesOfFreedom));
     field("intervalsWithTenCountsOrFewer", std::to_string(f.smallIntervals));
-    field("chiSquareFair", f.chiSquareFair ? "true" : "false");
+    field("chiSquareFair", jsonBool(f.chiSquareFair));
     field("pValue", f.degreesOfFreedom > 0 ? shortestText(f.pValue) : "null");
     field("pValueMethod", jsonString(f.bootstrapReplicas > 0 ? "parametric bootstrap" : "chi-square"));
     field("bootstrapReplicas", std::to_string(f.bootstrapReplicas));
-    std::string warnings = "[";
+    JsonArray warnings(JsonArray::Spacing::spaced);
     for (const std::string& w : fitWarnings(r))
-        warnings += (warnings.size() > 1 ? ", " : "") + jsonString(w);
-    field("warnings", warnings + "]");
+        warnings.addString(w);
+    field("warnings", warnings);
     return json.text();
 }
 

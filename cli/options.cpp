@@ -1,7 +1,11 @@
 #include "cli/options.h"
 
+#include "analysis/chain_fit.h"
 #include "cli/failure.h"
-#include "runtime/conversions.h"
+#include "model/halflife_map.h"
+#include "runtime/decimal_text.h"
+#include "runtime/integer_text.h"
+#include "runtime/visible_text.h"
 
 #include <getopt.h>
 
@@ -104,12 +108,20 @@ void chooseOutput(Options& options, TextOutput output)
     options.output = output;
 }
 
+// The longest side of a picture, in pixels.
+constexpr std::int32_t maxPictureSide = 10000;
+
+std::string sizeText(PaintBoxSize size)
+{
+    return std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
 std::int32_t sizeComponent(std::string_view text)
 {
     if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string_view::npos)
         return 0;
     const std::int32_t value = textToInt(text);
-    return value <= 10000 ? value : 0;
+    return value <= maxPictureSide ? value : 0;
 }
 
 // A file name: an empty one (an unset variable in a script) is a wrong call.
@@ -188,7 +200,7 @@ void checkCombinations(const Options& options, const std::vector<int>& seen)
         usageError("--fit prints its result as a summary or with --json, not as CSV");
     if (options.wantsFit() && options.samples)
         usageError("--samples does not go with --fit");
-    if (options.wantsCounts() && options.intervalSeconds <= options.deadTimeSeconds)
+    if (options.wantsCounts() && options.practice.intervalSeconds <= options.practice.deadTimeSeconds)
         usageError("--dead-time must be shorter than --interval");
 }
 
@@ -201,8 +213,8 @@ PaintBoxSize parseSize(const std::string& text)
     const PaintBoxSize size{sizeComponent(view.substr(0, separator)),
                             separator == std::string_view::npos ? 0 : sizeComponent(view.substr(separator + 1))};
     if (size.width < 1 || size.height < 1)
-        usageError("--size wants two whole numbers from 1 to 10000, as in 1000x600, not \"" + visibleText(text) +
-                   "\"");
+        usageError("--size wants two whole numbers from 1 to " + std::to_string(maxPictureSide) + ", as in " +
+                   sizeText(Options{}.size) + ", not \"" + visibleText(text) + "\"");
     return size;
 }
 
@@ -229,13 +241,16 @@ Options parseOptions(int argc, char** argv)
         case optionMapPng: options.mapPngFile = fileName(code, optarg); break;
         case optionMapSvg: options.mapSvgFile = fileName(code, optarg); break;
         case optionCounts: options.countsFile = fileName(code, optarg); break;
-        case optionPeakCpm: options.peakCpm = decimalArgument(code, optarg, 0.001, 1e8); break;
-        case optionBackgroundCpm: options.backgroundCpm = decimalArgument(code, optarg, 0.0, 1e8); break;
-        case optionInterval: options.intervalSeconds = decimalArgument(code, optarg, 0.1, 36000.0); break;
-        case optionDeadTime: options.deadTimeSeconds = decimalArgument(code, optarg, 0.0, 0.1); break;
-        case optionSeed: options.seed = seedArgument(optarg); break;
+        case optionPeakCpm: options.practice.peakCpm = decimalArgument(code, optarg, 0.001, 1e8); break;
+        case optionBackgroundCpm: options.practice.backgroundCpm = decimalArgument(code, optarg, 0.0, 1e8); break;
+        case optionInterval: options.practice.intervalSeconds = decimalArgument(code, optarg, 0.1, 36000.0); break;
+        case optionDeadTime: options.practice.deadTimeSeconds = decimalArgument(code, optarg, 0.0, 0.1); break;
+        case optionSeed: options.practice.seed = seedArgument(optarg); break;
         case optionFit: options.fitFile = fileName(code, optarg); break;
-        case optionLoad: options.fitLoadMinutes = decimalArgument(code, optarg, 1.0, 45.0); break;
+        case optionLoad:
+            options.fitLoadMinutes =
+                decimalArgument(code, optarg, FitLoadRange::minMinutes, FitLoadRange::maxMinutes);
+            break;
         case optionBackground: options.measuredBackground = backgroundArgument(optarg); break;
         case optionColumns: options.columns = optarg; break;
         case optionLoadingEnded: options.loadingEnded = optarg; break;
@@ -267,63 +282,72 @@ Options parseOptions(int argc, char** argv)
     return options;
 }
 
-const char* usageText()
+const std::string& usageText()
 {
-    return "usage: velkora-sim [--json [--samples] | --csv | --csv-locale] [--png FILE] [--svg FILE]\n"
-           "                   [--halflife-png FILE] [--map-csv FILE] [--map-png FILE] [--map-svg FILE]\n"
-           "                   [--size WIDTHxHEIGHT] [--] [LOAD TOTAL POINT]\n"
-           "       velkora-sim --counts FILE [--peak-cpm N] [--background-cpm N] [--interval SECONDS]\n"
-           "                   [--dead-time SECONDS] [--seed N] [LOAD TOTAL POINT]\n"
-           "       velkora-sim --fit FILE [--json] [--load MINUTES] [--background COUNTS/MINUTES]\n"
-           "                   [--dead-time SECONDS] [--columns LIST] [--loading-ended TIMESTAMP]\n"
-           "                   [--fit-png FILE] [--fit-svg FILE] [LOAD TOTAL POINT]\n"
-           "       velkora-sim -h | --help | --version\n"
-           "\n"
-           "One run of the decay chain Po-218 -> Pb-214 -> Bi-214 without a window.\n"
-           "\n"
-           "  LOAD TOTAL POINT    loading time, observation time after loading and time\n"
-           "                      point in minutes, limited as the window limits them\n"
-           "                      (defaults 15 45 30); put -- before texts with a minus\n"
-           "  --json              the run's values as JSON\n"
-           "  --samples           with --json: every per-second beta sample too\n"
-           "  --csv               one row per second after loading, comma and dot\n"
-           "  --csv-locale        the same with the decimal separator of the regional\n"
-           "                      settings; where that is a comma, fields are split by ;\n"
-           "  --png FILE          the chart as the window draws it, as PNG\n"
-           "  --svg FILE          the same chart as SVG\n"
-           "  --halflife-png FILE the apparent half-life over the time after loading\n"
-           "  --map-csv FILE      the half-life map: for every loading time from 1 to 45\n"
-           "                      minutes and every minute after loading, the apparent\n"
-           "                      half-life and the normalised rate, at TOTAL (default\n"
-           "                      180); LOAD and POINT are not used\n"
-           "  --map-png FILE      the half-life map as a picture, PNG\n"
-           "  --map-svg FILE      the same picture as SVG\n"
-           "  --size WxH          the paint box size of the pictures (default 1000x600,\n"
-           "                      at most 10000 in either direction)\n"
-           "\n"
-           "Synthetic counts of LOAD and TOTAL, as a Geiger counter records them:\n"
-           "  --counts FILE       a CSV of start_minutes,end_minutes,counts after loading\n"
-           "  --peak-cpm N        the sample's count rate at its peak (default 500)\n"
-           "  --background-cpm N  the background in counts per minute (default 15)\n"
-           "  --interval SECONDS  the counting interval (default 60)\n"
-           "  --dead-time SECONDS the tube's dead time, non-paralysable (default 0)\n"
-           "  --seed N            the seed of the counts (default 1)\n"
-           "\n"
-           "The chain fitted to measured counts (CSV or TSV with a header; - for stdin):\n"
-           "  --fit FILE          loading time, peak rate and background with 68 %\n"
-           "                      intervals, the half-life at POINT, the goodness of fit\n"
-           "  --load MINUTES      the loading time, when it is known (1 to 45)\n"
-           "  --background C/MIN  a background measurement: C counts in MIN minutes\n"
-           "  --columns LIST      TIME,COUNTS or START,END,COUNTS: header names or numbers\n"
-           "  --loading-ended TIMESTAMP  the end of loading, for timestamp columns\n"
-           "  --fit-png FILE      the counts, the fitted chain and the residuals, as PNG\n"
-           "  --fit-svg FILE      the same picture as SVG\n"
-           "  -h, --help          this help\n"
-           "      --version       the version\n"
-           "\n"
-           "Exit status: 0 on success, 1 when an output cannot be written or the run\n"
-           "fails, 2 for a wrong call, a text that is not a whole number, or a\n"
-           "measurement that cannot be read or fitted.\n";
+    const SyntheticCountsSettings practice;
+    const auto& defaults = RunParameters::defaultTexts;
+    auto number = [](double x) { return boundText(x); };
+    static const std::string text =
+        "usage: velkora-sim [--json [--samples] | --csv | --csv-locale] [--png FILE] [--svg FILE]\n"
+        "                   [--halflife-png FILE] [--map-csv FILE] [--map-png FILE] [--map-svg FILE]\n"
+        "                   [--size WIDTHxHEIGHT] [--] [LOAD TOTAL POINT]\n"
+        "       velkora-sim --counts FILE [--peak-cpm N] [--background-cpm N] [--interval SECONDS]\n"
+        "                   [--dead-time SECONDS] [--seed N] [LOAD TOTAL POINT]\n"
+        "       velkora-sim --fit FILE [--json] [--load MINUTES] [--background COUNTS/MINUTES]\n"
+        "                   [--dead-time SECONDS] [--columns LIST] [--loading-ended TIMESTAMP]\n"
+        "                   [--fit-png FILE] [--fit-svg FILE] [LOAD TOTAL POINT]\n"
+        "       velkora-sim -h | --help | --version\n"
+        "\n"
+        "One run of the decay chain Po-218 -> Pb-214 -> Bi-214 without a window.\n"
+        "\n"
+        "  LOAD TOTAL POINT    loading time, observation time after loading and time\n"
+        "                      point in minutes, limited as the window limits them\n"
+        "                      (defaults " + std::string(defaults[0]) + " " + std::string(defaults[1]) + " " +
+        std::string(defaults[2]) + "); put -- before texts with a minus\n"
+        "  --json              the run's values as JSON\n"
+        "  --samples           with --json: every per-second beta sample too\n"
+        "  --csv               one row per second after loading, comma and dot\n"
+        "  --csv-locale        the same with the decimal separator of the regional\n"
+        "                      settings; where that is a comma, fields are split by ;\n"
+        "  --png FILE          the chart as the window draws it, as PNG\n"
+        "  --svg FILE          the same chart as SVG\n"
+        "  --halflife-png FILE the apparent half-life over the time after loading\n"
+        "  --map-csv FILE      the half-life map: for every loading time from " +
+        std::to_string(HalfLifeMap::firstLoadMinutes) + " to " + std::to_string(HalfLifeMap::lastLoadMinutes) + "\n"
+        "                      minutes and every minute after loading, the apparent\n"
+        "                      half-life and the normalised rate, at TOTAL (default\n"
+        "                      " + std::to_string(HalfLifeMap::defaultTotalMinutes) + "); LOAD and POINT are not used\n"
+        "  --map-png FILE      the half-life map as a picture, PNG\n"
+        "  --map-svg FILE      the same picture as SVG\n"
+        "  --size WxH          the paint box size of the pictures (default " + sizeText(Options{}.size) + ",\n"
+        "                      at most " + std::to_string(maxPictureSide) + " in either direction)\n"
+        "\n"
+        "Synthetic counts of LOAD and TOTAL, as a Geiger counter records them:\n"
+        "  --counts FILE       a CSV of start_minutes,end_minutes,counts after loading\n"
+        "  --peak-cpm N        the sample's count rate at its peak (default " + number(practice.peakCpm) + ")\n"
+        "  --background-cpm N  the background in counts per minute (default " + number(practice.backgroundCpm) + ")\n"
+        "  --interval SECONDS  the counting interval (default " + number(practice.intervalSeconds) + ")\n"
+        "  --dead-time SECONDS the tube's dead time, non-paralysable (default " + number(practice.deadTimeSeconds) +
+        ")\n"
+        "  --seed N            the seed of the counts (default " + std::to_string(practice.seed) + ")\n"
+        "\n"
+        "The chain fitted to measured counts (CSV or TSV with a header; - for stdin):\n"
+        "  --fit FILE          loading time, peak rate and background with 68 %\n"
+        "                      intervals, the half-life at POINT, the goodness of fit\n"
+        "  --load MINUTES      the loading time, when it is known (" + number(FitLoadRange::minMinutes) + " to " +
+        number(FitLoadRange::maxMinutes) + ")\n"
+        "  --background C/MIN  a background measurement: C counts in MIN minutes\n"
+        "  --columns LIST      TIME,COUNTS or START,END,COUNTS: header names or numbers\n"
+        "  --loading-ended TIMESTAMP  the end of loading, for timestamp columns\n"
+        "  --fit-png FILE      the counts, the fitted chain and the residuals, as PNG\n"
+        "  --fit-svg FILE      the same picture as SVG\n"
+        "  -h, --help          this help\n"
+        "      --version       the version\n"
+        "\n"
+        "Exit status: 0 on success, 1 when an output cannot be written or the run\n"
+        "fails, 2 for a wrong call, a text that is not a whole number, or a\n"
+        "measurement that cannot be read or fitted.\n";
+    return text;
 }
 
 } // namespace velkora::sim

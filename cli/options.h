@@ -2,6 +2,7 @@
 // velkora-sim's command line, parsed with getopt_long.
 
 #include "analysis/amplitude_fit.h"
+#include "analysis/synthetic_counts.h"
 #include "chart/chart_geometry.h"
 
 #include <cstdint>
@@ -26,14 +27,11 @@ struct Options {
     std::string mapSvgFile;
     PaintBoxSize size{1000, 600};
 
-    // Synthetic counts of LOAD TOTAL.
+    // Synthetic counts of LOAD TOTAL: the settings but the loading time and
+    // the total, which come from the texts. Its dead time is the tube's, for
+    // --counts and --fit alike.
     std::string countsFile;
-    double peakCpm = 500.0;
-    double backgroundCpm = 15.0;
-    double intervalSeconds = 60.0;
-    std::uint64_t seed = 1;
-    // Of the tube, for --counts and --fit.
-    double deadTimeSeconds = 0.0;
+    SyntheticCountsSettings practice;
 
     // The chain fitted to a measurement.
     std::string fitFile;
@@ -65,7 +63,7 @@ struct Options {
 Options parseOptions(int argc, char** argv);
 
 // The usage text for --help.
-const char* usageText();
+const std::string& usageText();
 
 // "WIDTHxHEIGHT", each 1 to 10000; throws Failure (exit code 2) otherwise.
 PaintBoxSize parseSize(const std::string& text);

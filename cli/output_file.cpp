@@ -1,7 +1,7 @@
 #include "cli/output_file.h"
 
 #include "cli/failure.h"
-#include "runtime/conversions.h"
+#include "runtime/visible_text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,7 +1,8 @@
 #include "cli/parameters.h"
 
 #include "model/field_texts.h"
-#include "runtime/conversions.h"
+#include "runtime/integer_text.h"
+#include "runtime/visible_text.h"
 
 #include <array>
 
@@ -11,7 +12,7 @@ LimitedRun limitedParameters(const std::vector<std::string>& texts)
 {
     LimitedRun result;
     RunParameters& p = result.parameters;
-    p.setFromTexts("15", "45", "30");
+    p.setDefaults();
     if (texts.size() != 3)
         return result;
     std::array<std::string, 3> fields;

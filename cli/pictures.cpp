@@ -4,10 +4,10 @@
 #include "chart/frame.h"
 #include "chart/halflife_chart.h"
 #include "chart/halflife_map_chart.h"
+#include "chart/svg_canvas.h"
 #include "cli/failure.h"
 #include "cli/raster_module.h"
-#include "platform/SvgCanvas.h"
-#include "runtime/conversions.h"
+#include "runtime/integer_text.h"
 
 namespace velkora::sim {
 

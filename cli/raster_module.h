@@ -2,7 +2,7 @@
 // Finds and loads the raster module, which brings the GUI toolkit, only when a
 // raster picture is asked for.
 
-#include "platform/RasterModuleInterface.h"
+#include "chart/raster_picture.h"
 
 namespace velkora::sim {
 

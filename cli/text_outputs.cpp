@@ -1,10 +1,12 @@
 #include "cli/text_outputs.h"
 
-#include "runtime/json_text.h"
 #include "model/exact_chain.h"
 #include "model/run_json.h"
-#include "runtime/conversions.h"
+#include "runtime/decimal_text.h"
 #include "runtime/floating_point.h"
+#include "runtime/integer_text.h"
+#include "runtime/json_text.h"
+#include "runtime/locale_separator.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,10 @@
 #include "model/decay_run.h"
 
 #include "model/instruction_set.h"
-#include "runtime/conversions.h"
+#include "runtime/decimal_text.h"
 #include "runtime/floating_point.h"
+#include "runtime/integer_text.h"
+#include "runtime/locale_separator.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "model/decay_runs.h"
 
 #include "model/decay_runs_lanes.h"
-#include "runtime/conversions.h"
 #include "runtime/floating_point.h"
+#include "runtime/integer_text.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,8 @@
 #include "model/halflife_map.h"
 
-#include "runtime/conversions.h"
+#include "runtime/decimal_text.h"
 #include "runtime/floating_point.h"
+#include "runtime/integer_text.h"
 
 #include <algorithm>
 #include <memory>
@@ -12,7 +13,7 @@ namespace velkora {
 RunParameters HalfLifeMap::runParameters(std::int32_t loadMinutes, std::int32_t totalMinutes)
 {
     RunParameters p;
-    p.setFromTexts("15", "45", "30");
+    p.setDefaults();
     p.setLimitedFromTexts(intToText(loadMinutes), intToText(totalMinutes), "1");
     return p;
 }

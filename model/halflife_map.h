@@ -18,6 +18,8 @@ public:
     static constexpr std::int32_t firstLoadMinutes = RunParameters::minLoadMinutes;
     static constexpr std::int32_t lastLoadMinutes = RunParameters::maxLoadMinutes;
     static constexpr std::int32_t loadCount = lastLoadMinutes - firstLoadMinutes + 1;
+    // The total where none is asked for: the longest observation the form allows.
+    static constexpr std::int32_t defaultTotalMinutes = RunParameters::maxTotalMinutes;
 
     // The cells of one loading time, minute 0 .. totalMinutes.
     struct Row {

@@ -1,6 +1,7 @@
 #include "model/run_json.h"
 
-#include "runtime/conversions.h"
+#include "runtime/decimal_text.h"
+#include "runtime/integer_text.h"
 
 namespace velkora {
 
@@ -23,15 +24,12 @@ void addRunFields(JsonObject& json, const RunParameters& p, const DecayRun& run,
     json.field("halfLifeText", jsonString(run.halfLifeText(separator)));
 }
 
-std::string betaSamplesJson(const DecayRun& run)
+JsonArray betaSamplesJson(const DecayRun& run)
 {
-    std::string list = "[";
-    for (std::size_t j = 0; j < run.sampleCount(); ++j) {
-        if (j > 0)
-            list += ",";
-        list += shortestText(run.betaSamples[j]);
-    }
-    return list + "]";
+    JsonArray list;
+    for (std::size_t j = 0; j < run.sampleCount(); ++j)
+        list.add(shortestText(run.betaSamples[j]));
+    return list;
 }
 
 } // namespace velkora

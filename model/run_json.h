@@ -17,6 +17,6 @@ namespace velkora {
 void addRunFields(JsonObject& json, const RunParameters& p, const DecayRun& run, char separator);
 
 // The samples 0 .. lastSampleIndex as a JSON array.
-std::string betaSamplesJson(const DecayRun& run);
+JsonArray betaSamplesJson(const DecayRun& run);
 
 } // namespace velkora

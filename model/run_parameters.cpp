@@ -1,6 +1,6 @@
 #include "model/run_parameters.h"
 
-#include "runtime/conversions.h"
+#include "runtime/integer_text.h"
 
 namespace velkora {
 

@@ -7,6 +7,7 @@
 //   pointSeconds = pointMinutes * 60 (32-bit product)
 //   pointLimit   = round((double(endSeconds) - loadSeconds) / 60.0 - 1.0)
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -24,6 +25,9 @@ struct RunParameters {
     static constexpr std::int32_t minTotalMinutes = 10;
     static constexpr std::int32_t maxTotalMinutes = 180;
 
+    // The texts that the three fields start with: LOAD, TOTAL and POINT.
+    static constexpr std::array<std::string_view, 3> defaultTexts = {"15", "45", "30"};
+
     std::int32_t loadMinutes = 0;
     std::int32_t totalMinutes = 0;
     std::int32_t pointMinutes = 0;
@@ -36,6 +40,9 @@ struct RunParameters {
     // values after it untouched.
     void setFromTexts(std::string_view loadText, std::string_view totalText,
                       std::string_view pointText);
+
+    // The values of the default texts, as after loading the form.
+    void setDefaults() { setFromTexts(defaultTexts[0], defaultTexts[1], defaultTexts[2]); }
 
     // Non-empty texts replace their values (empty ones keep the previous
     // value), then the limits are applied, upper bound first, the time point

@@ -1,8 +1,8 @@
 #include "platform/ErrorReport.h"
 
-#include "runtime/conversions.h"
 #include "runtime/error_report_text.h"
 #include "runtime/errors.h"
+#include "runtime/visible_text.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -82,8 +82,9 @@ void reportError(const QString& message)
                     QApplication::activeWindow());
     // A plain dialog: a title and a close box, no minimise or maximise buttons.
     box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QPushButton* ok = box.addButton(QStringLiteral("&OK"), QMessageBox::AcceptRole);
-    QPushButton* abort = box.addButton(QStringLiteral("Abort"), QMessageBox::RejectRole);
+    // OK with its mnemonic, Alt+O.
+    QPushButton* ok = box.addButton(QLatin1Char('&') + QString::fromUtf8(errorReportOk), QMessageBox::AcceptRole);
+    QPushButton* abort = box.addButton(QString::fromUtf8(errorReportAbort), QMessageBox::RejectRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok); // Esc and the close box go on, like OK
     box.exec();

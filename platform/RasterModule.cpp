@@ -1,8 +1,8 @@
 // The raster module: pictures on a QImage, drawn through RasterCanvas and
 // encoded as PNG by Qt, without a display.
 
+#include "chart/raster_picture.h"
 #include "platform/RasterCanvas.h"
-#include "platform/RasterModuleInterface.h"
 
 #include <QBuffer>
 #include <QByteArray>

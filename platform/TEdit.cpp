@@ -1,5 +1,7 @@
 #include "platform/TEdit.h"
 
+#include "model/field_texts.h"
+
 #include <QKeyEvent>
 
 namespace velkora {
@@ -11,7 +13,7 @@ void TEdit::keyPressEvent(QKeyEvent* event)
     if (numbersOnly_ && !event->text().isEmpty()) {
         const QChar typed = event->text().front();
         // Control characters (Ctrl+V, Backspace, ...) keep their function.
-        if (typed.isPrint() && !(typed >= QLatin1Char('0') && typed <= QLatin1Char('9'))) {
+        if (typed.isPrint() && !numbersOnlyAccepts(QString(typed).toStdString())) {
             event->accept();
             return;
         }

@@ -7,7 +7,8 @@ std::string errorReportText(std::string_view message)
     std::string text(message);
     if (text.empty() || text.back() != '.')
         text += '.';
-    return text + "\n\nPress OK to ignore and risk data corruption.\nPress Abort to kill the program.";
+    return text + "\n\nPress " + std::string(errorReportOk) + " to ignore and risk data corruption.\nPress " +
+           std::string(errorReportAbort) + " to kill the program.";
 }
 
 } // namespace velkora

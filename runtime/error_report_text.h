@@ -7,6 +7,10 @@
 
 namespace velkora {
 
+// The report's two buttons: the first goes on, the second ends the program.
+inline constexpr std::string_view errorReportOk = "OK";
+inline constexpr std::string_view errorReportAbort = "Abort";
+
 // "<message>.\n\nPress OK to ignore and risk data corruption.\nPress Abort to kill the program."
 // (the full stop only where the message does not end with one).
 std::string errorReportText(std::string_view message);

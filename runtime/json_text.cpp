@@ -1,5 +1,9 @@
 #include "runtime/json_text.h"
 
+#include "runtime/decimal_text.h"
+
+#include <cmath>
+
 namespace velkora {
 
 std::string jsonString(std::string_view text)
@@ -30,14 +34,45 @@ std::string jsonString(std::string_view text)
     return out;
 }
 
-void JsonObject::field(std::string_view name, const std::string& value)
+std::string jsonNumber(double x)
 {
-    if (out_.size() > 1)
-        out_ += ",";
-    out_ += "\n  \"";
-    out_ += name;
-    out_ += "\": ";
-    out_ += value;
+    return std::isfinite(x) ? shortestText(x) : std::string("null");
+}
+
+JsonArray& JsonArray::add(std::string_view value)
+{
+    if (!items_.empty())
+        items_ += separator();
+    items_ += value;
+    return *this;
+}
+
+JsonArray& JsonArray::append(const JsonArray& other)
+{
+    if (!other.items_.empty()) {
+        if (!items_.empty())
+            items_ += separator();
+        items_ += other.items_;
+    }
+    return *this;
+}
+
+JsonObject& JsonObject::field(std::string_view name, std::string_view value)
+{
+    const bool lines = layout_ == Layout::lines;
+    if (!fields_.empty())
+        fields_ += lines ? "," : ", ";
+    if (lines)
+        fields_ += "\n  ";
+    fields_ += jsonString(name);
+    fields_ += ": ";
+    fields_ += value;
+    return *this;
+}
+
+std::string JsonObject::text() const
+{
+    return layout_ == Layout::lines ? "{" + fields_ + "\n}\n" : "{" + fields_ + "}";
 }
 
 } // namespace velkora

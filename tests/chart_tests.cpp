@@ -1,10 +1,9 @@
 #include "chart/chart_texts.h"
 #include "chart/curve.h"
 #include "chart/frame.h"
-#include "runtime/conversions.h"
 #include "runtime/errors.h"
+#include "runtime/integer_text.h"
 #include "tests/recording_canvas.h"
-
 #include "tests/run_cache.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,10 @@
-#include "runtime/conversions.h"
+#include "runtime/decimal_text.h"
 #include "runtime/errors.h"
 #include "runtime/floating_point.h"
+#include "runtime/integer_text.h"
+#include "runtime/json_text.h"
+#include "runtime/locale_separator.h"
+#include "runtime/visible_text.h"
 #include "tests/exact_decimal.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +129,42 @@ TEST(VisibleText, WritesControlBytesAsHexEscapes)
     EXPECT_EQ(visibleText("a\tb\nc\x1f\x7f"), "a\\x09b\\x0ac\\x1f\\x7f");
     EXPECT_EQ(visibleText("15 \xc3\xa4 $1F \\"), "15 \xc3\xa4 $1F \\"); // printable and UTF-8 bytes stay
     EXPECT_EQ(visibleText(""), "");
+}
+
+TEST(JsonText, StringsEscapeQuotesBackslashesAndControlBytes)
+{
+    EXPECT_EQ(jsonString("a\"b\\c\n\t\x01\x7f"), "\"a\\\"b\\\\c\\n\\t\\u0001\\u007f\"");
+    EXPECT_EQ(jsonString("Zählrate"), "\"Zählrate\""); // UTF-8 passes
+    EXPECT_EQ(jsonNumber(0.1), "0.1");
+    EXPECT_EQ(jsonNumber(std::numeric_limits<double>::infinity()), "null");
+    EXPECT_EQ(jsonNumber(std::numeric_limits<double>::quiet_NaN()), "null");
+}
+
+TEST(JsonText, ObjectsAndArraysInEachLayout)
+{
+    JsonArray compact;
+    EXPECT_EQ(compact.text(), "[]");
+    compact.add("1").addString("x");
+    EXPECT_EQ(compact.text(), "[1,\"x\"]");
+    JsonArray spaced(JsonArray::Spacing::spaced);
+    spaced.addString("a").addString("b");
+    EXPECT_EQ(spaced.text(), "[\"a\", \"b\"]");
+
+    // An array goes on from another's values, empty ones included.
+    JsonArray joined;
+    joined.append(JsonArray()).append(compact).append(JsonArray()).append(JsonArray().add("2"));
+    EXPECT_EQ(joined.text(), "[1,\"x\",2]");
+
+    JsonObject inlined(JsonObject::Layout::inline_);
+    EXPECT_EQ(inlined.text(), "{}");
+    inlined.field("value", "1").field("low", "null");
+    EXPECT_EQ(inlined.text(), "{\"value\": 1, \"low\": null}");
+
+    JsonObject lines;
+    EXPECT_EQ(lines.text(), "{\n}\n");
+    lines.field("a\"b", "true").field("list", compact).field("estimate", inlined);
+    EXPECT_EQ(lines.text(), "{\n  \"a\\\"b\": true,\n  \"list\": [1,\"x\"],\n"
+                            "  \"estimate\": {\"value\": 1, \"low\": null}\n}\n");
 }
 
 TEST(IntToText, PlainDecimalDigits)

@@ -1,6 +1,6 @@
 #include "chart/curve.h"
 #include "chart/frame.h"
-#include "platform/SvgCanvas.h"
+#include "chart/svg_canvas.h"
 #include "tests/recording_canvas.h"
 
 #include <gtest/gtest.h>

@@ -2,13 +2,14 @@
 // command, failure reports and the kept picture.
 
 #include "chart/canvas.h"
+#include "model/run_parameters.h"
 #include "platform/ErrorReport.h"
 #include "platform/TButton.h"
 #include "platform/TEdit.h"
 #include "platform/TLabel.h"
 #include "platform/TPaintBox.h"
-#include "runtime/conversions.h"
 #include "runtime/floating_point.h"
+#include "runtime/locale_separator.h"
 #include "window/Unit_Velkora_win.h"
 
 #include <QAccessible>
@@ -123,8 +124,11 @@ private slots:
         QVERIFY(!form->Button2->isDefault());
 
         const std::pair<TEdit*, const char*> fields[] = {{form->Edit1, "15"}, {form->Edit2, "45"}, {form->Edit3, "30"}};
-        for (const auto& [field, text] : fields) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            const auto& [field, text] = fields[i];
             QCOMPARE(field->text(), QString::fromLatin1(text));
+            // The form description agrees with the model's defaults, which velkora-sim and the page start from.
+            QCOMPARE(field->text().toStdString(), std::string(RunParameters::defaultTexts[i]));
             QVERIFY(field->numbersOnly());
             QCOMPARE(field->size(), QSize(82, 23));
         }

@@ -1,10 +1,10 @@
 // The page's entry points for the half-life map: the rows that its workers
-// deliver, the picture with a chosen cell, the cell under a pointer and its
-// text, and the CSV of velkora-sim --map-csv.
+// deliver, the picture with the chosen cell, the cell under a pointer, the
+// keys that move from cell to cell, and the CSV of velkora-sim --map-csv.
 
 #include "chart/halflife_map_chart.h"
 #include "model/decay_run.h"
-#include "runtime/conversions.h"
+#include "runtime/integer_text.h"
 #include "web/map_rows.h"
 #include "web/module_json.h"
 #include "web/page_state.h"
@@ -14,8 +14,10 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -31,10 +33,29 @@ void addCell(JsonObject& json, const HalfLifeMap& map, HalfLifeMapCell cell, cha
     json.field("minute", std::to_string(cell.minutes));
     json.field("text", jsonString(web::page_texts::cellDescription(cell.loadMinutes, cell.minutes,
                                                                    halfLifeTextFor(halfLife.value_or(0.0), separator))));
-    json.field("fieldTexts", "[" + jsonString(intToText(cell.loadMinutes)) + "," +
-                                 jsonString(intToText(map.totalMinutes())) + "," +
-                                 jsonString(intToText(cell.minutes)) + "]");
+    json.field("fieldTexts", JsonArray()
+                                 .addString(intToText(cell.loadMinutes))
+                                 .addString(intToText(map.totalMinutes()))
+                                 .addString(intToText(cell.minutes)));
 }
+
+// What a key does on the map: moves the chosen cell by so many loading
+// times and minutes, or chooses it into the form.
+struct MapKey {
+    std::string_view name;
+    long long loads;
+    long long minutes;
+    bool chooses;
+};
+
+constexpr long long toTheEnd = std::numeric_limits<std::int32_t>::max();
+
+constexpr MapKey mapKeys[] = {
+    {"ArrowLeft", 0, -1, false}, {"ArrowRight", 0, 1, false},      {"ArrowUp", 1, 0, false},
+    {"ArrowDown", -1, 0, false}, {"PageUp", 0, 10, false},         {"PageDown", 0, -10, false},
+    {"Home", 0, -toTheEnd, false}, {"End", 0, toTheEnd, false},   {"Enter", 0, 0, true},
+    {" ", 0, 0, true},
+};
 
 } // namespace
 
@@ -50,22 +71,23 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_map_add_rows(const double* block, int d
         for (HalfLifeMap::Row& row : web::decodeMapRows(block, static_cast<std::size_t>(std::max(doubles, 0))))
             state.mapRows.push_back(std::move(row));
         if (state.mapRows.size() == static_cast<std::size_t>(HalfLifeMap::loadCount)) {
-            state.map.emplace(web::page_texts::mapTotalMinutes, std::move(state.mapRows));
+            state.map.emplace(HalfLifeMap::defaultTotalMinutes, std::move(state.mapRows));
             state.mapRows.clear();
+            state.markCase();
         }
     } catch (const std::invalid_argument& error) {
         state.mapRows.clear();
         json.field("error", jsonString(error.what()));
     }
     json.field("rows", std::to_string(state.map ? HalfLifeMap::loadCount : static_cast<int>(state.mapRows.size())));
-    json.field("complete", state.map ? "true" : "false");
+    json.field("complete", jsonBool(state.map.has_value()));
     return answer(json);
 }
 
 // The map for a box of this size in CSS pixels, drawn for `ratio` device
-// pixels to each, with a frame around the cell (load, minute) where load is
-// not 0 (see picture.h). Before the map is whole, the form's colour only.
-EMSCRIPTEN_KEEPALIVE const char* velkora_map_draw(int width, int height, double ratio, int load, int minute)
+// pixels to each, with a frame around the chosen cell (see picture.h).
+// Before the map is whole, the form's colour only.
+EMSCRIPTEN_KEEPALIVE const char* velkora_map_draw(int width, int height, double ratio)
 {
     const web::PageState& state = web::pageState();
     JsonObject json;
@@ -79,8 +101,8 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_map_draw(int width, int height, double 
     web::keepPicture(map, {width, height}, ratio,
                      [&](Canvas& canvas) { drawHalfLifeMap(canvas, {width, height}, *state.map); });
     web::addPicture(json, map, [&](Canvas& canvas) {
-        if (load != 0)
-            drawHalfLifeMapSelection(canvas, {width, height}, state.map->totalMinutes(), {load, minute});
+        if (state.chosenCell)
+            drawHalfLifeMapSelection(canvas, {width, height}, state.map->totalMinutes(), *state.chosenCell);
     });
     return answer(json);
 }
@@ -97,17 +119,28 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_map_cell_at(int width, int height, int 
     return answer(json);
 }
 
-// The cell at this loading time and minute, each brought into the map's
-// range, as the arrow keys move from cell to cell (see addCell).
-EMSCRIPTEN_KEEPALIVE const char* velkora_map_cell(int load, int minute, int separator)
+// A key pressed on the map (KeyboardEvent.key): an arrow, PageUp, PageDown,
+// Home or End moves the chosen cell, from the form's case where none is
+// chosen, and answers {"moved": true} with the new cell (see addCell); Enter
+// and Space answer {"chooses": true} with the cell to choose into the form.
+// Any other key, or a map that is not whole yet, gives {}.
+EMSCRIPTEN_KEEPALIVE const char* velkora_map_key(const char* key, int separator)
 {
-    const web::PageState& state = web::pageState();
+    web::PageState& state = web::pageState();
     JsonObject json;
-    if (state.map) {
-        const HalfLifeMapCell cell{std::clamp(load, HalfLifeMap::firstLoadMinutes, HalfLifeMap::lastLoadMinutes),
-                                   std::clamp(minute, 0, state.map->totalMinutes())};
-        addCell(json, *state.map, cell, static_cast<char>(separator));
+    const auto found = std::find_if(std::begin(mapKeys), std::end(mapKeys),
+                                    [key](const MapKey& k) { return k.name == key; });
+    if (!state.map || found == std::end(mapKeys))
+        return answer(json);
+    const HalfLifeMapCell from = state.keyCell();
+    const HalfLifeMapCell cell = state.clampedCell(from.loadMinutes + found->loads, from.minutes + found->minutes);
+    if (found->chooses) {
+        json.field("chooses", "true");
+    } else {
+        state.chosenCell = cell;
+        json.field("moved", "true");
     }
+    addCell(json, *state.map, cell, static_cast<char>(separator));
     return answer(json);
 }
 

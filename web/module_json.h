@@ -2,10 +2,10 @@
 // What every entry point of the page's module answers with: a JSON text that
 // lives until the next call, and an error as the window's report shows it.
 
-#include "runtime/conversions.h"
 #include "runtime/error_report_text.h"
 #include "runtime/errors.h"
 #include "runtime/json_text.h"
+#include "runtime/visible_text.h"
 
 #include <string>
 

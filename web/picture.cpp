@@ -79,7 +79,7 @@ Drawn drawPicture(PaintBoxSize size, double ratio, const std::function<void(Canv
         if (json)
             addError(*json, error);
     }
-    return {{size, ratio, picture.takePixels(), picture.cellsList()}, width, height};
+    return {{size, ratio, picture.takePixels(), picture.cells()}, width, height};
 }
 
 void handOver(JsonObject& json, Drawn drawn)
@@ -90,7 +90,7 @@ void handOver(JsonObject& json, Drawn drawn)
     json.field("width", std::to_string(drawn.width));
     json.field("height", std::to_string(drawn.height));
     json.field("pixels", std::to_string(reinterpret_cast<std::uintptr_t>(pixels.data())));
-    json.field("textCells", "[" + drawn.picture.cells + "]");
+    json.field("textCells", drawn.picture.cells);
 }
 
 } // namespace

@@ -29,7 +29,7 @@ struct KeptPicture {
     PaintBoxSize size;
     double ratio = 0.0;
     std::vector<std::uint32_t> pixels;
-    std::string cells; // the texts' cells, as "textCells" lists them, without the brackets
+    JsonArray cells; // the texts' cells, as "textCells" lists them
 
     bool holds(PaintBoxSize s, double r) const { return s.width == size.width && s.height == size.height && r == ratio; }
 };

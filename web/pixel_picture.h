@@ -37,10 +37,10 @@ public:
     }
 
     // Starting from pixels and text cells drawn before, of this size.
-    PixelPicture(int width, int height, std::vector<std::uint32_t> pixels, const std::string& cells,
+    PixelPicture(int width, int height, std::vector<std::uint32_t> pixels, JsonArray cells,
                  TextRasteriser* texts = nullptr)
         : PixelCanvas(width, height, PixelLayout::rgbaBytes), pixels_(std::move(pixels)), rasteriser_(texts),
-          cells_("[" + cells)
+          cells_(std::move(cells))
     {
         pixels_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     }
@@ -53,16 +53,19 @@ public:
             if (cell.size() == static_cast<std::size_t>(cellWidth) * static_cast<std::size_t>(cellHeight))
                 put(cell, x, y, cellWidth, cellHeight);
         }
-        cells_ += cells_.size() > 1 ? "," : "";
-        cells_ += "[" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(cellWidth) + "," +
-                  std::to_string(cellHeight) + "]";
+        cells_.add(JsonArray()
+                       .add(std::to_string(x))
+                       .add(std::to_string(y))
+                       .add(std::to_string(cellWidth))
+                       .add(std::to_string(cellHeight))
+                       .text());
     }
 
     const std::uint32_t* pixels() const { return pixels_.data(); }
     std::vector<std::uint32_t> takePixels() { return std::move(pixels_); }
-    std::string cellsJson() const { return cells_ + "]"; }
-    // The cells without the brackets, to go on from.
-    std::string cellsList() const { return cells_.substr(1); }
+    std::string cellsJson() const { return cells_.text(); }
+    // The cells, to go on from.
+    const JsonArray& cells() const { return cells_; }
 
 protected:
     std::uint32_t* row(int y) override { return pixels_.data() + static_cast<std::size_t>(y) * width(); }
@@ -82,7 +85,7 @@ private:
 
     std::vector<std::uint32_t> pixels_;
     TextRasteriser* rasteriser_;
-    std::string cells_ = "[";
+    JsonArray cells_;
 };
 
 } // namespace velkora

@@ -12,10 +12,12 @@
 #include "model/field_texts.h"
 #include "model/run_json.h"
 #include "model/run_parameters.h"
-#include "runtime/conversions.h"
+#include "runtime/error_report_text.h"
 #include "runtime/errors.h"
 #include "runtime/floating_point.h"
+#include "runtime/integer_text.h"
 #include "runtime/json_text.h"
+#include "runtime/locale_separator.h"
 #include "web/module_json.h"
 #include "web/page_state.h"
 #include "web/page_texts.h"
@@ -24,6 +26,7 @@
 #include <emscripten/emscripten.h>
 
 #include <string>
+#include <string_view>
 
 using namespace velkora;
 using web::addError;
@@ -43,16 +46,44 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_form_texts()
     JsonObject json;
     json.field("title", jsonString(form_texts::title));
     json.field("chain", jsonString(form_texts::chain));
-    json.field("captions", "[" + jsonString(form_texts::loadCaption) + "," + jsonString(form_texts::totalCaption) + "," +
-                               jsonString(form_texts::pointCaption) + "]");
-    json.field("defaults", "[" + jsonString(form_texts::loadDefault) + "," + jsonString(form_texts::totalDefault) + "," +
-                               jsonString(form_texts::pointDefault) + "]");
+    json.field("captions", JsonArray()
+                               .addString(form_texts::loadCaption)
+                               .addString(form_texts::totalCaption)
+                               .addString(form_texts::pointCaption));
+    JsonArray defaults;
+    for (std::string_view text : RunParameters::defaultTexts)
+        defaults.addString(text);
+    json.field("defaults", defaults);
     json.field("button", jsonString(form_texts::button));
     json.field("halfLifeCaption", jsonString(form_texts::halfLifeCaption));
     json.field("chartName", jsonString(form_texts::chartName));
     json.field("chartTitle", jsonString(std::string(chart_texts::title)));
+    // The colours and the font of the form and its charts.
+    json.field("formColour", std::to_string(colors::form.bgr));
+    json.field("chartFont", JsonObject(JsonObject::Layout::inline_)
+                                .field("family", jsonString(chart_font::family))
+                                .field("pixelSize", std::to_string(chart_font::pixelSize))
+                                .field("ink", std::to_string(chart_font::ink.bgr)));
+    // The error report's buttons, as the window's dialog has them.
+    json.field("reportButtons", JsonArray().addString(errorReportOk).addString(errorReportAbort));
     web::page_texts::add(json);
     return answer(json);
+}
+
+// The decimal separator for the decimal mark of the browser's language
+// (UTF-8), one 8-bit character as the desktop takes its locale's.
+EMSCRIPTEN_KEEPALIVE int velkora_separator(const char* decimalMark)
+{
+    return static_cast<unsigned char>(separatorFromLocaleText(decimalMark));
+}
+
+// Whether a field takes this text typed from the keyboard (pasted or dropped
+// text is not filtered, as in the window): field 0, 1 or 2.
+EMSCRIPTEN_KEEPALIVE int velkora_typed_accepted(int field, const char* text)
+{
+    const bool numbersOnly[] = {form_texts::loadNumbersOnly, form_texts::totalNumbersOnly,
+                                form_texts::pointNumbersOnly};
+    return field < 0 || field > 2 || !numbersOnly[field] || numbersOnlyAccepts(text) ? 1 : 0;
 }
 
 // The chart of the last run as the window draws it, for a paint box of this
@@ -98,17 +129,20 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_compute(const char* load, const char* t
 {
     JsonObject json;
     const std::string taken[3] = {fieldTextAsTaken(load), fieldTextAsTaken(total), fieldTextAsTaken(point)};
-    json.field("takenTexts", "[" + jsonString(taken[0]) + "," + jsonString(taken[1]) + "," + jsonString(taken[2]) + "]");
+    json.field("takenTexts", JsonArray().addString(taken[0]).addString(taken[1]).addString(taken[2]));
     try {
         web::PageState& state = web::pageState();
         RunParameters& p = state.parameters;
         const LimitedMinutes limited = p.setLimitedFromTexts(taken[0], taken[1], taken[2]);
-        json.field("fieldTexts", "[" + jsonString(intToText(limited.loadMinutes)) + "," +
-                                     jsonString(intToText(limited.totalMinutes)) + "," +
-                                     jsonString(intToText(limited.pointMinutes)) + "]");
+        json.field("fieldTexts", JsonArray()
+                                     .addString(intToText(limited.loadMinutes))
+                                     .addString(intToText(limited.totalMinutes))
+                                     .addString(intToText(limited.pointMinutes)));
         DecayRun& run = state.run;
         run.simulateDecay(p);
         state.hasRun = true;
+        state.shownCase = limited;
+        state.markCase();
         run.estimateHalfLife();
         const std::string halfLifeText = run.halfLifeText(static_cast<char>(separator));
         addRunFields(json, p, run, static_cast<char>(separator));

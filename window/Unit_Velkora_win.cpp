@@ -6,7 +6,7 @@
 #include "model/field_texts.h"
 #include "platform/ControlGeometry.h"
 #include "platform/ErrorReport.h"
-#include "runtime/conversions.h"
+#include "runtime/integer_text.h"
 
 namespace velkora {
 

@@ -263,8 +263,8 @@ TEST(ChainFit, AnyDataGiveEstimatesInsideTheirIntervalsOrAReason)
                 EXPECT_LE(e->low, e->value + 1e-9 * std::max(1.0, e->value)) << set;
                 EXPECT_GE(e->high, e->value - 1e-9 * std::max(1.0, e->value)) << set;
             }
-            EXPECT_GE(fit.loadMinutes.low, minLoadMinutes);
-            EXPECT_LE(fit.loadMinutes.high, maxLoadMinutes);
+            EXPECT_GE(fit.loadMinutes.low, FitLoadRange::minMinutes);
+            EXPECT_LE(fit.loadMinutes.high, FitLoadRange::maxMinutes);
             EXPECT_GE(fit.peakCpm.low, 0.0);
             EXPECT_GE(fit.backgroundCpm.low, 0.0);
             EXPECT_TRUE(std::isfinite(fit.deviance) && fit.deviance >= -1e-9);

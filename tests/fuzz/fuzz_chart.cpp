@@ -9,9 +9,9 @@
 #include "model/decay_run.h"
 #include "model/halflife_map.h"
 #include "model/run_parameters.h"
-#include "runtime/conversions.h"
 #include "runtime/errors.h"
 #include "runtime/floating_point.h"
+#include "runtime/integer_text.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -2,7 +2,7 @@
 // arithmetic, and the shape of its text: an optional minus, the integer digits
 // without leading zeros, the separator, one digit.
 
-#include "runtime/conversions.h"
+#include "runtime/decimal_text.h"
 #include "tests/exact_decimal.h"
 
 #include <cmath>

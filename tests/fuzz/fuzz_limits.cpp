@@ -6,8 +6,8 @@
 // unlimited values, it and those after it keep theirs, nothing is derived.
 
 #include "model/run_parameters.h"
-#include "runtime/conversions.h"
 #include "runtime/errors.h"
+#include "runtime/integer_text.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -3,7 +3,7 @@
 // blank for space-likes only, "." for anything else or nothing); for any bytes
 // an answer that is one 7-bit character.
 
-#include "runtime/conversions.h"
+#include "runtime/locale_separator.h"
 
 #include <cstdint>
 #include <cstdlib>

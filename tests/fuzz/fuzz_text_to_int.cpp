@@ -3,8 +3,8 @@
 // magnitude within the 64-bit range, the low 32 bits as the value; a rejected
 // text gives its quoted message, NUL bytes included.
 
-#include "runtime/conversions.h"
 #include "runtime/errors.h"
+#include "runtime/integer_text.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -150,6 +150,8 @@ async function main() {
       check(await resultText(page) === expected, `${language}: result ${await resultText(page)}, not ${expected}`);
       check(await bluePixels(page) > 200, `${language}: no curve on the chart`);
       check(JSON.stringify(await fieldValues(page)) === '["15","45","30"]', `${language}: default fields`);
+      const background = await page.$eval('body', (b) => getComputedStyle(b).backgroundColor);
+      check(background === 'rgb(207, 217, 204)', `${language}: the form's colour is ${background}`);
       await page.screenshot({ path: path.join(outDir, `defaults-${language}.png`) });
     }
 
@@ -186,6 +188,8 @@ async function main() {
       const expected = report(simulate(['20', 'vier', '30']).error);
       check(await page.$eval('#error-text', (p) => p.textContent) === expected, `${way}: dialog text`);
       check(await page.evaluate(() => document.activeElement.id) === 'error-ok', `${way}: OK is not the default`);
+      const buttons = await page.$$eval('#error-dialog button', (all) => all.map((b) => b.textContent));
+      check(JSON.stringify(buttons) === '["OK","Abort"]', `${way}: the dialog's buttons ${buttons}`);
       if (way === 'ok')
         await page.keyboard.press('Enter');
       else if (way === 'escape')
@@ -337,6 +341,12 @@ async function main() {
       await mapped.keyboard.press('Enter');
       check(JSON.stringify(await fieldValues(mapped)) === JSON.stringify(expected), `Enter on the map: ${await fieldValues(mapped)}`);
       check(await resultText(mapped) === simulate(expected).halfLife, 'Enter on the map: the result');
+      // End and Home go to the ends of the chosen loading time's row, PageDown ten minutes back.
+      for (const [key, minute] of [['End', '180'], ['PageDown', '170'], ['Home', '0'], ['ArrowLeft', '0']]) {
+        await mapped.keyboard.press(key);
+        const at = cellOf(await cellText());
+        check(at && at.load === expected[0] && at.minute === minute, `${key} on the map: ${await cellText()}`);
+      }
       await mapped.screenshot({ path: path.join(outDir, 'map-chosen.png'), fullPage: true });
     }
 

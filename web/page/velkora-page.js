@@ -1,6 +1,7 @@
-// The page: every text, limit, message, number and picture comes from the
-// program's C++ (the module above); this script only moves them between the
-// module, its map workers and the page.
+// The page: every text, limit, message, number, colour, rule and picture
+// comes from the program's C++ (the module above), which also keeps the
+// page's state; this script only moves them between the module, its map
+// workers and the page.
 'use strict';
 (function () {
   const $ = (id) => document.getElementById(id);
@@ -8,17 +9,15 @@
   let module = null;
   let texts = null;
   let command = null;
-  // The map's chosen cell, {load, minute}, or null; the map is whole when mapReady.
-  let chosenCell = null;
+  // Whether the workers' map has reached the module.
   let mapReady = false;
-  // The last computed case, as the module answered it.
-  let lastCase = null;
 
-  // The decimal separator of the browser's language, as the desktop takes its locale's.
+  // The decimal separator of the browser's language, mapped by the module
+  // as the desktop maps its locale's.
   function separator() {
-    const parts = new Intl.NumberFormat(navigator.language || 'de').formatToParts(1.5);
+    const parts = new Intl.NumberFormat(navigator.language || undefined).formatToParts(0.5);
     const decimal = parts.find((p) => p.type === 'decimal');
-    return (decimal && decimal.value.length === 1 ? decimal.value : '.').charCodeAt(0);
+    return command.separatorOf(decimal ? decimal.value : '');
   }
 
   function colour(bgr) {
@@ -62,7 +61,7 @@
   let measured = null; // the last text measured, which is then rendered
   function measureTextCell(text, ratio) {
     if (ratio !== textRatio) {
-      textContext.font = `${12 * ratio}px "DejaVu Sans", Verdana, sans-serif`;
+      textContext.font = `${texts.chartFont.pixelSize * ratio}px ${texts.chartFont.family}`;
       textContext.textBaseline = 'alphabetic';
       textRatio = ratio;
     }
@@ -84,7 +83,7 @@
     }
     textContext.fillStyle = colour(brush);
     textContext.fillRect(0, 0, width, height);
-    textContext.fillStyle = '#000';
+    textContext.fillStyle = colour(texts.chartFont.ink);
     textContext.fillText(text, 0, ascent);
     module.HEAPU8.set(textContext.getImageData(0, 0, width, height).data, address);
   }
@@ -104,8 +103,7 @@
 
   function paintMap() {
     if (module && mapReady)
-      paintPicture($('map'), (w, h, r) => command.drawMap(w, h, r, chosenCell ? chosenCell.load : 0,
-                                                          chosenCell ? chosenCell.minute : 0));
+      paintPicture($('map'), (w, h, r) => command.drawMap(w, h, r));
   }
 
   function describe(result) {
@@ -131,7 +129,6 @@
     $('result').value = result.halfLifeText;
     describe(result);
     paintChart();
-    lastCase = result;
     showInAddress();
     // The chart first; the half-life over time and the map follow in the next frame.
     paintBesides();
@@ -146,17 +143,9 @@
       besidesPending = false;
       const start = performance.now();
       paintHalfLife();
-      markCase();
+      paintMap();
       performance.measure('velkora-besides', { start, end: performance.now() });
     });
-  }
-
-  // The map shows where the form's last case lies on it, if it does.
-  function markCase() {
-    const total = lastCase ? Number(lastCase.totalMinutes) : 0;
-    const [load, minute] = lastCase ? [Number(lastCase.loadMinutes), Number(lastCase.pointMinutes)] : [0, 0];
-    chosenCell = mapReady && total === texts.mapTotalMinutes && minute <= total ? { load, minute } : null;
-    paintMap();
   }
 
   function showError(report) {
@@ -170,7 +159,6 @@
   // The state after loading: the form's defaults and their chart, as a restarted program would show.
   function restart() {
     command.reset();
-    lastCase = null;
     texts.defaults.forEach((text, i) => { fields[i].value = text; });
     compute();
   }
@@ -196,30 +184,17 @@
                                         Math.floor(event.clientY - box.top), separator()));
   }
 
+  // The module says what a key does: move the chosen cell, or choose it.
   function onMapKey(event) {
-    if (!mapReady)
-      return;
-    // From the chosen cell, or from the form's case where it is not on the map.
-    const from = lastCase ? [lastCase.loadMinutes, lastCase.pointMinutes] : [texts.defaults[0], texts.defaults[2]];
-    const at = chosenCell || { load: Number(from[0]), minute: Number(from[1]) };
-    const moves = {
-      ArrowLeft: [0, -1], ArrowRight: [0, 1], ArrowUp: [1, 0], ArrowDown: [-1, 0],
-      PageUp: [0, 10], PageDown: [0, -10], Home: [0, -Infinity], End: [0, Infinity],
-    };
-    if (event.key === 'Enter' || event.key === ' ') {
+    const answer = JSON.parse(command.mapKey(event.key, separator()));
+    if (answer.chooses) {
       event.preventDefault();
-      chooseCell(JSON.parse(command.mapCell(at.load, at.minute, separator())));
-      return;
+      chooseCell(answer);
+    } else if (answer.moved) {
+      event.preventDefault();
+      showCell(answer);
+      paintMap();
     }
-    const move = moves[event.key];
-    if (!move)
-      return;
-    event.preventDefault();
-    const minute = Math.max(-1, Math.min(1e6, at.minute + move[1]));
-    const cell = JSON.parse(command.mapCell(at.load + move[0], minute, separator()));
-    chosenCell = { load: Number(cell.load), minute: Number(cell.minute) };
-    showCell(cell);
-    paintMap();
   }
 
   // The map in workers, one per core (at least two, at most four), each with
@@ -257,7 +232,7 @@
     const workerMilliseconds = [];
     let delivered = 0;
     workers.forEach((worker, k) => {
-      worker.onerror = (event) => { event.preventDefault(); fail(event.message || 'Worker'); };
+      worker.onerror = (event) => { event.preventDefault(); fail(event.message || texts.mapWorkerFault); };
       worker.onmessage = ({ data }) => {
         if (data.error !== undefined) {
           fail(data.error);
@@ -292,7 +267,7 @@
     link.download = texts.mapCsvFile;
     link.textContent = texts.mapCsv;
     link.hidden = false;
-    markCase();
+    paintMap();
     performance.mark('velkora-map');
     document.body.dataset.mapMilliseconds = milliseconds.toFixed(1);
     document.body.dataset.mapWorkerMilliseconds = workerMilliseconds.map((t) => t.toFixed(1)).join(' ');
@@ -310,13 +285,19 @@
       drawHalfLife: m.cwrap('velkora_draw_halflife', 'string', ['number', 'number', 'number']),
       reset: m.cwrap('velkora_reset', null, []),
       mapAddRows: m.cwrap('velkora_map_add_rows', 'string', ['number', 'number']),
-      drawMap: m.cwrap('velkora_map_draw', 'string', ['number', 'number', 'number', 'number', 'number']),
+      drawMap: m.cwrap('velkora_map_draw', 'string', ['number', 'number', 'number']),
       mapCellAt: m.cwrap('velkora_map_cell_at', 'string', ['number', 'number', 'number', 'number', 'number']),
-      mapCell: m.cwrap('velkora_map_cell', 'string', ['number', 'number', 'number']),
+      mapKey: m.cwrap('velkora_map_key', 'string', ['string', 'number']),
+      typedAccepted: m.cwrap('velkora_typed_accepted', 'number', ['number', 'string']),
+      separatorOf: m.cwrap('velkora_separator', 'number', ['string']),
       mapCsv: m.cwrap('velkora_map_csv', 'number', []),
     };
     texts = JSON.parse(m.ccall('velkora_form_texts', 'string', [], []));
     document.title = texts.title;
+    document.documentElement.style.setProperty('--form', colour(texts.formColour));
+    $('error-title').textContent = texts.errorHeading;
+    $('error-ok').textContent = texts.reportButtons[0];
+    $('error-abort').textContent = texts.reportButtons[1];
     $('title').textContent = texts.title;
     $('chain').textContent = texts.chain;
     ['load-caption', 'total-caption', 'point-caption'].forEach((id, i) => { $(id).textContent = texts.captions[i]; });
@@ -342,12 +323,13 @@
     computeMap();
   }
 
-  // Digits only, as the window's fields take them from the keyboard; pasted text passes, as there.
-  for (const field of fields)
+  // Typed text as the window's fields take it from the keyboard; pasted text passes, as there.
+  fields.forEach((field, i) => {
     field.addEventListener('beforeinput', (event) => {
-      if (event.inputType === 'insertText' && event.data && /[^0-9]/.test(event.data))
+      if (command && event.inputType === 'insertText' && event.data && !command.typedAccepted(i, event.data))
         event.preventDefault();
     });
+  });
   $('compute').addEventListener('click', compute);
   $('error-ok').addEventListener('click', () => $('error-dialog').close());
   $('error-abort').addEventListener('click', () => {

@@ -1,4 +1,4 @@
-#include "platform/SvgCanvas.h"
+#include "chart/svg_canvas.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -84,7 +84,8 @@ std::string SvgCanvas::document() const
     doc += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width_) + "\" height=\"" +
            std::to_string(height_) + "\" viewBox=\"0 0 " + std::to_string(width_) + " " +
            std::to_string(height_) + "\" style=\"background:" + hexColor(background_) +
-           "\" font-family=\"DejaVu Sans, Verdana, sans-serif\" font-size=\"12px\" fill=\"#000000\"" +
+           "\" font-family=\"" + std::string(chart_font::family) + "\" font-size=\"" +
+           std::to_string(chart_font::pixelSize) + "px\" fill=\"" + hexColor(chart_font::ink) + "\"" +
            " xml:space=\"preserve\" shape-rendering=\"crispEdges\">\n";
     // The text cell behind the characters, in the brush colour of each text.
     doc += "<defs>\n";

@@ -1,0 +1,23 @@
+#include "runtime/visible_text.h"
+
+namespace velkora {
+
+std::string visibleText(std::string_view text)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string visible;
+    visible.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            visible += "\\x";
+            visible += hex[byte >> 4];
+            visible += hex[byte & 0xF];
+        } else {
+            visible += c;
+        }
+    }
+    return visible;
+}
+
+} // namespace velkora
