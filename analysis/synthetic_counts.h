@@ -10,14 +10,16 @@
 // of them; the recorded count is drawn as a Poisson count of that mean.
 
 #include "analysis/count_interval.h"
+#include "model/run_parameters.h"
 
 #include <cstdint>
 
 namespace velkora {
 
 struct SyntheticCountsSettings {
-    double loadMinutes = 15.0;
-    double totalMinutes = 45.0;
+    // The form's defaults, where velkora-sim's texts do not give them.
+    double loadMinutes = RunParameters::defaultMinutes(0);
+    double totalMinutes = RunParameters::defaultMinutes(1);
     double peakCpm = 500.0;
     double backgroundCpm = 15.0;
     double intervalSeconds = 60.0;

@@ -19,7 +19,7 @@ using namespace velkora;
 void drawWholeChart(benchmark::State& state)
 {
     RunParameters p;
-    p.setFromTexts("15", "45", "30");
+    p.setDefaults();
     p.setLimitedFromTexts("45", "180", "120");
     auto run = std::make_unique<DecayRun>();
     run->simulateDecay(p);
@@ -42,7 +42,7 @@ void drawWholeChart(benchmark::State& state)
 void simulateAfterDrawingTheFrame(benchmark::State& state)
 {
     RunParameters p;
-    p.setFromTexts("15", "45", "30");
+    p.setDefaults();
     p.setLimitedFromTexts("45", "180", "120");
     auto run = std::make_unique<DecayRun>();
     const PaintBoxSize size{1900, 1000};

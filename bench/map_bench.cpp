@@ -3,6 +3,7 @@
 // many-runs engine on each instruction set, in the same binary.
 
 #include "model/decay_runs.h"
+#include "model/halflife_map.h"
 
 #include "bench/statistics.h"
 
@@ -19,9 +20,9 @@ using namespace velkora;
 std::vector<RunParameters> mapRuns()
 {
     std::vector<RunParameters> runs;
-    for (int load = 1; load <= 45; ++load) {
+    for (int load = HalfLifeMap::firstLoadMinutes; load <= HalfLifeMap::lastLoadMinutes; ++load) {
         RunParameters p;
-        p.setFromTexts("15", "45", "30");
+        p.setDefaults();
         p.setLimitedFromTexts(std::to_string(load), "180", "1");
         runs.push_back(p);
     }

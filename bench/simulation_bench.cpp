@@ -17,7 +17,7 @@ using namespace velkora;
 RunParameters limited(const char* load, const char* total, const char* point)
 {
     RunParameters p;
-    p.setFromTexts("15", "45", "30");
+    p.setDefaults();
     p.setLimitedFromTexts(load, total, point);
     return p;
 }

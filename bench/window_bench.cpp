@@ -50,7 +50,7 @@ void clickAgainstSimulation(benchmark::State& state)
     using Clock = std::chrono::steady_clock;
     const auto form = shownForm();
     velkora::RunParameters p;
-    p.setFromTexts("15", "45", "30");
+    p.setDefaults();
     p.setLimitedFromTexts("45", "180", "120");
     auto run = std::make_unique<velkora::DecayRun>();
     Clock::duration click{}, simulation{};

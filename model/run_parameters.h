@@ -27,6 +27,14 @@ struct RunParameters {
 
     // The texts that the three fields start with: LOAD, TOTAL and POINT.
     static constexpr std::array<std::string_view, 3> defaultTexts = {"15", "45", "30"};
+    // The minutes of a default text (0 LOAD, 1 TOTAL, 2 POINT): its digits.
+    static constexpr std::int32_t defaultMinutes(std::size_t field)
+    {
+        std::int32_t minutes = 0;
+        for (const char digit : defaultTexts[field])
+            minutes = minutes * 10 + (digit - '0');
+        return minutes;
+    }
 
     std::int32_t loadMinutes = 0;
     std::int32_t totalMinutes = 0;

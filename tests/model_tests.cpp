@@ -17,7 +17,7 @@ namespace {
 RunParameters startUp()
 {
     RunParameters p;
-    p.setFromTexts("15", "45", "30");
+    p.setDefaults();
     return p;
 }
 
@@ -30,6 +30,11 @@ TEST(RunParametersFromTexts, TakesTheDefaultsWithoutLimits)
     EXPECT_EQ(p.loadSeconds, 900.0);
     EXPECT_EQ(p.endSeconds, 3600);
     EXPECT_EQ(p.pointSeconds, 1800);
+
+    // The minutes of the default texts, as the practice counts take them.
+    EXPECT_EQ(RunParameters::defaultMinutes(0), p.loadMinutes);
+    EXPECT_EQ(RunParameters::defaultMinutes(1), p.totalMinutes);
+    EXPECT_EQ(RunParameters::defaultMinutes(2), p.pointMinutes);
 
     RunParameters unlimited;
     unlimited.setFromTexts("100", "0", "-3");
