@@ -1,211 +1,124 @@
 #include "runtime/correctly_rounded_ln.h"
 
+#include "runtime/double_double.h"
+#include "runtime/exact_ln.h"
+
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace velkora {
 
 namespace {
 
-using u64 = std::uint64_t;
-using u128 = unsigned __int128;
+constexpr int firstCentre = 362; // round(512 sqrt(1/2))
+constexpr int lastCentre = 724;  // round(512 sqrt(2))
+constexpr int centreCount = lastCentre - firstCentre + 1;
 
-// An unsigned fixed-point number: value = limbs / 2^fractionBits, limbs[0] least significant.
-constexpr int limbCount = 4;
-constexpr int fractionBits = 246; // 10 integer bits: |ln x| < 745
-using Fixed = std::array<u64, limbCount>;
+struct LnTable {
+    // ln 2 = ln2High + ln2Low, ln2High with 42 significant bits, so that
+    // e ln2High is exact for every exponent of a double.
+    double ln2High = 0.0;
+    double ln2Low = 0.0;
+    std::array<double, centreCount> inverse{};          // r = 1/c rounded
+    std::array<DoubleDouble, centreCount> minusLnInverse{}; // -ln r
+};
 
-Fixed add(const Fixed& a, const Fixed& b)
+// Made once, by the exact path.
+const LnTable& lnTable()
 {
-    Fixed r{};
-    u64 carry = 0;
-    for (int i = 0; i < limbCount; ++i) {
-        const u128 s = static_cast<u128>(a[i]) + b[i] + carry;
-        r[i] = static_cast<u64>(s);
-        carry = static_cast<u64>(s >> 64);
-    }
-    return r;
-}
-
-// a - b for a >= b.
-Fixed subtract(const Fixed& a, const Fixed& b)
-{
-    Fixed r{};
-    u64 borrow = 0;
-    for (int i = 0; i < limbCount; ++i) {
-        const u128 d = static_cast<u128>(a[i]) - b[i] - borrow;
-        r[i] = static_cast<u64>(d);
-        borrow = static_cast<u64>(d >> 64) ? 1 : 0;
-    }
-    return r;
-}
-
-bool isZero(const Fixed& a)
-{
-    for (u64 limb : a)
-        if (limb)
-            return false;
-    return true;
-}
-
-// a * b / 2^fractionBits, truncated.
-Fixed multiply(const Fixed& a, const Fixed& b)
-{
-    std::array<u64, 2 * limbCount + 1> product{};
-    for (int i = 0; i < limbCount; ++i) {
-        u64 carry = 0;
-        for (int j = 0; j < limbCount; ++j) {
-            const u128 t = static_cast<u128>(a[i]) * b[j] + product[i + j] + carry;
-            product[i + j] = static_cast<u64>(t);
-            carry = static_cast<u64>(t >> 64);
+    static const LnTable table = [] {
+        LnTable t;
+        const DoubleDouble lnHalf = exactLnNearOne(0.5);
+        std::uint64_t bits = 0;
+        const double ln2 = -lnHalf.high;
+        std::memcpy(&bits, &ln2, sizeof bits);
+        bits &= ~std::uint64_t{0x7FF}; // 42 of the 53 bits
+        std::memcpy(&t.ln2High, &bits, sizeof bits);
+        t.ln2Low = (ln2 - t.ln2High) + -lnHalf.low;
+        for (int i = firstCentre; i <= lastCentre; ++i) {
+            const double r = 512.0 / i;
+            const DoubleDouble lnR = exactLnNearOne(r);
+            t.inverse[i - firstCentre] = r;
+            t.minusLnInverse[i - firstCentre] = {-lnR.high, -lnR.low};
         }
-        product[i + limbCount] = carry;
-    }
-    Fixed r{};
-    const int limbShift = fractionBits / 64, bitShift = fractionBits % 64;
-    for (int i = 0; i < limbCount; ++i) {
-        const u64 low = product[i + limbShift];
-        const u64 high = product[i + limbShift + 1];
-        r[i] = bitShift ? (low >> bitShift) | (high << (64 - bitShift)) : low;
-    }
-    return r;
-}
-
-// a / d for a small divisor, truncated.
-Fixed divide(const Fixed& a, u64 d)
-{
-    Fixed r{};
-    u128 remainder = 0;
-    for (int i = limbCount - 1; i >= 0; --i) {
-        const u128 current = (remainder << 64) | a[i];
-        r[i] = static_cast<u64>(current / d);
-        remainder = current % d;
-    }
-    return r;
-}
-
-// n / d * 2^fractionBits for integers n < 2^60 and d < 2^60, truncated: long division limb by limb.
-Fixed quotient(u64 n, u64 d)
-{
-    // The dividend n 2^fractionBits in limbs, from the top.
-    std::array<u64, limbCount + 1> dividend{};
-    const int limb = fractionBits / 64, bit = fractionBits % 64;
-    dividend[limb] = n << bit;
-    dividend[limb + 1] = bit ? n >> (64 - bit) : 0;
-    Fixed r{};
-    u128 remainder = 0;
-    for (int i = limbCount; i >= 0; --i) {
-        const u128 current = (remainder << 64) | dividend[i];
-        const u64 q = static_cast<u64>(current / d);
-        remainder = current % d;
-        if (i < limbCount)
-            r[i] = q;
-    }
-    return r;
-}
-
-// atanh(f) = f + f^3/3 + f^5/5 + ... for 0 <= f < 1/2.
-Fixed atanhSeries(const Fixed& f)
-{
-    const Fixed f2 = multiply(f, f);
-    Fixed power = f;
-    Fixed sum = f;
-    for (u64 n = 3;; n += 2) {
-        power = multiply(power, f2);
-        if (isZero(power))
-            break;
-        sum = add(sum, divide(power, n));
-    }
-    return sum;
-}
-
-const Fixed& ln2()
-{
-    // ln 2 = 2 atanh(1/3)
-    static const Fixed value = [] {
-        const Fixed s = atanhSeries(quotient(1, 3));
-        return add(s, s);
+        return t;
     }();
-    return value;
+    return table;
 }
 
-// The signed fixed-point value (negative where `negative`) rounded to the nearest double.
-double toDouble(const Fixed& magnitude, bool negative)
+// 1/3 - y/4 + y^2/5 - y^3/6 + y^4/7 - y^5/8 + y^6/9
+double cubicTail(double y)
 {
-    int top = -1;
-    for (int i = limbCount - 1; i >= 0 && top < 0; --i)
-        if (magnitude[i])
-            top = i * 64 + 63 - __builtin_clzll(magnitude[i]);
-    if (top < 0)
-        return 0.0;
-    auto bitAt = [&](int position) -> u64 {
-        return position < 0 ? 0 : (magnitude[position / 64] >> (position % 64)) & 1;
-    };
-    // The 53 bits from the top, the rounding bit below them and whether any bit below that is set.
-    u64 mantissa = 0;
-    for (int p = top; p > top - 53; --p)
-        mantissa = (mantissa << 1) | bitAt(p);
-    const u64 roundBit = bitAt(top - 53);
-    bool sticky = false;
-    for (int p = top - 54; p >= 0 && !sticky; --p)
-        sticky = bitAt(p) != 0;
-    if (roundBit && (sticky || (mantissa & 1)))
-        ++mantissa; // may become 2^53: still exact as a double
-    const double value = std::ldexp(static_cast<double>(mantissa), top - 52 - fractionBits);
-    return negative ? -value : value;
+    constexpr double c3 = 1.0 / 3.0, c4 = -1.0 / 4.0, c5 = 1.0 / 5.0, c6 = -1.0 / 6.0, c7 = 1.0 / 7.0,
+                     c8 = -1.0 / 8.0, c9 = 1.0 / 9.0;
+    return c3 + y * (c4 + y * (c5 + y * (c6 + y * (c7 + y * (c8 + y * c9)))));
 }
 
 } // namespace
 
+bool fastCorrectlyRoundedLn(double x, double& result)
+{
+    const LnTable& t = lnTable();
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    int e = static_cast<int>(bits >> 52) - 1023;
+    if ((bits >> 52) == 0) { // subnormal: scaled into the normal range
+        const double scaled = x * 0x1p54;
+        std::memcpy(&bits, &scaled, sizeof bits);
+        e = static_cast<int>(bits >> 52) - 1023 - 54;
+    }
+    bits = (bits & 0x000F'FFFF'FFFF'FFFFULL) | 0x3FF0'0000'0000'0000ULL;
+    double m = 0.0; // [1, 2)
+    std::memcpy(&m, &bits, sizeof m);
+    if (m >= 1.4142135623730951) { // no double lies between sqrt(2) and this
+        m *= 0.5;
+        ++e;
+    }
+    const int i = static_cast<int>(m * 512.0 + 0.5) - firstCentre;
+    const double r = t.inverse[i];
+    const DoubleDouble minusLnR = t.minusLnInverse[i];
+
+    // z = m r - 1 exactly: m r is within 2^-9.4 of 1, so p - 1 is exact.
+    const DoubleDouble product = twoProduct(m, r);
+    const DoubleDouble z = twoSum(product.high - 1.0, product.low);
+
+    // log1p(z) = h.high + l: z - z^2/2 with z^2 = zh^2 + 2 zh zl (+ zl^2, below 2^-106 z^2), then the tail.
+    const DoubleDouble square = twoProduct(z.high, z.high);
+    const double tail = z.high * square.high * cubicTail(z.high);
+    const DoubleDouble h = twoSum(z.high, -0.5 * square.high);
+    const double l = z.low + h.low - 0.5 * square.low - z.high * z.low + tail;
+
+    DoubleDouble sum;
+    if (e == 0 && i + firstCentre == 512) {
+        sum = fastTwoSum(h.high, l);
+    } else {
+        const DoubleDouble s1 = twoSum(e * t.ln2High, minusLnR.high);
+        const DoubleDouble s2 = twoSum(s1.high, h.high);
+        sum = fastTwoSum(s2.high, s1.low + s2.low + e * t.ln2Low + minusLnR.low + l);
+    }
+
+    // Both ends of the error interval must round to the same double; the
+    // margin over the error bound also covers the rounding of low +- bound.
+    const double bound = std::fabs(sum.high) * 0x1p-62;
+    const double below = sum.high + (sum.low - bound);
+    const double above = sum.high + (sum.low + bound);
+    if (below != above)
+        return false;
+    result = below;
+    return true;
+}
+
 double correctlyRoundedLn(double x)
 {
-    if (std::isnan(x) || x < 0.0)
-        return std::numeric_limits<double>::quiet_NaN();
-    if (x == 0.0)
-        return -std::numeric_limits<double>::infinity();
-    if (std::isinf(x))
-        return x;
-    if (x == 1.0)
-        return 0.0;
-    // x = mantissa 2^(e - 53), mantissa a 53-bit integer (subnormals normalised).
-    int e = 0;
-    const double fraction = std::frexp(x, &e); // [0.5, 1)
-    u64 mantissa = static_cast<u64>(std::ldexp(fraction, 53));
-    // m = mantissa 2^-53 in [sqrt(1/2), sqrt(2)): 2^53 sqrt(1/2) = 6369051672525772.6...
-    if (mantissa < 6369051672525773ULL) {
-        mantissa <<= 1;
-        --e;
-    }
-    // Now x = (mantissa / 2^53) 2^e with mantissa / 2^53 in [sqrt(1/2), sqrt(2)).
-    constexpr u64 one = 1ULL << 53;
-    const bool below = mantissa < one;
-    const u64 numerator = below ? one - mantissa : mantissa - one;
-    const Fixed f = quotient(numerator, mantissa + one);
-    Fixed lnM = atanhSeries(f);
-    lnM = add(lnM, lnM); // |ln m|, of the sign of m - 1
-
-    // e ln 2 + ln m, with the signs of both.
-    const Fixed eLn2 = [&] {
-        Fixed r{};
-        const u64 count = static_cast<u64>(e < 0 ? -e : e);
-        // count < 1100: the product fits, limb by limb.
-        u64 carry = 0;
-        for (int i = 0; i < limbCount; ++i) {
-            const u128 t = static_cast<u128>(ln2()[i]) * count + carry;
-            r[i] = static_cast<u64>(t);
-            carry = static_cast<u64>(t >> 64);
-        }
-        return r;
-    }();
-    const bool eNegative = e < 0;
-    if (e == 0)
-        return toDouble(lnM, below);
-    if (eNegative == below)
-        return toDouble(add(eLn2, lnM), eNegative);
-    // Opposite signs: |e ln 2| >= ln 2 > 0.35 > |ln m|.
-    return toDouble(subtract(eLn2, lnM), eNegative);
+    if (!(x > 0.0) || x == 1.0 || x == std::numeric_limits<double>::infinity())
+        return exactLn(x); // NaN, negative, 0, 1 and infinity
+    double result = 0.0;
+    if (fastCorrectlyRoundedLn(x, result))
+        return result;
+    return exactLn(x);
 }
 
 } // namespace velkora

@@ -12,6 +12,7 @@
 #include "model/field_texts.h"
 #include "model/run_json.h"
 #include "model/run_parameters.h"
+#include "runtime/correctly_rounded_ln.h"
 #include "runtime/error_report_text.h"
 #include "runtime/errors.h"
 #include "runtime/floating_point.h"
@@ -154,6 +155,19 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_compute(const char* load, const char* t
         addError(json, error);
     }
     return answer(json);
+}
+
+// For the page's benchmark: the sum of ln over `count` arguments spread as
+// those of the half-life (ratios 1 to 1.0137) and of the map's colour scale
+// (10 to 10000 minutes), alternately.
+EMSCRIPTEN_KEEPALIVE double velkora_ln_sum(int count)
+{
+    double sum = 0.0;
+    for (int k = 0; k < count; ++k) {
+        const double u = (k + 0.5) / count;
+        sum += correctlyRoundedLn(k % 2 ? 1.0 + 0.0137 * u : 10.0 + 9990.0 * u);
+    }
+    return sum;
 }
 
 } // extern "C"

@@ -3,7 +3,8 @@
 // 45/180/120 against the in-process benchmark of the same run
 // (simulate/longest_45_180_120, measured before and after the page), the map
 // in its workers against its 45 runs one after another in the page's own
-// module, and the size of the page.
+// module, the half-life over time and the correctly rounded ln in the page,
+// and the size of the page.
 //   node page_bench.cjs VELKORA.HTML VELKORA_BENCH
 'use strict';
 const { launchChromium } = require('./chromium.cjs');
@@ -25,7 +26,8 @@ function nativeRunMs() {
 async function main() {
   const native = nativeRunMs();
   const browser = await launchChromium();
-  const firstChart = [], click = [], laterClicks = [], besides = [], map = [], mapWorkers = [], singleRuns = [];
+  const firstChart = [], click = [], laterClicks = [], besides = [], halfLife = [], map = [], mapWorkers = [];
+  const singleRuns = [], lnMicroseconds = [];
   try {
     for (let i = 0; i < 10; ++i) {
       const page = await browser.newPage();
@@ -54,6 +56,8 @@ async function main() {
       // What the clicks left for the next frame: the half-life over time and the map.
       besides.push(...await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() =>
         resolve(performance.getEntriesByName('velkora-besides').slice(-1).map((e) => e.duration))))));
+      halfLife.push(...await page.evaluate(() =>
+        performance.getEntriesByName('velkora-halflife').slice(-1).map((e) => e.duration)));
       click.push(times[0]);
       laterClicks.push(...times.slice(1));
       // Its 45 runs one after another, each as a single run of the page's
@@ -66,8 +70,13 @@ async function main() {
           const start = performance.now();
           for (let load = 1; load <= 45; ++load)
             compute(String(load), '180', '1', 46, 0);
-          return performance.now() - start;
-        }));
+          const runs = performance.now() - start;
+          // The correctly rounded ln in the same module, once warm.
+          m._velkora_ln_sum(100000);
+          const lnStart = performance.now();
+          m._velkora_ln_sum(1000000);
+          return [runs, performance.now() - lnStart];
+        }).then(([runs, ln]) => { lnMicroseconds.push(ln / 1000); return runs; }));
       await page.close();
     }
   } finally {
@@ -81,6 +90,9 @@ async function main() {
   console.log(`later clicks: median ${median(laterClicks).toFixed(1)} ms, fastest ${min(laterClicks).toFixed(1)} ms`);
   console.log(`then in the next frame, the half-life over time and the map: median ${median(besides).toFixed(1)} ms`);
   console.log(`the same run in process (native): median ${median(native).toFixed(1)} ms, fastest ${min(native).toFixed(1)} ms`);
+  console.log(`of it, the half-life over time: median ${median(halfLife).toFixed(1)} ms, fastest ${min(halfLife).toFixed(1)} ms`);
+  console.log(`the correctly rounded ln in the page's module: median ${median(lnMicroseconds).toFixed(3)} µs, ` +
+              `fastest ${min(lnMicroseconds).toFixed(3)} µs a call (10^6 calls)`);
   console.log(`the map in its workers: median ${median(map).toFixed(1)} ms, fastest ${min(map).toFixed(1)} ms ` +
               `(each worker: ${mapWorkers.join('; ')} ms)`);
   console.log(`its 45 runs one after another in the page: median ${median(singleRuns).toFixed(1)} ms, ` +

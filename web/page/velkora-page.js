@@ -143,6 +143,7 @@
       besidesPending = false;
       const start = performance.now();
       paintHalfLife();
+      performance.measure('velkora-halflife', { start, end: performance.now() });
       paintMap();
       performance.measure('velkora-besides', { start, end: performance.now() });
     });
