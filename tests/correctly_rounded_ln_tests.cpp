@@ -18,6 +18,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 
 namespace velkora {
 namespace {
@@ -97,24 +98,35 @@ TEST(CorrectlyRoundedLn, OverTheWholeRangeOfDoubles)
     report("whole range", tally);
 }
 
-TEST(CorrectlyRoundedLn, OverTheRatiosOfTheHalfLife)
+// Uniform random arguments from `low` to `low + width`.
+struct UniformCase {
+    const char* name;
+    std::uint64_t seed;
+    int count;
+    double low;
+    double width;
+};
+
+class CorrectlyRoundedLnOver : public ::testing::TestWithParam<UniformCase> {};
+
+TEST_P(CorrectlyRoundedLnOver, RandomArguments)
 {
-    // before / after lies between 1 and 1.0137 inside the limits.
-    std::mt19937_64 random(2);
+    const UniformCase& c = GetParam();
+    std::mt19937_64 random(c.seed);
     Tally tally;
-    for (int i = 0; i < 4'000'000; ++i)
-        check(1.0 + 0.0137 * std::ldexp(static_cast<double>(random() >> 11), -53), tally);
-    report("ratios 1 to 1.0137", tally);
+    for (int i = 0; i < c.count; ++i)
+        check(c.low + c.width * std::ldexp(static_cast<double>(random() >> 11), -53), tally);
+    report(c.name, tally);
 }
 
-TEST(CorrectlyRoundedLn, OverTheHalfLivesOfTheMapsScale)
-{
-    std::mt19937_64 random(3);
-    Tally tally;
-    for (int i = 0; i < 2'000'000; ++i)
-        check(10.0 + 9990.0 * std::ldexp(static_cast<double>(random() >> 11), -53), tally);
-    report("10 to 10000", tally);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, CorrectlyRoundedLnOver,
+    ::testing::Values(
+        // before / after of the half-life lies between 1 and 1.0137 inside the limits.
+        UniformCase{"ratiosOfTheHalfLife", 2, 4'000'000, 1.0, 0.0137},
+        // The half-lives of the map's colour scale.
+        UniformCase{"minutesOfTheMapsScale", 3, 2'000'000, 10.0, 9990.0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Found with MPFR among four million arguments each of the whole range, the
 // ratios, the scale's half-lives and 1 + k 2^-52 (k from 2^22 on), as the ten
