@@ -1,11 +1,14 @@
 #include "chart/halflife_chart.h"
 
 #include "chart/frame.h"
+#include "chart/text_extent.h"
 #include "runtime/integer_text.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace velkora {
 
@@ -30,11 +33,19 @@ double halfLifeChartTopMinutes(const DecayRun& run)
 void drawHalfLifeChart(Canvas& canvas, PaintBoxSize size, const RunParameters& parameters,
                        const DecayRun& run)
 {
-    const std::int32_t originX = size.width / 10;
-    const std::int32_t axisEndX = size.width - 1 - size.width / 10;
+    // Margins of a tenth of the box, or as much as the labels beside them need.
+    static constexpr std::string_view title = "Scheinbare Halbwertszeit in Minuten";
+    static constexpr std::string_view timeTitle = "   t /(min)";
+    static constexpr std::string_view referenceLabel = "Pb 214";
+    const std::int32_t originX = std::max(size.width / 10, 36);
+    const std::int32_t axisEndX = size.width - 1 - std::max(size.width / 10, 6 + textWidthEstimate(referenceLabel) + 2);
     const std::int32_t axisLengthX = axisEndX - originX;
-    const std::int32_t marginY = size.height / 10;
-    const std::int32_t originY = size.height - 1 - marginY;
+    const std::int32_t marginY = std::max(size.height / 10, 20 + textHeightEstimate + 9);
+    const std::int32_t timeTitleWidth = textWidthEstimate(timeTitle);
+    // The time axis's title after its last tick where it fits, else a row below the labels.
+    const bool timeTitleBeside = axisEndX + 24 + timeTitleWidth <= size.width - 2;
+    const std::int32_t originY =
+        size.height - 1 - std::max(size.height / 10, 10 + textHeightEstimate * (timeTitleBeside ? 1 : 2) + 2);
     const std::int32_t axisLengthY = originY - marginY;
 
     canvas.setBrushColor(colors::white);
@@ -43,28 +54,40 @@ void drawHalfLifeChart(Canvas& canvas, PaintBoxSize size, const RunParameters& p
     canvas.fillRect(0, 0, size.width, size.height);
     if (axisLengthX < 1 || axisLengthY < 1)
         return;
-    canvas.textOut(originX + 20, 20, "Scheinbare Halbwertszeit in Minuten");
+    const std::int32_t titleWidth = textWidthEstimate(title);
+    canvas.textOut(std::max(2, std::min(originX + 20, size.width - 2 - titleWidth)), 20, title);
 
     const double top = halfLifeChartTopMinutes(run);
     auto yOf = [&](double minutes) { return originY - roundToInt32(minutes / top * axisLengthY); };
 
-    // Time grid: whole minutes after loading, in the steps of the main chart.
+    // Time grid: whole minutes after loading, in the steps of the main chart,
+    // or longer ones where their labels need the room.
     const double span = static_cast<double>(parameters.endSeconds) - parameters.loadSeconds;
-    const std::int32_t tickMinutes = timeTickMinutes(span);
-    std::int32_t lastTickX = originX;
+    const std::int32_t tickMinutes = tickStepWithRoom(timeTickMinutes(span), 60.0 / span * axisLengthX,
+                                                      textWidthEstimate(intToText(roundToInt32(span / 60.0))));
+    std::int32_t lastTickX = originX, lastLabelEnd = originX;
     for (std::int32_t minute = 0; minute * 60.0 <= span; minute += tickMinutes) {
         const std::int32_t x = originX + roundToInt32(minute * 60.0 / span * axisLengthX);
         canvas.line(x, marginY, x, originY + 1);
-        canvas.textOut(x - (minute < 10 ? 3 : 5), originY + 10, intToText(minute));
+        const std::string label = intToText(minute);
+        canvas.textOut(x - (minute < 10 ? 3 : 5), originY + 10, label);
         lastTickX = x;
+        lastLabelEnd = x - (minute < 10 ? 3 : 5) + textWidthEstimate(label);
     }
-    canvas.textOut(lastTickX + 20, originY + 10, "   t /(min)");
+    if (timeTitleBeside)
+        canvas.textOut(std::max(lastTickX + 20, lastLabelEnd + textGap), originY + 10, timeTitle);
+    else
+        canvas.textOut(axisEndX + 1 - timeTitleWidth, originY + 10 + textHeightEstimate, timeTitle);
 
-    // Minute grid.
-    for (double minutes = 0.0; minutes <= top; minutes += gridStepMinutes) {
+    // Minute grid, its labels on every line or on every so many where the lines lie close.
+    const double gridPixels = gridStepMinutes / top * axisLengthY;
+    const std::int32_t labelEvery = std::max(1, static_cast<std::int32_t>(std::ceil(16.0 / gridPixels)));
+    std::int32_t line = 0;
+    for (double minutes = 0.0; minutes <= top; minutes += gridStepMinutes, ++line) {
         const std::int32_t y = yOf(minutes);
         canvas.line(originX, y, axisEndX + 1, y);
-        canvas.textOut(originX - 30, y - 7, intToText(roundToInt32(minutes)));
+        if (line % labelEvery == 0)
+            canvas.textOut(originX - 30, y - 7, intToText(roundToInt32(minutes)));
     }
 
     canvas.setPenColor(referenceColor);
@@ -72,8 +95,7 @@ void drawHalfLifeChart(Canvas& canvas, PaintBoxSize size, const RunParameters& p
     const std::int32_t referenceY = yOf(leadHalfLifeMinutes);
     canvas.line(originX, referenceY, axisEndX + 1, referenceY);
     canvas.setPenWidth(1);
-    canvas.textOut(axisEndX + 6, referenceY - 7, "Pb 214");
-
+    canvas.textOut(axisEndX + 6, referenceY - 7, referenceLabel);
     // The estimates, joined where neighbouring columns both have one.
     canvas.setPenColor(colors::blue);
     std::optional<std::pair<std::int32_t, std::int32_t>> previous;

@@ -3,12 +3,16 @@
 #include "chart/blank_picture.h"
 #include "chart/colour_scale.h"
 #include "chart/frame.h"
+#include "chart/text_extent.h"
 #include "runtime/correctly_rounded_ln.h"
 #include "runtime/integer_text.h"
 
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace velkora {
 
@@ -19,6 +23,13 @@ constexpr double scaleHighMinutes = 150.0;
 constexpr std::array<double, 6> isolineMinutes = {30.0, 35.0, 40.0, 50.0, 60.0, 80.0};
 constexpr std::array<double, 7> barTickMinutes = {30.0, 40.0, 50.0, 60.0, 80.0, 100.0, 150.0};
 constexpr Color notMeaningfulGrey{0xA0A0A0};
+
+constexpr std::string_view titleText = "Scheinbare Halbwertszeit der Betastrahlung in Minuten";
+constexpr std::string_view loadAxisTitle = "Beladungszeit /(min)";
+constexpr std::string_view timeAxisTitle = "t /(min) nach Beladung";
+constexpr std::string_view scaleUnit = "min";
+constexpr std::string_view scaleTopLabel = "150 und mehr";
+constexpr std::string_view notMeaningfulLabel = "nicht sinnvoll";
 
 // With the program's own ln, so that the colours, like the values, are the
 // same in every build (the page's map is velkora-sim's, pixel for pixel).
@@ -35,6 +46,12 @@ Color colourFor(double minutes) { return viridis(scaleShare(minutes)); }
 struct MapGeometry {
     std::int32_t left, right, top, bottom;
     std::int32_t totalMinutes;
+    // The title's lines; the colour scale beside the plot, or below it where the box is narrow.
+    std::vector<std::string_view> titleLines;
+    std::int32_t titleX = 0;
+    bool legendBeside = true;
+    std::int32_t barLeft = 0, barRight = 0; // beside: the bar's columns
+    std::int32_t legendTop = 0;             // below: the bar's first row
 
     std::int32_t xOf(double minutes) const
     {
@@ -48,10 +65,61 @@ struct MapGeometry {
     }
 };
 
+// The text in lines of at most `width` pixels, broken at blanks.
+std::vector<std::string_view> linesOf(std::string_view text, std::int32_t width)
+{
+    std::vector<std::string_view> lines;
+    while (textWidthEstimate(text) > width) {
+        std::size_t cut = std::string_view::npos;
+        for (std::size_t blank = text.find(' '); blank != std::string_view::npos; blank = text.find(' ', blank + 1)) {
+            if (textWidthEstimate(text.substr(0, blank)) > width)
+                break;
+            cut = blank;
+        }
+        if (cut == std::string_view::npos)
+            break; // a word wider than the line stays whole
+        lines.push_back(text.substr(0, cut));
+        text.remove_prefix(cut + 1);
+    }
+    lines.push_back(text);
+    return lines;
+}
+
+constexpr std::int32_t legendBarHeight = 12;
+constexpr std::int32_t legendBelowHeight = legendBarHeight + 6 + textHeightEstimate + 6 + textHeightEstimate;
+
 MapGeometry mapGeometry(PaintBoxSize size, std::int32_t totalMinutes)
 {
-    return {size.width / 10 + 10, size.width - 1 - size.width / 5, size.height / 10 + 20,
-            size.height - 1 - size.height / 10 - 20, totalMinutes};
+    MapGeometry g{};
+    g.totalMinutes = totalMinutes;
+    g.left = size.width / 10 + 10;
+    // The title after the plot's left edge where it fits, else further left, in lines where it must.
+    const std::int32_t titleWidth = textWidthEstimate(titleText);
+    g.titleLines = linesOf(titleText, size.width - 4);
+    g.titleX = g.titleLines.size() == 1 ? std::max(2, std::min(g.left + 20, size.width - 2 - titleWidth)) : 2;
+    const std::int32_t titleBottom = 20 + textHeightEstimate * static_cast<std::int32_t>(g.titleLines.size());
+    // The axes' and the scale's titles stand 25 pixels above the plot, below the title.
+    g.top = std::max(size.height / 10 + 20, titleBottom + 27);
+
+    const std::int32_t labelWidth =
+        std::max(textWidthEstimate(scaleTopLabel), textWidthEstimate(notMeaningfulLabel)) + 4;
+    const std::int32_t legendWidth = size.width / 25 + size.width / 40 + 8 + labelWidth;
+    std::int32_t bottomRoom = size.height / 10 + 20;
+    if (size.width / 5 >= legendWidth) {
+        g.right = size.width - 1 - size.width / 5;
+    } else if (size.width - 1 - legendWidth - g.left >= size.width * 55 / 100) {
+        g.right = size.width - 1 - legendWidth;
+    } else {
+        g.legendBeside = false;
+        g.right = size.width - 1 - std::max(size.width / 20, 20);
+        bottomRoom = std::max(bottomRoom, 30 + textHeightEstimate + 8 + legendBelowHeight + 2);
+    }
+    // The time labels and the axis's title below the plot.
+    g.bottom = size.height - 1 - std::max(bottomRoom, 30 + textHeightEstimate + 1);
+    g.barLeft = g.right + size.width / 25;
+    g.barRight = g.barLeft + size.width / 40;
+    g.legendTop = g.bottom + 30 + textHeightEstimate + 8;
+    return g;
 }
 
 bool hasRoomForCells(const MapGeometry& g) { return g.right - g.left >= 20 && g.bottom - g.top >= 20; }
@@ -155,28 +223,35 @@ void drawIsolines(Canvas& canvas, const MapGeometry& g, const HalfLifeMap& map)
 }
 
 // Each level's label where its isoline crosses a row of its own, so that
-// neighbouring labels do not cover each other; another row where it does not.
+// neighbouring labels do not cover each other; another row where it does not
+// leave room, and none where no row does.
 void drawIsolineLabels(Canvas& canvas, const MapGeometry& g, const HalfLifeMap& map)
 {
     canvas.setBrushColor(colors::white);
+    std::vector<TextBox> placed;
     for (std::size_t i = 0; i < isolineMinutes.size(); ++i) {
         const double level = isolineMinutes[i];
+        const std::string label = intToText(roundToInt32(level));
         const std::int32_t preferred = 8 + 6 * static_cast<std::int32_t>(i);
-        for (std::int32_t offset = 0; offset < HalfLifeMap::lastLoadMinutes; ++offset) {
+        bool done = false;
+        for (std::int32_t offset = 0; offset < HalfLifeMap::lastLoadMinutes && !done; ++offset) {
             const std::int32_t load = (preferred - 1 + offset) % HalfLifeMap::lastLoadMinutes + 1;
-            bool placed = false;
-            for (std::int32_t minute = 0; minute < g.totalMinutes && !placed; ++minute) {
+            for (std::int32_t minute = 0; minute < g.totalMinutes; ++minute) {
                 const auto a = map.halfLifeAt(load, minute);
                 const auto b = map.halfLifeAt(load, minute + 1);
                 if (!a || !b || (*a >= level) == (*b >= level))
                     continue;
                 const double t = (level - *a) / (*b - *a);
                 const std::int32_t x = roundToInt32(g.xOf(minute) + t * (g.xOf(minute + 1) - g.xOf(minute)));
-                canvas.textOut(x + 3, g.yOf(load) - 7, intToText(roundToInt32(level)));
-                placed = true;
+                const TextBox box = textBoxAt(x + 3, g.yOf(load) - 7, label);
+                const bool inside = box.x + box.width < g.right && box.y > g.top && box.y + box.height < g.bottom;
+                if (inside && std::none_of(placed.begin(), placed.end(), [&](const TextBox& p) { return p.overlaps(box); })) {
+                    canvas.textOut(box.x, box.y, label);
+                    placed.push_back(box);
+                    done = true;
+                }
+                break; // the first crossing of the row, or another row
             }
-            if (placed)
-                break;
         }
     }
 }
@@ -190,27 +265,45 @@ void drawAxes(Canvas& canvas, const MapGeometry& g)
     canvas.line(g.right, g.bottom, g.left, g.bottom);
     canvas.line(g.left, g.bottom, g.left, g.top);
 
-    // Minutes after loading, in the steps of the window's chart.
-    const std::int32_t step = timeTickMinutes(g.totalMinutes * 60.0);
+    // Minutes after loading, in the steps of the window's chart, or longer
+    // ones where their labels need the room.
+    const std::int32_t step =
+        tickStepWithRoom(timeTickMinutes(g.totalMinutes * 60.0), static_cast<double>(g.right - g.left) / g.totalMinutes,
+                         textWidthEstimate(intToText(g.totalMinutes)));
     for (std::int32_t minute = 0; minute <= g.totalMinutes; minute += step) {
         const std::int32_t x = g.xOf(minute);
         canvas.line(x, g.bottom, x, g.bottom + 6);
         canvas.textOut(x - (minute < 10 ? 3 : minute < 100 ? 5 : 8), g.bottom + 10, intToText(minute));
     }
-    canvas.textOut(g.left + (g.right - g.left) / 2 - 60, g.bottom + 30, "t /(min) nach Beladung");
+    const std::int32_t timeTitleWidth = textWidthEstimate(timeAxisTitle);
+    canvas.textOut(std::max(g.left - 20, std::min(g.left + (g.right - g.left) / 2 - 60, g.right - timeTitleWidth)),
+                   g.bottom + 30, timeAxisTitle);
 
-    // The first loading time, then every fifth minute.
+    // The first loading time, then every fifth minute, or every tenth or
+    // twentieth where the rows lie close.
+    const double rowPixels = static_cast<double>(g.bottom - g.top) /
+                             (HalfLifeMap::lastLoadMinutes - HalfLifeMap::firstLoadMinutes + 1);
+    std::int32_t loadStep = 5;
+    while (loadStep < HalfLifeMap::lastLoadMinutes && (loadStep - 1) * rowPixels < textHeightEstimate + 1)
+        loadStep *= 2;
     for (std::int32_t load = HalfLifeMap::firstLoadMinutes; load <= HalfLifeMap::lastLoadMinutes;
-         load = (load / 5 + 1) * 5) {
+         load = (load / loadStep + 1) * loadStep) {
         const std::int32_t y = g.yOf(load);
         canvas.line(g.left - 6, y, g.left, y);
         canvas.textOut(g.left - (load < 10 ? 16 : 22), y - 7, intToText(load));
     }
-    canvas.textOut(g.left - 30, g.top - 25, "Beladungszeit /(min)");
+    canvas.textOut(std::max(2, g.left - 30), g.top - 25, loadAxisTitle);
 }
 
-void drawColourBar(Canvas& canvas, const MapGeometry& g, std::int32_t barLeft, std::int32_t barRight)
+std::string barLabel(double minutes)
 {
+    return minutes == scaleHighMinutes ? std::string(scaleTopLabel) : intToText(roundToInt32(minutes));
+}
+
+// The colour scale upright beside the plot, as high as it.
+void drawColourBarBeside(Canvas& canvas, const MapGeometry& g)
+{
+    const std::int32_t barLeft = g.barLeft, barRight = g.barRight;
     for (std::int32_t y = g.top; y < g.bottom; ++y) {
         const double share = static_cast<double>(g.bottom - y) / (g.bottom - g.top);
         canvas.setBrushColor(viridis(share));
@@ -222,19 +315,66 @@ void drawColourBar(Canvas& canvas, const MapGeometry& g, std::int32_t barLeft, s
     canvas.line(barRight, g.top, barRight, g.bottom);
     canvas.line(barRight, g.bottom, barLeft, g.bottom);
     canvas.line(barLeft, g.bottom, barLeft, g.top);
+    // Labels that would cover one another give way, from the top: "150 und
+    // mehr" and what grey means first.
+    std::vector<TextBox> placed = {textBoxAt(barRight + 8, g.bottom + 10, notMeaningfulLabel)};
     const double length = g.bottom - g.top;
-    for (const double minutes : barTickMinutes) {
-        const std::int32_t y = g.bottom - roundToInt32(scaleShare(minutes) * length);
+    for (auto minutes = barTickMinutes.rbegin(); minutes != barTickMinutes.rend(); ++minutes) {
+        const std::int32_t y = g.bottom - roundToInt32(scaleShare(*minutes) * length);
         canvas.line(barRight, y, barRight + 5, y);
-        canvas.textOut(barRight + 8, y - 7,
-                       minutes == scaleHighMinutes ? "150 und mehr" : intToText(roundToInt32(minutes)));
+        const std::string label = barLabel(*minutes);
+        const TextBox box = textBoxAt(barRight + 8, y - 7, label);
+        if (std::none_of(placed.begin(), placed.end(), [&](const TextBox& p) { return p.overlaps(box); })) {
+            canvas.textOut(box.x, box.y, label);
+            placed.push_back(box);
+        }
     }
-    canvas.textOut(barLeft, g.top - 25, "min");
+    canvas.textOut(barLeft, g.top - 25, scaleUnit);
     // What grey means.
     canvas.setBrushColor(notMeaningfulGrey);
     canvas.fillRect(barLeft, g.bottom + 12, barRight, g.bottom + 24);
     canvas.setBrushColor(colors::white);
-    canvas.textOut(barRight + 8, g.bottom + 10, "nicht sinnvoll");
+    canvas.textOut(barRight + 8, g.bottom + 10, notMeaningfulLabel);
+}
+
+// The colour scale lying below the plot, as wide as it, for a narrow box.
+void drawColourBarBelow(Canvas& canvas, const MapGeometry& g)
+{
+    const std::int32_t barTop = g.legendTop, barBottom = g.legendTop + legendBarHeight;
+    for (std::int32_t x = g.left; x < g.right; ++x) {
+        const double share = static_cast<double>(x - g.left) / (g.right - g.left);
+        canvas.setBrushColor(viridis(share));
+        canvas.fillRect(x, barTop, x + 1, barBottom);
+    }
+    canvas.setPenColor(colors::black);
+    canvas.setBrushColor(colors::white);
+    canvas.line(g.left, barTop, g.right, barTop);
+    canvas.line(g.right, barTop, g.right, barBottom);
+    canvas.line(g.right, barBottom, g.left, barBottom);
+    canvas.line(g.left, barBottom, g.left, barTop);
+    canvas.textOut(std::max(2, g.left - 6 - textWidthEstimate(scaleUnit)), barTop - 2, scaleUnit);
+    // Labels under their ticks, "150 und mehr" ending with the bar; those that
+    // would cover another give way.
+    const double length = g.right - g.left;
+    std::vector<TextBox> placed;
+    for (auto minutes = barTickMinutes.rbegin(); minutes != barTickMinutes.rend(); ++minutes) {
+        const std::int32_t x = g.left + roundToInt32(scaleShare(*minutes) * length);
+        canvas.line(x, barBottom, x, barBottom + 5);
+        const std::string label = barLabel(*minutes);
+        const std::int32_t width = textWidthEstimate(label);
+        const std::int32_t labelX = *minutes == scaleHighMinutes ? g.right + 1 - width : x - width / 2;
+        const TextBox box = textBoxAt(labelX, barBottom + 6, label);
+        if (std::none_of(placed.begin(), placed.end(), [&](const TextBox& p) { return p.overlaps(box); })) {
+            canvas.textOut(box.x, box.y, label);
+            placed.push_back(box);
+        }
+    }
+    // What grey means.
+    const std::int32_t greyTop = barBottom + 6 + textHeightEstimate + 6;
+    canvas.setBrushColor(notMeaningfulGrey);
+    canvas.fillRect(g.left, greyTop + 2, g.left + 24, greyTop + 14);
+    canvas.setBrushColor(colors::white);
+    canvas.textOut(g.left + 32, greyTop, notMeaningfulLabel);
 }
 
 } // namespace
@@ -246,13 +386,16 @@ void drawHalfLifeMap(Canvas& canvas, PaintBoxSize size, const HalfLifeMap& map)
     const MapGeometry g = mapGeometry(size, map.totalMinutes());
     if (!hasRoomForCells(g))
         return; // no room for a map
-    canvas.textOut(g.left + 20, 20, "Scheinbare Halbwertszeit der Betastrahlung in Minuten");
+    for (std::size_t line = 0; line < g.titleLines.size(); ++line)
+        canvas.textOut(g.titleX, 20 + textHeightEstimate * static_cast<std::int32_t>(line), g.titleLines[line]);
     drawCells(canvas, g, map);
     drawIsolines(canvas, g, map);
     drawIsolineLabels(canvas, g, map);
     drawAxes(canvas, g);
-    const std::int32_t barLeft = g.right + size.width / 25;
-    drawColourBar(canvas, g, barLeft, barLeft + size.width / 40);
+    if (g.legendBeside)
+        drawColourBarBeside(canvas, g);
+    else
+        drawColourBarBelow(canvas, g);
 }
 
 std::optional<HalfLifeMapCell> halfLifeMapCellAt(PaintBoxSize size, std::int32_t totalMinutes, int x, int y)

@@ -158,8 +158,9 @@ TEST(HalfLifeMapFromRows, RefusesRowsThatDoNotMakeAMap)
 
 TEST(HalfLifeMapCells, EveryPixelOfACellFindsThatCell)
 {
-    // The cells are the map's fills after its background, row by row.
-    for (const PaintBoxSize size : {PaintBoxSize{1000, 600}, PaintBoxSize{572, 422}, PaintBoxSize{300, 200}}) {
+    // The cells are the map's fills after its background, row by row; at the
+    // smallest size the colour scale lies below the map.
+    for (const PaintBoxSize size : {PaintBoxSize{1000, 600}, PaintBoxSize{572, 422}, PaintBoxSize{300, 240}}) {
         RecordingCanvas canvas;
         drawHalfLifeMap(canvas, size, map60());
         const auto fills = canvas.ofKind(Operation::Kind::fill);

@@ -7,6 +7,7 @@
 #include "runtime/integer_text.h"
 #include "web/map_rows.h"
 #include "web/module_json.h"
+#include "web/page_layout.h"
 #include "web/page_state.h"
 #include "web/page_texts.h"
 #include "web/picture.h"
@@ -14,6 +15,7 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -92,17 +94,17 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_map_draw(int width, int height, double 
     const web::PageState& state = web::pageState();
     JsonObject json;
     if (!state.map) {
-        web::addPicture(json, {width, height}, ratio, [](Canvas&) {});
+        web::addPicture(json, {width, height}, ratio, web::page_layout::map, [](Canvas&, PaintBoxSize) {});
         return answer(json);
     }
     // The map itself (made once for the page) is drawn once for each size and
     // ratio; the frame goes on a copy of it.
     static web::KeptPicture map;
-    web::keepPicture(map, {width, height}, ratio,
-                     [&](Canvas& canvas) { drawHalfLifeMap(canvas, {width, height}, *state.map); });
-    web::addPicture(json, map, [&](Canvas& canvas) {
+    web::keepPicture(map, {width, height}, ratio, web::page_layout::map,
+                     [&](Canvas& canvas, PaintBoxSize box) { drawHalfLifeMap(canvas, box, *state.map); });
+    web::addPicture(json, map, [&](Canvas& canvas, PaintBoxSize box) {
         if (state.chosenCell)
-            drawHalfLifeMapSelection(canvas, {width, height}, state.map->totalMinutes(), *state.chosenCell);
+            drawHalfLifeMapSelection(canvas, box, state.map->totalMinutes(), *state.chosenCell);
     });
     return answer(json);
 }
@@ -113,8 +115,12 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_map_cell_at(int width, int height, int 
 {
     const web::PageState& state = web::pageState();
     JsonObject json;
+    // The point in the units of the map's paint box.
+    const web::PictureLayout layout = web::layoutFor({width, height}, web::page_layout::map);
+    const int unitX = static_cast<int>(std::floor((x + 0.5) / layout.scale));
+    const int unitY = static_cast<int>(std::floor((y + 0.5) / layout.scale));
     if (state.map)
-        if (const auto cell = halfLifeMapCellAt({width, height}, state.map->totalMinutes(), x, y))
+        if (const auto cell = halfLifeMapCellAt(layout.units, state.map->totalMinutes(), unitX, unitY))
             addCell(json, *state.map, *cell, static_cast<char>(separator));
     return answer(json);
 }

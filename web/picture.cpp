@@ -57,29 +57,32 @@ double usableRatio(double ratio)
 
 struct Drawn {
     KeptPicture picture;
+    PictureLayout layout;
     int width = 0;
     int height = 0;
 };
 
 // Draws into a picture of the device's pixels, from `start` where given;
 // an error ends the drawing and goes into `json`, where given.
-Drawn drawPicture(PaintBoxSize size, double ratio, const std::function<void(Canvas&)>& draw,
+Drawn drawPicture(PaintBoxSize css, double ratio, const PictureRoom& room, const Drawing& draw,
                   const KeptPicture* start, JsonObject* json)
 {
     ratio = usableRatio(ratio);
-    const int width = std::max(0, deviceUnits(size.width, ratio));
-    const int height = std::max(0, deviceUnits(size.height, ratio));
-    PageTexts texts(ratio);
+    const PictureLayout layout = layoutFor(css, room);
+    const int width = std::max(0, deviceUnits(css.width, ratio));
+    const int height = std::max(0, deviceUnits(css.height, ratio));
+    const double unitRatio = ratio * layout.scale;
+    PageTexts texts(unitRatio);
     PixelPicture picture = start ? PixelPicture(width, height, start->pixels, start->cells, &texts)
                                  : PixelPicture(width, height, colors::form, &texts);
-    ScaledCanvas canvas(picture, ratio);
+    ScaledCanvas canvas(picture, unitRatio);
     try {
-        draw(canvas);
+        draw(canvas, layout.units);
     } catch (const Error& error) {
         if (json)
             addError(*json, error);
     }
-    return {{size, ratio, picture.takePixels(), picture.cells()}, width, height};
+    return {{css, ratio, room, picture.takePixels(), picture.cells()}, layout, width, height};
 }
 
 void handOver(JsonObject& json, Drawn drawn)
@@ -91,24 +94,44 @@ void handOver(JsonObject& json, Drawn drawn)
     json.field("height", std::to_string(drawn.height));
     json.field("pixels", std::to_string(reinterpret_cast<std::uintptr_t>(pixels.data())));
     json.field("textCells", drawn.picture.cells);
+    json.field("layoutWidth", std::to_string(drawn.layout.units.width));
+    json.field("layoutHeight", std::to_string(drawn.layout.units.height));
+    json.field("scale", jsonNumber(drawn.layout.scale));
 }
 
 } // namespace
 
-void addPicture(JsonObject& json, PaintBoxSize size, double ratio, const std::function<void(Canvas&)>& draw)
+PictureLayout layoutFor(PaintBoxSize css, const PictureRoom& room)
 {
-    handOver(json, drawPicture(size, ratio, draw, nullptr, &json));
+    auto share = [](std::int32_t have, std::int32_t want) { return want > 0 ? static_cast<double>(have) / want : 1.0; };
+    const double down = std::min(share(css.width, room.minimum.width), share(css.height, room.minimum.height));
+    const double up = std::min(share(css.width, room.largest.width), share(css.height, room.largest.height));
+    const double scale = down < 1.0 ? down : up > 1.0 ? up : 1.0;
+    if (!(scale > 0.0))
+        return {css, 1.0};
+    // The whole units that the canvas holds; at scale 1 its own size.
+    return {{static_cast<std::int32_t>(std::floor(css.width / scale + 1e-9)),
+             static_cast<std::int32_t>(std::floor(css.height / scale + 1e-9))},
+            scale};
 }
 
-void keepPicture(KeptPicture& kept, PaintBoxSize size, double ratio, const std::function<void(Canvas&)>& base)
+void addPicture(JsonObject& json, PaintBoxSize css, double ratio, const PictureRoom& room, const Drawing& draw)
 {
-    if (!kept.holds(size, usableRatio(ratio)))
-        kept = drawPicture(size, ratio, base, nullptr, nullptr).picture;
+    handOver(json, drawPicture(css, ratio, room, draw, nullptr, &json));
 }
 
-void addPicture(JsonObject& json, const KeptPicture& start, const std::function<void(Canvas&)>& draw)
+void keepPicture(KeptPicture& kept, PaintBoxSize css, double ratio, const PictureRoom& room, const Drawing& base)
 {
-    handOver(json, drawPicture(start.size, start.ratio, draw, &start, &json));
+    const bool sameRoom = kept.room.minimum.width == room.minimum.width &&
+                          kept.room.minimum.height == room.minimum.height &&
+                          kept.room.largest.width == room.largest.width && kept.room.largest.height == room.largest.height;
+    if (!kept.holds(css, usableRatio(ratio)) || !sameRoom)
+        kept = drawPicture(css, ratio, room, base, nullptr, nullptr).picture;
+}
+
+void addPicture(JsonObject& json, const KeptPicture& start, const Drawing& draw)
+{
+    handOver(json, drawPicture(start.size, start.ratio, start.room, draw, &start, &json));
 }
 
 } // namespace velkora::web

@@ -20,6 +20,7 @@
 #include "runtime/json_text.h"
 #include "runtime/locale_separator.h"
 #include "web/module_json.h"
+#include "web/page_layout.h"
 #include "web/page_state.h"
 #include "web/page_texts.h"
 #include "web/picture.h"
@@ -67,6 +68,9 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_form_texts()
                                 .field("ink", std::to_string(chart_font::ink.bgr)));
     // The error report's buttons, as the window's dialog has them.
     json.field("reportButtons", JsonArray().addString(errorReportOk).addString(errorReportAbort));
+    // The activity chart's box has the proportions of its minimum.
+    const PaintBoxSize chartBox = web::page_layout::activityChart.minimum;
+    json.field("chartBox", JsonArray().add(std::to_string(chartBox.width)).add(std::to_string(chartBox.height)));
     web::page_texts::add(json);
     return answer(json);
 }
@@ -87,17 +91,18 @@ EMSCRIPTEN_KEEPALIVE int velkora_typed_accepted(int field, const char* text)
     return field < 0 || field > 2 || !numbersOnly[field] || numbersOnlyAccepts(text) ? 1 : 0;
 }
 
-// The chart of the last run as the window draws it, for a paint box of this
-// size in CSS pixels, drawn for `ratio` device pixels to each: the frame, the
-// curve and the marker at the point's text (see picture.h); an error ends the
-// drawing where it happened, as in the window, and comes with its report.
+// The chart of the last run as the window draws it, for a canvas of this size
+// in CSS pixels, laid out in its room and drawn for `ratio` device pixels to
+// each: the frame, the curve and the marker at the point's text (see
+// picture.h); an error ends the drawing where it happened, as in the window,
+// and comes with its report.
 EMSCRIPTEN_KEEPALIVE const char* velkora_draw(int width, int height, double ratio, const char* pointText)
 {
     web::PageState& state = web::pageState();
     JsonObject json;
-    web::addPicture(json, {width, height}, ratio, [&](Canvas& canvas) {
+    web::addPicture(json, {width, height}, ratio, web::page_layout::activityChart, [&](Canvas& canvas, PaintBoxSize box) {
         ChartGeometry geometry;
-        drawFrame(canvas, {width, height}, state.parameters, geometry);
+        drawFrame(canvas, box, state.parameters, geometry);
         if (state.hasRun) {
             drawCurve(canvas, geometry, state.run);
             drawMarker(canvas, geometry, state.run, pointText);
@@ -113,9 +118,9 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_draw_halflife(int width, int height, do
 {
     web::PageState& state = web::pageState();
     JsonObject json;
-    web::addPicture(json, {width, height}, ratio, [&](Canvas& canvas) {
+    web::addPicture(json, {width, height}, ratio, web::page_layout::halfLifeChart, [&](Canvas& canvas, PaintBoxSize box) {
         if (state.hasRun)
-            drawHalfLifeChart(canvas, {width, height}, state.parameters, state.run);
+            drawHalfLifeChart(canvas, box, state.parameters, state.run);
     });
     return answer(json);
 }

@@ -76,6 +76,7 @@ async function canvasPicture(page, selector) {
   await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
   const shot = await page.$eval(selector, (c) => ({
     css: { width: parseInt(c.style.width, 10), height: parseInt(c.style.height, 10) },
+    scale: Number(c.dataset.scale),
     png: c.toDataURL('image/png'), cells: JSON.parse(c.dataset.textCells || '[]'),
   }));
   return { ...shot, ...readPng(Buffer.from(shot.png.split(',')[1], 'base64')) };
@@ -258,14 +259,17 @@ async function main() {
 
     // The pictures at ratio 1: every pixel but the texts' as velkora-sim draws
     // it, and the texts where it puts them; the chart, the half-life over
-    // time and the map, at three sizes.
-    const cases = [[[1280, 800], ['15', '45', '30']], [[1024, 768], ['45', '150', '120']], [[1920, 1080], ['3', '10', '5']]];
+    // time and the map, at three sizes where each is laid out at its own
+    // size (no smaller than the chart's least room, no larger than its most).
+    const cases = [[[1280, 800], ['15', '45', '30']], [[768, 1024], ['45', '150', '120']], [[1440, 900], ['3', '10', '5']]];
     for (const [[width, height], texts] of cases) {
       const sized = await openPage(browser, { width, height, url: `${pageUrl}#${texts.join(',')}` });
       pages.push(sized);
       await sized.waitForFunction(() => document.body.dataset.map === 'ready', { timeout: 60000 });
       const chart = await canvasPicture(sized, '#chart');
       const what = `${width}x${height}, ${texts}`;
+      for (const selector of ['#chart', '#halflife', '#map'])
+        check((await canvasPicture(sized, selector)).scale === 1, `${what}: ${selector} is not laid out at its own size`);
       samePixelsAsSim(chart, readPng(simFile('--png', chart.css, texts, 'png')), `${what}: the chart`);
       textsWhereSimPutsThem(chart, simFile('--svg', chart.css, texts, 'svg'), `${what}: the chart`);
       const halfLife = await canvasPicture(sized, '#halflife');

@@ -44,6 +44,9 @@
     canvas.style.height = `${height}px`;
     // Where the texts went, in device pixels: all else is the shared pixel rules'.
     canvas.dataset.textCells = JSON.stringify(picture.textCells);
+    // The paint box the module laid the picture out in, and its CSS pixels to the unit.
+    canvas.dataset.layout = `${picture.layoutWidth}x${picture.layoutHeight}`;
+    canvas.dataset.scale = String(picture.scale);
     if (picture.width < 1 || picture.height < 1)
       return picture;
     const bytes = new Uint8ClampedArray(module.HEAPU8.buffer, picture.pixels, picture.width * picture.height * 4);
@@ -296,6 +299,7 @@
     texts = JSON.parse(m.ccall('velkora_form_texts', 'string', [], []));
     document.title = texts.title;
     document.documentElement.style.setProperty('--form', colour(texts.formColour));
+    $('chart-box').style.aspectRatio = `${texts.chartBox[0]} / ${texts.chartBox[1]}`;
     $('error-title').textContent = texts.errorHeading;
     $('error-ok').textContent = texts.reportButtons[0];
     $('error-abort').textContent = texts.reportButtons[1];
