@@ -39,4 +39,16 @@ function watchForProblems(page, problems) {
   });
 }
 
-module.exports = { launchChromium, watchForProblems };
+// A test's checks: each failed one is reported at once and counted.
+function checker() {
+  const tally = { failures: 0 };
+  tally.check = (condition, what) => {
+    if (!condition) {
+      ++tally.failures;
+      console.log(`FAILED: ${what}`);
+    }
+  };
+  return tally;
+}
+
+module.exports = { launchChromium, watchForProblems, checker };

@@ -6,7 +6,7 @@
 // each size is kept.
 //   node page_sizes_test.cjs VELKORA.HTML OUTPUT-FOLDER
 'use strict';
-const { launchChromium, watchForProblems } = require('./chromium.cjs');
+const { launchChromium, watchForProblems, checker } = require('./chromium.cjs');
 const fs = require('fs');
 const path = require('path');
 
@@ -14,13 +14,8 @@ const [pagePath, outDir] = process.argv.slice(2);
 const pageUrl = 'file://' + path.resolve(pagePath);
 fs.mkdirSync(outDir, { recursive: true });
 
-let failures = 0;
-function check(condition, what) {
-  if (!condition) {
-    ++failures;
-    console.log(`FAILED: ${what}`);
-  }
-}
+const tally = checker();
+const { check } = tally;
 
 // Phones, tablets upright and across, laptops, a projector and a wall screen.
 const sizes = [[320, 480], [360, 640], [390, 844], [640, 360], [768, 1024], [1024, 768], [1366, 768],
@@ -91,8 +86,8 @@ async function main() {
   } finally {
     await browser.close();
   }
-  if (failures > 0) {
-    console.log(`${failures} failure(s)`);
+  if (tally.failures > 0) {
+    console.log(`${tally.failures} failure(s)`);
     process.exit(1);
   }
   console.log(`the page at ${sizes.length} sizes: every chart's texts whole and apart, nothing overlapping`);

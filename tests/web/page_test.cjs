@@ -3,7 +3,7 @@
 // and it does what the window does.
 //   node page_test.cjs VELKORA.HTML VELKORA-SIM OUTPUT-FOLDER
 'use strict';
-const { launchChromium, watchForProblems } = require('./chromium.cjs');
+const { launchChromium, watchForProblems, checker } = require('./chromium.cjs');
 const { readPng } = require('./png.cjs');
 const { spawnSync } = require('child_process');
 const fs = require('fs');
@@ -13,13 +13,8 @@ const [pagePath, simPath, outDir] = process.argv.slice(2);
 const pageUrl = 'file://' + path.resolve(pagePath);
 fs.mkdirSync(outDir, { recursive: true });
 
-let failures = 0;
-function check(condition, what) {
-  if (!condition) {
-    ++failures;
-    console.log(`FAILED: ${what}`);
-  }
-}
+const tally = checker();
+const { check } = tally;
 
 // velkora-sim's summary of three texts: the values used and the half-life text; or its error.
 function simulate(texts) {
@@ -206,7 +201,7 @@ async function main() {
         check(fields[1] === 'vier', `${way}: the text went`);
       }
     }
-    if (failures === 0)
+    if (tally.failures === 0)
       await page.screenshot({ path: path.join(outDir, 'after-abort.png') });
 
     // Esc outside the dialog does nothing.
@@ -385,8 +380,8 @@ async function main() {
   } finally {
     await browser.close();
   }
-  console.log(failures === 0 ? 'the page: every check passed' : `the page: ${failures} checks failed`);
-  process.exit(failures === 0 ? 0 : 1);
+  console.log(tally.failures === 0 ? 'the page: every check passed' : `the page: ${tally.failures} checks failed`);
+  process.exit(tally.failures === 0 ? 0 : 1);
 }
 
 main().catch((error) => {
