@@ -1,6 +1,7 @@
 // The page's speed in headless Chromium beside the program's own, in one run:
-// the time from navigation to the first chart, a click on "Rechnen" at
-// 45/180/120 against the in-process benchmark of the same run
+// the time from navigation to the first chart, clicks on "Rechnen" at
+// 45/180/120 (the first, the next four, then seven more) against the
+// in-process benchmark of the same run
 // (simulate/longest_45_180_120, measured before and after the page), the map
 // in its workers against its 45 runs one after another in the page's own
 // module, the half-life over time and the correctly rounded ln in the page,
@@ -26,7 +27,8 @@ function nativeRunMs() {
 async function main() {
   const native = nativeRunMs();
   const browser = await launchChromium();
-  const firstChart = [], click = [], laterClicks = [], besides = [], halfLife = [], map = [], mapWorkers = [];
+  const firstChart = [], click = [], laterClicks = [], settledClicks = [], besides = [], halfLife = [], map = [];
+  const mapWorkers = [];
   const singleRuns = [], lnMicroseconds = [];
   try {
     for (let i = 0; i < 10; ++i) {
@@ -40,10 +42,11 @@ async function main() {
       await page.waitForFunction(() => document.body.dataset.map === 'ready', { timeout: 60000, polling: 'mutation' });
       map.push(await page.evaluate(() => Number(document.body.dataset.mapMilliseconds)));
       mapWorkers.push(await page.evaluate(() => document.body.dataset.mapWorkerMilliseconds));
-      // The first click of a page, and four more once the browser has optimised the module.
+      // The first click of a page, four more while the browser optimises the
+      // module, and seven once it has.
       const times = await page.evaluate(() => {
         const result = [];
-        for (let k = 0; k < 5; ++k) {
+        for (let k = 0; k < 12; ++k) {
           document.getElementById('load').value = '45';
           document.getElementById('total').value = '180';
           document.getElementById('point').value = '120';
@@ -59,7 +62,8 @@ async function main() {
       halfLife.push(...await page.evaluate(() =>
         performance.getEntriesByName('velkora-halflife').slice(-1).map((e) => e.duration)));
       click.push(times[0]);
-      laterClicks.push(...times.slice(1));
+      laterClicks.push(...times.slice(1, 5));
+      settledClicks.push(...times.slice(5));
       // Its 45 runs one after another, each as a single run of the page's
       // module (a fresh instance of it, as the workers have theirs).
       if (i < 5)
@@ -87,7 +91,8 @@ async function main() {
   console.log(`velkora.html: ${size} bytes (${(size / 1048576).toFixed(3)} MB)`);
   console.log(`navigation to the first chart: median ${median(firstChart).toFixed(1)} ms, fastest ${min(firstChart).toFixed(1)} ms`);
   console.log(`first click on Rechnen at 45/180/120: median ${median(click).toFixed(1)} ms, fastest ${min(click).toFixed(1)} ms`);
-  console.log(`later clicks: median ${median(laterClicks).toFixed(1)} ms, fastest ${min(laterClicks).toFixed(1)} ms`);
+  console.log(`clicks 2 to 5: median ${median(laterClicks).toFixed(1)} ms, fastest ${min(laterClicks).toFixed(1)} ms`);
+  console.log(`clicks 6 to 12: median ${median(settledClicks).toFixed(1)} ms, fastest ${min(settledClicks).toFixed(1)} ms`);
   console.log(`then in the next frame, the half-life over time and the map: median ${median(besides).toFixed(1)} ms`);
   console.log(`the same run in process (native): median ${median(native).toFixed(1)} ms, fastest ${min(native).toFixed(1)} ms`);
   console.log(`of it, the half-life over time: median ${median(halfLife).toFixed(1)} ms, fastest ${min(halfLife).toFixed(1)} ms`);
@@ -99,9 +104,10 @@ async function main() {
               `fastest ${min(singleRuns).toFixed(1)} ms`);
   console.log(`map / 45 single runs: ${(median(map) / median(singleRuns)).toFixed(2)} by medians, ` +
               `${(min(map) / min(singleRuns)).toFixed(2)} by the fastest`);
-  console.log(`click / native run: first ${(median(click) / median(native)).toFixed(2)}, later ` +
-              `${(median(laterClicks) / median(native)).toFixed(2)} by medians; ` +
-              `${(min(laterClicks) / min(native)).toFixed(2)} by the fastest`);
+  console.log(`click / native run: first ${(median(click) / median(native)).toFixed(2)}, clicks 2 to 5 ` +
+              `${(median(laterClicks) / median(native)).toFixed(2)}, clicks 6 to 12 ` +
+              `${(median(settledClicks) / median(native)).toFixed(2)} by medians; ` +
+              `${(min(settledClicks) / min(native)).toFixed(2)} by the fastest`);
 }
 
 main().catch((error) => {

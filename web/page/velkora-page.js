@@ -60,35 +60,59 @@
   // memory, when the module draws them.
   const textCanvas = document.createElement('canvas');
   const textContext = textCanvas.getContext('2d', { willReadFrequently: true });
-  let textRatio = 0; // of the font the context has
-  let measured = null; // the last text measured, which is then rendered
-  function measureTextCell(text, ratio) {
+  let textRatio = 0; // of the font the context has; 0 where it has none
+  function useFont(ratio) {
     if (ratio !== textRatio) {
       textContext.font = `${texts.chartFont.pixelSize * ratio}px ${texts.chartFont.family}`;
       textContext.textBaseline = 'alphabetic';
       textRatio = ratio;
     }
-    const metrics = textContext.measureText(text);
-    const ascent = Math.ceil(metrics.fontBoundingBoxAscent);
-    measured = { text, ascent, cell: [Math.ceil(metrics.width), ascent + Math.ceil(metrics.fontBoundingBoxDescent)] };
-    return measured.cell;
+  }
+  // The cells measured and rendered so far: a chart drawn again (a click, a
+  // move on the map) mostly has the texts it had.
+  const measuredCells = new Map(); // by ratio and text: {ascent, cell}
+  const renderedCells = new Map(); // by ratio, brush, size and text: the pixels
+  function measured(text, ratio) {
+    const key = `${ratio} ${text}`;
+    let known = measuredCells.get(key);
+    if (known === undefined) {
+      useFont(ratio);
+      const metrics = textContext.measureText(text);
+      const ascent = Math.ceil(metrics.fontBoundingBoxAscent);
+      known = { ascent, cell: [Math.ceil(metrics.width), ascent + Math.ceil(metrics.fontBoundingBoxDescent)] };
+      if (measuredCells.size >= 4096)
+        measuredCells.clear();
+      measuredCells.set(key, known);
+    }
+    return known;
+  }
+  function measureTextCell(text, ratio) {
+    return measured(text, ratio).cell;
   }
   // Into width x height pixels at the address, the size the module made room for.
   function renderTextCell(text, ratio, brush, address, width, height) {
-    if (!measured || measured.text !== text || ratio !== textRatio)
-      measureTextCell(text, ratio);
-    const { ascent } = measured;
+    const key = `${ratio} ${brush} ${width} ${height} ${text}`;
+    const kept = renderedCells.get(key);
+    if (kept !== undefined) {
+      module.HEAPU8.set(kept, address);
+      return;
+    }
+    const { ascent } = measured(text, ratio);
     if (textCanvas.width < width || textCanvas.height < height) {
       textCanvas.width = Math.max(textCanvas.width, width);
       textCanvas.height = Math.max(textCanvas.height, height);
       textRatio = 0; // a canvas that changes its size forgets its font
-      measureTextCell(text, ratio);
     }
+    useFont(ratio);
     textContext.fillStyle = colour(brush);
     textContext.fillRect(0, 0, width, height);
     textContext.fillStyle = colour(texts.chartFont.ink);
     textContext.fillText(text, 0, ascent);
-    module.HEAPU8.set(textContext.getImageData(0, 0, width, height).data, address);
+    const pixels = textContext.getImageData(0, 0, width, height).data;
+    module.HEAPU8.set(pixels, address);
+    if (renderedCells.size >= 1024)
+      renderedCells.clear();
+    renderedCells.set(key, pixels);
   }
 
   function paintChart() {
@@ -117,7 +141,9 @@
 
   // The address carries the values in use: a copied link opens the same chart.
   function showInAddress() {
-    history.replaceState(null, '', `#${fields.map((f) => encodeURIComponent(f.value)).join(',')}`);
+    const hash = `#${fields.map((f) => encodeURIComponent(f.value)).join(',')}`;
+    if (location.hash !== hash)
+      history.replaceState(null, '', hash);
   }
 
   // "Rechnen": as the window does it.
