@@ -20,7 +20,7 @@ const { check } = tally;
 // Phones, tablets upright and across, laptops, a projector and a wall screen.
 const sizes = [[320, 480], [360, 640], [390, 844], [640, 360], [768, 1024], [1024, 768], [1366, 768],
                [1920, 1080], [2560, 1440]];
-const ratiosAt = { '360x640': [2, 3], '768x1024': [2], '1920x1080': [2] };
+const ratiosAt = { '360x640': [2, 3], '768x1024': [2, 3], '1366x768': [2, 3], '1920x1080': [2] };
 // The phones, upright and across: there the chart, the fields and the button must fit the first screen.
 const firstScreen = new Set(['360x640', '390x844', '640x360']);
 
