@@ -8,6 +8,8 @@ namespace velkora {
 struct PaintBoxSize {
     std::int32_t width = 0;
     std::int32_t height = 0;
+
+    friend bool operator==(PaintBoxSize, PaintBoxSize) = default;
 };
 
 struct ChartGeometry {

@@ -245,7 +245,7 @@ void drawIsolineLabels(Canvas& canvas, const MapGeometry& g, const HalfLifeMap& 
                 const std::int32_t x = roundToInt32(g.xOf(minute) + t * (g.xOf(minute + 1) - g.xOf(minute)));
                 const TextBox box = textBoxAt(x + 3, g.yOf(load) - 7, label);
                 const bool inside = box.x + box.width < g.right && box.y > g.top && box.y + box.height < g.bottom;
-                if (inside && std::none_of(placed.begin(), placed.end(), [&](const TextBox& p) { return p.overlaps(box); })) {
+                if (inside && clearOf(placed, box)) {
                     canvas.textOut(box.x, box.y, label);
                     placed.push_back(box);
                     done = true;
@@ -324,7 +324,7 @@ void drawColourBarBeside(Canvas& canvas, const MapGeometry& g)
         canvas.line(barRight, y, barRight + 5, y);
         const std::string label = barLabel(*minutes);
         const TextBox box = textBoxAt(barRight + 8, y - 7, label);
-        if (std::none_of(placed.begin(), placed.end(), [&](const TextBox& p) { return p.overlaps(box); })) {
+        if (clearOf(placed, box)) {
             canvas.textOut(box.x, box.y, label);
             placed.push_back(box);
         }
@@ -364,7 +364,7 @@ void drawColourBarBelow(Canvas& canvas, const MapGeometry& g)
         const std::int32_t width = textWidthEstimate(label);
         const std::int32_t labelX = *minutes == scaleHighMinutes ? g.right + 1 - width : x - width / 2;
         const TextBox box = textBoxAt(labelX, barBottom + 6, label);
-        if (std::none_of(placed.begin(), placed.end(), [&](const TextBox& p) { return p.overlaps(box); })) {
+        if (clearOf(placed, box)) {
             canvas.textOut(box.x, box.y, label);
             placed.push_back(box);
         }

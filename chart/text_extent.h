@@ -6,7 +6,9 @@
 // for a font that stands in for it; a character beyond ASCII counts as wide
 // as the widest letter.
 
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
 namespace velkora {
 
@@ -31,6 +33,12 @@ struct TextBox {
 inline TextBox textBoxAt(int x, int y, std::string_view text)
 {
     return {x, y, textWidthEstimate(text), textHeightEstimate};
+}
+
+// Whether a text's cell keeps clear of every one placed before it.
+inline bool clearOf(const std::vector<TextBox>& placed, const TextBox& box)
+{
+    return std::none_of(placed.begin(), placed.end(), [&](const TextBox& p) { return p.overlaps(box); });
 }
 
 } // namespace velkora

@@ -286,7 +286,6 @@ const std::string& usageText()
 {
     const SyntheticCountsSettings practice;
     const auto& defaults = RunParameters::defaultTexts;
-    auto number = [](double x) { return boundText(x); };
     static const std::string text =
         "usage: velkora-sim [--json [--samples] | --csv | --csv-locale] [--png FILE] [--svg FILE]\n"
         "                   [--halflife-png FILE] [--map-csv FILE] [--map-png FILE] [--map-svg FILE]\n"
@@ -324,18 +323,18 @@ const std::string& usageText()
         "\n"
         "Synthetic counts of LOAD and TOTAL, as a Geiger counter records them:\n"
         "  --counts FILE       a CSV of start_minutes,end_minutes,counts after loading\n"
-        "  --peak-cpm N        the sample's count rate at its peak (default " + number(practice.peakCpm) + ")\n"
-        "  --background-cpm N  the background in counts per minute (default " + number(practice.backgroundCpm) + ")\n"
-        "  --interval SECONDS  the counting interval (default " + number(practice.intervalSeconds) + ")\n"
-        "  --dead-time SECONDS the tube's dead time, non-paralysable (default " + number(practice.deadTimeSeconds) +
+        "  --peak-cpm N        the sample's count rate at its peak (default " + boundText(practice.peakCpm) + ")\n"
+        "  --background-cpm N  the background in counts per minute (default " + boundText(practice.backgroundCpm) + ")\n"
+        "  --interval SECONDS  the counting interval (default " + boundText(practice.intervalSeconds) + ")\n"
+        "  --dead-time SECONDS the tube's dead time, non-paralysable (default " + boundText(practice.deadTimeSeconds) +
         ")\n"
         "  --seed N            the seed of the counts (default " + std::to_string(practice.seed) + ")\n"
         "\n"
         "The chain fitted to measured counts (CSV or TSV with a header; - for stdin):\n"
         "  --fit FILE          loading time, peak rate and background with 68 %\n"
         "                      intervals, the half-life at POINT, the goodness of fit\n"
-        "  --load MINUTES      the loading time, when it is known (" + number(FitLoadRange::minMinutes) + " to " +
-        number(FitLoadRange::maxMinutes) + ")\n"
+        "  --load MINUTES      the loading time, when it is known (" + boundText(FitLoadRange::minMinutes) + " to " +
+        boundText(FitLoadRange::maxMinutes) + ")\n"
         "  --background C/MIN  a background measurement: C counts in MIN minutes\n"
         "  --columns LIST      TIME,COUNTS or START,END,COUNTS: header names or numbers\n"
         "  --loading-ended TIMESTAMP  the end of loading, for timestamp columns\n"

@@ -71,10 +71,11 @@ TEST(ChartTextsRoom, TheMapAtEverySizeWithItsScaleBesideOrBelow)
         ASSERT_NE(grey, nullptr) << what;
         const Operation* timeTitle = canvas.textNamed("t /(min) nach Beladung");
         ASSERT_NE(timeTitle, nullptr) << what;
-        if (size.width >= 572)
+        if (size.width >= 572) {
             EXPECT_LT(grey->y1, timeTitle->y1) << what << ": the scale is not beside the map";
-        else if (size.width <= 400)
+        } else if (size.width <= 400) {
             EXPECT_GT(grey->y1, timeTitle->y1) << what << ": the scale is not below the map";
+        }
     }
 }
 

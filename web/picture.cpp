@@ -122,10 +122,7 @@ void addPicture(JsonObject& json, PaintBoxSize css, double ratio, const PictureR
 
 void keepPicture(KeptPicture& kept, PaintBoxSize css, double ratio, const PictureRoom& room, const Drawing& base)
 {
-    const bool sameRoom = kept.room.minimum.width == room.minimum.width &&
-                          kept.room.minimum.height == room.minimum.height &&
-                          kept.room.largest.width == room.largest.width && kept.room.largest.height == room.largest.height;
-    if (!kept.holds(css, usableRatio(ratio)) || !sameRoom)
+    if (!kept.holds(css, usableRatio(ratio), room))
         kept = drawPicture(css, ratio, room, base, nullptr, nullptr).picture;
 }
 

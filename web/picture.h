@@ -20,6 +20,8 @@ namespace velkora::web {
 struct PictureRoom {
     PaintBoxSize minimum;
     PaintBoxSize largest;
+
+    friend bool operator==(const PictureRoom&, const PictureRoom&) = default;
 };
 
 // The paint box that a canvas of `css` CSS pixels shows, and the CSS pixels
@@ -54,7 +56,7 @@ struct KeptPicture {
     std::vector<std::uint32_t> pixels;
     JsonArray cells; // the texts' cells, as "textCells" lists them
 
-    bool holds(PaintBoxSize s, double r) const { return s.width == size.width && s.height == size.height && r == ratio; }
+    bool holds(PaintBoxSize s, double r, const PictureRoom& rm) const { return s == size && r == ratio && rm == room; }
 };
 
 // `base` drawn into `kept` for this size, ratio and room, unless it holds them already.
