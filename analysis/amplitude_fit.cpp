@@ -1,5 +1,7 @@
 #include "analysis/amplitude_fit.h"
 
+#include "runtime/fast_math.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -11,8 +13,11 @@ namespace {
 
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
+// ln from the project, not the C library: the same doubles in every build.
+double ln(double x) { return fastLn(x); }
+
 // n ln mu, 0 where n is 0 (whatever mu).
-double countTimesLn(double n, double mu) { return n == 0.0 ? 0.0 : n * std::log(mu); }
+double countTimesLn(double n, double mu) { return n == 0.0 ? 0.0 : n * ln(mu); }
 
 struct Derivatives {
     double value = 0.0;
@@ -192,7 +197,7 @@ double poissonDeviance(const PoissonTerms& terms, const std::vector<double>& exp
     // Each term is >= 0; where n and mu agree to the last bits, rounding may
     // leave a residue below 0, which would make the sum no deviance at all.
     auto term = [](double n, double mu) {
-        return n == 0.0 ? mu : std::max(0.0, n * std::log(n / mu) - (n - mu));
+        return n == 0.0 ? mu : std::max(0.0, n * ln(n / mu) - (n - mu));
     };
     double sum = 0.0;
     const auto& n = *terms.counts;

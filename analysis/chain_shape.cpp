@@ -1,5 +1,7 @@
 #include "analysis/chain_shape.h"
 
+#include "runtime/correctly_rounded_ln.h"
+
 #include <cmath>
 
 namespace velkora {
@@ -44,7 +46,7 @@ double ChainShape::relativeRateAt(double minutes) const { return activity(minute
 double ChainShape::apparentHalfLifeMinutesAt(double minutes) const
 {
     const double tau = minutes * 60.0;
-    return std::log(2.0) * activity(tau) / -slope(tau) / 60.0;
+    return correctlyRoundedLn(2.0) * activity(tau) / -slope(tau) / 60.0;
 }
 
 IntervalBasis::IntervalBasis(const CountSeries& intervals)

@@ -2,6 +2,7 @@
 
 #include "analysis/amplitude_fit.h"
 #include "analysis/line_search.h"
+#include "runtime/fast_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +27,7 @@ double exponentialIntegral(double k, double t0, double w, double point)
 {
     if (k == 0.0)
         return w;
-    return std::exp(-k * (t0 - point)) * -std::expm1(-k * w) / k;
+    return fastExp(-k * (t0 - point)) * -fastExpm1(-k * w) / k;
 }
 
 // min over C >= 0 of the negative log-likelihood at rate k: the amplitude fit

@@ -1,6 +1,8 @@
 #include "model/exact_chain.h"
 
 #include "model/decay_run.h"
+#include "runtime/correctly_rounded_ln.h"
+#include "runtime/fast_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,16 +11,18 @@ namespace velkora {
 
 namespace {
 
-// 1 - e^{-x}, accurate for small x.
-double growth(double x) { return -std::expm1(-x); }
+// The exponentials are the project's own, not the C library's, so that the
+// fit and the practice data built on this solution give the same doubles in
+// every build. 1 - e^{-x}, accurate for small x:
+double growth(double x) { return -fastExpm1(-x); }
 
 } // namespace
 
 const std::array<double, 3>& ExactChain::decayConstants()
 {
-    static const std::array<double, 3> lambdas = {std::log(2.0) / DecayChain::poHalfLifeSeconds,
-                                                  std::log(2.0) / DecayChain::pbHalfLifeSeconds,
-                                                  std::log(2.0) / DecayChain::biHalfLifeSeconds};
+    static const std::array<double, 3> lambdas = {correctlyRoundedLn(2.0) / DecayChain::poHalfLifeSeconds,
+                                                  correctlyRoundedLn(2.0) / DecayChain::pbHalfLifeSeconds,
+                                                  correctlyRoundedLn(2.0) / DecayChain::biHalfLifeSeconds};
     return lambdas;
 }
 
@@ -50,9 +54,9 @@ ExactChain::Amounts ExactChain::amountsAt(double t) const
     if (t <= loadSeconds_)
         return loaded;
     const double tau = t - loadSeconds_;
-    const double e1 = std::exp(-l1 * tau);
-    const double e2 = std::exp(-l2 * tau);
-    const double e3 = std::exp(-l3 * tau);
+    const double e1 = fastExp(-l1 * tau);
+    const double e2 = fastExp(-l2 * tau);
+    const double e3 = fastExp(-l3 * tau);
     const Amounts& a = loaded;
     return {
         a.po * e1,
@@ -74,7 +78,7 @@ std::array<double, 3> ExactChain::exponentialIntegralsAfterLoading(double tau0, 
     const auto& l = decayConstants();
     std::array<double, 3> integrals{};
     for (std::size_t k = 0; k < 3; ++k)
-        integrals[k] = std::exp(-l[k] * tau0) * growth(l[k] * (tau1 - tau0)) / l[k];
+        integrals[k] = fastExp(-l[k] * tau0) * growth(l[k] * (tau1 - tau0)) / l[k];
     return integrals;
 }
 
@@ -92,7 +96,7 @@ double ExactChain::activityAfterLoading(double tau) const
     const auto& l = decayConstants();
     double sum = 0.0;
     for (std::size_t k = 0; k < 3; ++k)
-        sum += activityCoefficients_[k] * std::exp(-l[k] * tau);
+        sum += activityCoefficients_[k] * fastExp(-l[k] * tau);
     return sum;
 }
 
@@ -101,7 +105,7 @@ double ExactChain::activitySlopeAfterLoading(double tau) const
     const auto& l = decayConstants();
     double sum = 0.0;
     for (std::size_t k = 0; k < 3; ++k)
-        sum -= activityCoefficients_[k] * l[k] * std::exp(-l[k] * tau);
+        sum -= activityCoefficients_[k] * l[k] * fastExp(-l[k] * tau);
     return sum;
 }
 

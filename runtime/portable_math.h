@@ -2,7 +2,8 @@
 // e^x and ln x from additions, multiplications and divisions alone, for what
 // must come out with the same bits on every platform and in every C library
 // (the counts generator). Accurate to about one unit in the last place, not
-// correctly rounded; the model's own ln and exp are not replaced by these.
+// correctly rounded. The model's own ln and the chain's exponentials
+// (fast_math.h) are not replaced by these.
 
 namespace velkora {
 
