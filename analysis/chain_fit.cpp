@@ -4,7 +4,9 @@
 #include "analysis/counts_generator.h"
 #include "analysis/line_search.h"
 #include "model/decay_run.h"
+#include "runtime/correctly_rounded_ln.h"
 #include "runtime/decimal_text.h"
+#include "runtime/fast_math.h"
 
 #include <boost/math/special_functions/gamma.hpp>
 
@@ -17,11 +19,31 @@ namespace velkora {
 namespace {
 
 constexpr double gridStepMinutes = 0.1;
-// The grid's loading times from the range's start to its end.
-constexpr int gridPoints =
-    static_cast<int>((FitLoadRange::maxMinutes - FitLoadRange::minMinutes) / gridStepMinutes + 0.5) + 1;
+constexpr double fineGridEndMinutes = 45.0;
+constexpr double coarseGridRatio = 1.01;
 
-double gridLoad(int j) { return FitLoadRange::minMinutes + gridStepMinutes * j; }
+// The grid's loading times: 0.1 min apart from the range's start to 45 min,
+// where the profile changes fast, then 1 % apart to the range's end, then
+// the saturated chain.
+const std::vector<double>& loadGrid()
+{
+    static const std::vector<double> grid = [] {
+        std::vector<double> g;
+        const int fine = static_cast<int>((fineGridEndMinutes - FitLoadRange::minMinutes) / gridStepMinutes + 0.5);
+        for (int j = 0; j <= fine; ++j)
+            g.push_back(FitLoadRange::minMinutes + gridStepMinutes * j);
+        for (double l = fineGridEndMinutes * coarseGridRatio; l < FitLoadRange::maxMinutes; l *= coarseGridRatio)
+            g.push_back(l);
+        g.push_back(FitLoadRange::maxMinutes);
+        g.push_back(unbounded);
+        return g;
+    }();
+    return grid;
+}
+
+int gridPoints() { return static_cast<int>(loadGrid().size()); }
+int lastFinitePoint() { return gridPoints() - 2; }
+double gridLoad(int j) { return loadGrid()[static_cast<std::size_t>(j)]; }
 
 // The likelihood of the data as a function of the loading time, with A and B at their best.
 class Profile {
@@ -39,16 +61,16 @@ public:
 
     const PoissonTerms& terms() const { return terms_; }
 
-    std::vector<double> shapes(double loadMinutes) const
+    std::vector<double> shapes(double loadMinutes, double delayMinutes) const
     {
         std::vector<double> s;
-        basis_.shapesFor(ChainShape(loadMinutes * 60.0), s);
+        basis_.shapesFor(ChainShape(loadMinutes * 60.0), s, delayMinutes);
         return s;
     }
 
-    LinearFit at(double loadMinutes, const LinearFit* start = nullptr) const
+    LinearFit at(double loadMinutes, double delayMinutes, const LinearFit* start = nullptr) const
     {
-        return fitAmplitudeAndBackground(terms_, shapes(loadMinutes), start);
+        return fitAmplitudeAndBackground(terms_, shapes(loadMinutes, delayMinutes), start);
     }
 
 private:
@@ -63,53 +85,67 @@ struct LoadProfile {
     std::vector<double> gridNll; // at every grid point, where L is fitted
 };
 
-LoadProfile profileLoad(const Profile& profile, const ChainFitSettings& settings)
+LoadProfile profileLoad(const Profile& profile, const ChainFitSettings& settings, double delay)
 {
     LoadProfile result;
     if (settings.loadMinutes) {
         result.best = *settings.loadMinutes;
-        result.fit = profile.at(result.best);
+        result.fit = profile.at(result.best, delay);
         return result;
     }
-    result.gridNll.resize(gridPoints);
+    const int points = gridPoints();
+    result.gridNll.resize(static_cast<std::size_t>(points));
     int bestIndex = 0;
     LinearFit previous, bestFit;
-    for (int j = 0; j < gridPoints; ++j) {
+    for (int j = 0; j < points; ++j) {
         // Each grid point starts from its neighbour's answer.
-        previous = profile.at(gridLoad(j), j > 0 ? &previous : nullptr);
+        previous = profile.at(gridLoad(j), delay, j > 0 ? &previous : nullptr);
         result.gridNll[static_cast<std::size_t>(j)] = previous.nll;
         if (j == 0 || previous.nll < bestFit.nll) {
             bestIndex = j;
             bestFit = previous;
         }
     }
+    if (bestIndex == points - 1) { // saturated: nothing lies beyond
+        result.best = unbounded;
+        result.fit = bestFit;
+        return result;
+    }
     const double low = gridLoad(std::max(bestIndex - 1, 0));
-    const double high = gridLoad(std::min(bestIndex + 1, gridPoints - 1));
-    result.best = goldenSectionMinimum([&](double l) { return profile.at(l, &bestFit).nll; }, low, high, 1e-5);
-    result.fit = profile.at(result.best, &bestFit);
+    const double high = gridLoad(std::min(bestIndex + 1, lastFinitePoint()));
+    result.best = goldenSectionMinimum([&](double l) { return profile.at(l, delay, &bestFit).nll; }, low, high,
+                                       1e-5 * std::max(1.0, low / fineGridEndMinutes));
+    result.fit = profile.at(result.best, delay, &bestFit);
     if (result.fit.nll > result.gridNll[static_cast<std::size_t>(bestIndex)]) {
         result.best = gridLoad(bestIndex);
-        result.fit = profile.at(result.best);
+        result.fit = profile.at(result.best, delay);
     }
     return result;
 }
 
-Estimate loadInterval(const Profile& profile, const LoadProfile& load)
+// The grid point at or just below a loading time.
+int gridPointBelow(double load)
+{
+    const auto& grid = loadGrid();
+    const auto above = std::upper_bound(grid.begin(), grid.end(), load);
+    return std::max(0, static_cast<int>(above - grid.begin()) - 1);
+}
+
+Estimate loadInterval(const Profile& profile, const LoadProfile& load, double delay)
 {
     Estimate e{load.best, load.best, load.best};
     const double minimum = load.fit.nll;
-    auto g = [&](double l) { return 2.0 * (profile.at(l, &load.fit).nll - minimum) - 1.0; };
+    auto g = [&](double l) { return 2.0 * (profile.at(l, delay, &load.fit).nll - minimum) - 1.0; };
     // The outermost grid points inside the interval, then the crossings beyond them.
     int first = -1, last = -1;
-    for (int j = 0; j < gridPoints; ++j)
+    for (int j = 0; j < gridPoints(); ++j)
         if (2.0 * (load.gridNll[static_cast<std::size_t>(j)] - minimum) <= 1.0) {
             if (first < 0)
                 first = j;
             last = j;
         }
-    if (first < 0) { // the refined minimum lies between grid points that are all outside
-        first = last = static_cast<int>(std::floor((load.best - FitLoadRange::minMinutes) / gridStepMinutes));
-    }
+    if (first < 0) // the refined minimum lies between grid points that are all outside
+        first = last = gridPointBelow(load.best);
     const double innerLow = std::min(gridLoad(first), load.best);
     const double innerHigh = std::max(gridLoad(last), load.best);
     if (first == 0) {
@@ -119,8 +155,8 @@ Estimate loadInterval(const Profile& profile, const LoadProfile& load)
         const double outside = gridLoad(first - 1);
         e.low = zeroCrossing(g, innerLow, g(innerLow), outside, g(outside), 1e-4);
     }
-    if (last == gridPoints - 1) {
-        e.high = FitLoadRange::maxMinutes;
+    if (last >= lastFinitePoint()) { // into saturation: no upper end
+        e.high = unbounded;
         e.highAtBound = true;
     } else {
         const double outside = gridLoad(last + 1);
@@ -130,22 +166,21 @@ Estimate loadInterval(const Profile& profile, const LoadProfile& load)
 }
 
 // The profile interval of A (which = 0) or B (which = 1), with L and the other profiled.
-Estimate linearInterval(const Profile& profile, const LoadProfile& load, int which)
+Estimate linearInterval(const Profile& profile, const LoadProfile& load, int which, double delay)
 {
     const double best = which == 0 ? load.fit.amplitude : load.fit.background;
-    Estimate e{best, best, best};
     const double minimum = load.fit.nll;
 
     // The loading times that can take part: those whose own profile is within the interval.
     std::vector<double> loads{load.best};
     if (!load.gridNll.empty())
-        for (int j = 0; j < gridPoints; ++j)
+        for (int j = 0; j < gridPoints(); ++j)
             if (2.0 * (load.gridNll[static_cast<std::size_t>(j)] - minimum) <= 1.0 + 1e-9)
                 loads.push_back(gridLoad(j));
     std::sort(loads.begin(), loads.end());
     std::vector<std::vector<double>> shapes;
     for (double l : loads)
-        shapes.push_back(profile.shapes(l));
+        shapes.push_back(profile.shapes(l, delay));
     // Each candidate starts from its own last answer.
     std::vector<LinearFit> last(loads.size(), load.fit);
 
@@ -183,7 +218,7 @@ Estimate linearInterval(const Profile& profile, const LoadProfile& load, int whi
         bestIndex = k;
         double smallest = here;
         // Between grid points: the vertex of the parabola through the best and its neighbours.
-        if (k > 0 && k + 1 < loads.size()) {
+        if (k > 0 && k + 1 < loads.size() && std::isfinite(loads[k + 1])) {
             const double x0 = loads[k - 1], x1 = loads[k], x2 = loads[k + 1];
             const double y0 = valueAt(k - 1, theta), y1 = here, y2 = valueAt(k + 1, theta);
             const double d0 = (y1 - y0) / (x1 - x0), d1 = (y2 - y1) / (x2 - x1);
@@ -200,56 +235,288 @@ Estimate linearInterval(const Profile& profile, const LoadProfile& load, int whi
         return smallest;
     };
     auto g = [&](double theta) { return 2.0 * (nllAt(theta) - minimum) - 1.0; };
+    return outwardInterval(g, best, 0.0);
+}
 
-    // From the estimate outwards in doubling strides until 2 Delta NLL passes 1
-    // (downwards no further than the bound 0), then the crossing in between.
-    const double scale = std::max(best, 1.0);
-    auto outwards = [&](double direction) {
-        double inside = best, gInside = -1.0;
-        double outside = best, gOutside = -1.0;
-        double stride = 0.05 * scale;
-        while (gOutside <= 0.0) {
-            inside = outside;
-            gInside = gOutside;
-            outside = std::max(0.0, best + direction * stride);
-            gOutside = g(outside);
-            stride *= 2.0;
+// ---- The delay fitted with the loading time ----
+
+struct LoadAndDelay {
+    double load = 0.0;
+    double delay = 0.0;
+    LinearFit fit;
+};
+
+// A coarse grid for the search in two dimensions: every tenth loading time
+// of the grid (1 min apart up to 45 min, then 10 %), and saturation; delays 1 min apart.
+std::vector<double> coarseLoads()
+{
+    std::vector<double> loads;
+    for (int j = 0; j < lastFinitePoint(); j += 10)
+        loads.push_back(gridLoad(j));
+    loads.push_back(FitLoadRange::maxMinutes);
+    loads.push_back(unbounded);
+    return loads;
+}
+
+std::vector<double> coarseDelays()
+{
+    std::vector<double> delays;
+    for (double d = FitDelayRange::minMinutes; d <= FitDelayRange::maxMinutes; d += 1.0)
+        delays.push_back(d);
+    return delays;
+}
+
+// The smallest f over sorted values, refined by golden section between the
+// neighbours of the best (not towards +infinity).
+template <typename F>
+std::pair<double, double> smallestOver(const std::vector<double>& values, const F& f)
+{
+    std::size_t best = 0;
+    double bestValue = unbounded;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const double v = f(values[i]);
+        if (v < bestValue) {
+            bestValue = v;
+            best = i;
         }
-        return zeroCrossing(g, inside, gInside, outside, gOutside, 1e-6 * scale);
-    };
-    if (best <= 0.0 || g(0.0) <= 0.0) {
-        e.low = 0.0;
-        e.lowAtBound = true;
-    } else {
-        e.low = outwards(-1.0);
     }
-    e.high = outwards(1.0);
+    if (!std::isfinite(values[best]))
+        return {values[best], bestValue};
+    const double low = values[best == 0 ? 0 : best - 1];
+    double high = values[std::min(best + 1, values.size() - 1)];
+    if (!std::isfinite(high))
+        high = values[best];
+    if (!(high > low))
+        return {values[best], bestValue};
+    const double x = goldenSectionMinimum(f, low, high, 1e-4 * std::max(1.0, low / fineGridEndMinutes));
+    const double v = f(x);
+    return v < bestValue ? std::pair{x, v} : std::pair{values[best], bestValue};
+}
+
+struct DelayProfile {
+    LoadAndDelay best;
+    // The coarse grid's points and their values, for the half-life's range.
+    std::vector<LoadAndDelay> grid;
+};
+
+// Coordinate descent from a start: golden sections in L (within 10 %, or the
+// grid step below 45 min) and in D (within 1 min), narrowing each round.
+template <typename Nll>
+LoadAndDelay descend(LoadAndDelay at, const Nll& nll, int rounds)
+{
+    double loadReach = 0.1, delayReach = 1.0;
+    for (int r = 0; r < rounds; ++r) {
+        if (std::isfinite(at.load)) {
+            const double low = std::max(FitLoadRange::minMinutes, std::min(at.load * (1.0 - loadReach), at.load - 1.0 * loadReach * 10.0));
+            const double high = std::min(FitLoadRange::maxMinutes, std::max(at.load * (1.0 + loadReach), at.load + 1.0 * loadReach * 10.0));
+            at.load = goldenSectionMinimum([&](double l) { return nll(l, at.delay); }, low, high, 1e-4);
+        }
+        const double low = std::max(FitDelayRange::minMinutes, at.delay - delayReach);
+        const double high = std::min(FitDelayRange::maxMinutes, at.delay + delayReach);
+        at.delay = goldenSectionMinimum([&](double d) { return nll(at.load, d); }, low, high, 1e-5);
+        loadReach *= 0.4;
+        delayReach *= 0.4;
+    }
+    return at;
+}
+
+DelayProfile profileLoadAndDelay(const Profile& profile, const ChainFitSettings& settings)
+{
+    DelayProfile result;
+    const std::vector<double> loads = settings.loadMinutes ? std::vector<double>{*settings.loadMinutes} : coarseLoads();
+    LinearFit previous;
+    bool first = true;
+    result.best.fit.nll = unbounded;
+    for (double d : coarseDelays())
+        for (double l : loads) {
+            previous = profile.at(l, d, first ? nullptr : &previous);
+            first = false;
+            result.grid.push_back({l, d, previous});
+            if (previous.nll < result.best.fit.nll)
+                result.best = {l, d, previous};
+        }
+    const LinearFit start = result.best.fit;
+    auto nll = [&](double l, double d) { return profile.at(l, d, &start).nll; };
+    LoadAndDelay refined = descend(result.best, nll, settings.loadMinutes ? 3 : 4);
+    if (settings.loadMinutes)
+        refined.load = *settings.loadMinutes;
+    refined.fit = profile.at(refined.load, refined.delay, &start);
+    if (refined.fit.nll < result.best.fit.nll)
+        result.best = refined;
+    return result;
+}
+
+// The profile intervals of L and D, each with the other at its best.
+Estimate loadIntervalWithDelay(const Profile& profile, const DelayProfile& p)
+{
+    const double minimum = p.best.fit.nll;
+    const std::vector<double> delays = coarseDelays();
+    auto g = [&](double l) {
+        const auto [d, v] = smallestOver(delays, [&](double d) { return profile.at(l, d, &p.best.fit).nll; });
+        (void)d;
+        return 2.0 * (v - minimum) - 1.0;
+    };
+    Estimate e{p.best.load, p.best.load, p.best.load};
+    const std::vector<double> loads = coarseLoads();
+    // Upwards: the first coarse loading time outside, or none (saturation).
+    const auto above = std::upper_bound(loads.begin(), loads.end(), p.best.load);
+    double inside = p.best.load, gInside = -1.0;
+    bool closed = false;
+    for (auto it = above; it != loads.end(); ++it) {
+        const double gl = g(*it);
+        if (gl > 0.0) {
+            e.high = std::isfinite(*it) ? zeroCrossing(g, inside, gInside, *it, gl, 1e-4) : unbounded;
+            closed = std::isfinite(*it);
+            break;
+        }
+        inside = *it;
+        gInside = gl;
+    }
+    if (!closed) {
+        e.high = unbounded;
+        e.highAtBound = true;
+    }
+    inside = p.best.load;
+    gInside = -1.0;
+    closed = false;
+    for (auto it = std::make_reverse_iterator(std::lower_bound(loads.begin(), loads.end(), p.best.load));
+         it != loads.rend(); ++it) {
+        const double gl = g(*it);
+        if (gl > 0.0) {
+            e.low = zeroCrossing(g, inside, gInside, *it, gl, 1e-4);
+            closed = true;
+            break;
+        }
+        inside = *it;
+        gInside = gl;
+    }
+    if (!closed) {
+        e.low = FitLoadRange::minMinutes;
+        e.lowAtBound = true;
+    }
     return e;
+}
+
+Estimate delayInterval(const Profile& profile, const DelayProfile& p, const ChainFitSettings& settings)
+{
+    const double minimum = p.best.fit.nll;
+    const std::vector<double> loads = settings.loadMinutes ? std::vector<double>{*settings.loadMinutes} : coarseLoads();
+    auto g = [&](double d) {
+        const auto [l, v] = smallestOver(loads, [&](double l) { return profile.at(l, d, &p.best.fit).nll; });
+        (void)l;
+        return 2.0 * (v - minimum) - 1.0;
+    };
+    Estimate e{p.best.delay, p.best.delay, p.best.delay};
+    for (double direction : {-1.0, 1.0}) {
+        double inside = p.best.delay, gInside = -1.0;
+        double end = direction < 0 ? FitDelayRange::minMinutes : FitDelayRange::maxMinutes;
+        bool closed = false;
+        for (double d = std::floor(p.best.delay) + (direction > 0 ? 1.0 : 0.0);
+             direction > 0 ? d <= FitDelayRange::maxMinutes : d >= FitDelayRange::minMinutes; d += direction) {
+            if (d == p.best.delay)
+                continue;
+            const double gd = g(d);
+            if (gd > 0.0) {
+                end = zeroCrossing(g, inside, gInside, d, gd, 1e-4);
+                closed = true;
+                break;
+            }
+            inside = d;
+            gInside = gd;
+        }
+        (direction < 0 ? e.low : e.high) = end;
+        (direction < 0 ? e.lowAtBound : e.highAtBound) = !closed;
+    }
+    return e;
+}
+
+// A (which = 0) or B (which = 1) with L and D profiled, each theta starting
+// from the last theta's L and D.
+Estimate linearIntervalWithDelay(const Profile& profile, const DelayProfile& p, int which, bool loadGiven)
+{
+    const double best = which == 0 ? p.best.fit.amplitude : p.best.fit.background;
+    const double minimum = p.best.fit.nll;
+    LoadAndDelay at = p.best;
+    auto g = [&](double theta) {
+        LinearFit last = p.best.fit;
+        auto nll = [&](double l, double d) {
+            const std::vector<double> s = profile.shapes(l, d);
+            last = which == 0 ? fitBackgroundAtAmplitude(profile.terms(), s, theta, &last)
+                              : fitAmplitudeAtBackground(profile.terms(), s, theta, &last);
+            return last.nll;
+        };
+        LoadAndDelay from = at;
+        if (loadGiven)
+            from.load = p.best.load;
+        at = descend(from, [&](double l, double d) { return nll(loadGiven ? p.best.load : l, d); }, 2);
+        if (loadGiven)
+            at.load = p.best.load;
+        return 2.0 * (nll(at.load, at.delay) - minimum) - 1.0;
+    };
+    return outwardInterval(g, best, 0.0);
+}
+
+HalfLifeEstimate chainHalfLifeWithDelay(const DelayProfile& p, double pointMinutes)
+{
+    auto halfLife = [&](double l, double d) { return ChainShape(l * 60.0).apparentHalfLifeMinutesAt(pointMinutes + d); };
+    HalfLifeEstimate h;
+    h.minutes.value = halfLife(p.best.load, p.best.delay);
+    h.meaningful = isMeaningfulHalfLife(h.minutes.value);
+    double low = h.minutes.value, high = h.minutes.value;
+    bool reachesRise = false;
+    for (const LoadAndDelay& point : p.grid)
+        if (2.0 * (point.fit.nll - p.best.fit.nll) <= 1.0) {
+            const double t = halfLife(point.load, point.delay);
+            if (!isMeaningfulHalfLife(t))
+                reachesRise = true;
+            else {
+                low = std::min(low, t);
+                high = std::max(high, t);
+            }
+        }
+    h.minutes.low = low;
+    h.minutes.high = reachesRise ? unbounded : high;
+    h.minutes.highAtBound = reachesRise;
+    return h;
 }
 
 HalfLifeEstimate chainHalfLifeOver(const Estimate& load, double pointMinutes)
 {
+    // pointMinutes after the end of loading.
     auto halfLife = [&](double l) { return ChainShape(l * 60.0).apparentHalfLifeMinutesAt(pointMinutes); };
     HalfLifeEstimate h;
     h.minutes.value = halfLife(load.value);
     h.meaningful = isMeaningfulHalfLife(h.minutes.value);
     double low = h.minutes.value, high = h.minutes.value;
     bool reachesRise = false;
-    const int steps = std::max(2, static_cast<int>(std::ceil((load.high - load.low) / 0.05)));
-    for (int j = 0; j <= steps; ++j) {
-        const double t = halfLife(load.low + (load.high - load.low) * j / steps);
+    auto include = [&](double l) {
+        const double t = halfLife(l);
         if (!isMeaningfulHalfLife(t))
             reachesRise = true;
         else {
             low = std::min(low, t);
             high = std::max(high, t);
         }
+    };
+    // Steps of 0.05 min up to 45 min, then the grid's loading times, then saturation.
+    const double fineHigh = std::min(load.high, fineGridEndMinutes);
+    if (load.low <= fineHigh) {
+        const int steps = std::max(2, static_cast<int>(std::ceil((fineHigh - load.low) / 0.05)));
+        for (int j = 0; j <= steps; ++j)
+            include(load.low + (fineHigh - load.low) * j / steps);
     }
+    for (double l : loadGrid())
+        if (l > fineHigh && l >= load.low && l <= load.high)
+            include(l);
+    if (load.high > fineHigh && std::isfinite(load.high))
+        include(load.high);
     h.minutes.low = low;
     h.minutes.high = reachesRise ? unbounded : high;
     h.minutes.highAtBound = reachesRise;
     return h;
 }
+
+} // namespace
 
 std::optional<HalfLifeEstimate> dataHalfLifeAround(const CountSeries& data, double point, double background,
                                                    std::size_t& intervals)
@@ -258,7 +525,7 @@ std::optional<HalfLifeEstimate> dataHalfLifeAround(const CountSeries& data, doub
     if (!decay)
         return std::nullopt;
     intervals = decay->intervals;
-    const double ln2 = std::log(2.0);
+    const double ln2 = correctlyRoundedLn(2.0);
     HalfLifeEstimate h;
     h.minutes.value = decay->rate > 0.0 ? ln2 / decay->rate : 0.0;
     h.meaningful = isMeaningfulHalfLife(h.minutes.value);
@@ -268,6 +535,8 @@ std::optional<HalfLifeEstimate> dataHalfLifeAround(const CountSeries& data, doub
     h.minutes.lowAtBound = decay->highReachedSearchLimit;
     return h;
 }
+
+namespace {
 
 // Poisson regression of the counts on time, log-linear: the slope per minute and its z value.
 std::pair<double, double> logLinearTrend(const CountSeries& data, std::size_t from)
@@ -282,14 +551,14 @@ std::pair<double, double> logLinearTrend(const CountSeries& data, std::size_t fr
     if (total <= 0.0)
         return {0.0, 0.0};
     centre /= length;
-    alpha = std::log(total / length);
+    alpha = fastLn(total / length);
     double hbb = 0.0;
     for (int iteration = 0; iteration < 50; ++iteration) {
         double ga = 0, gb = 0, haa = 0, hab = 0;
         hbb = 0;
         for (std::size_t i = from; i < data.size(); ++i) {
             const double t = 0.5 * (data[i].startMinutes + data[i].endMinutes) - centre;
-            const double mu = data[i].minutes() * std::exp(alpha + beta * t);
+            const double mu = data[i].minutes() * fastExp(alpha + beta * t);
             ga += data[i].counts - mu;
             gb += (data[i].counts - mu) * t;
             haa += mu;
@@ -316,7 +585,9 @@ bool risesThroughout(const CountSeries& data)
     return whole.second > 2.0 && lastHalf.second > 2.0;
 }
 
-void checkInput(const CountSeries& data, const ChainFitSettings& settings, int freeParameters)
+} // namespace
+
+void checkFitInput(const CountSeries& data, const ChainFitSettings& settings, int freeParameters)
 {
     const std::size_t needed = static_cast<std::size_t>(freeParameters) + 1;
     if (data.size() < needed)
@@ -349,7 +620,6 @@ void checkInput(const CountSeries& data, const ChainFitSettings& settings, int f
     }
 }
 
-} // namespace
 
 CountSeries deadTimeCorrected(const CountSeries& data, double deadTimeSeconds)
 {
@@ -367,27 +637,70 @@ CountSeries deadTimeCorrected(const CountSeries& data, double deadTimeSeconds)
     return corrected;
 }
 
+std::size_t intervalsWithFewCounts(const CountSeries& data)
+{
+    return static_cast<std::size_t>(
+        std::count_if(data.begin(), data.end(), [](const CountInterval& i) { return i.counts <= 10.0; }));
+}
+
+double chiSquareTail(int degreesOfFreedom, double statistic)
+{
+    return boost::math::gamma_q(degreesOfFreedom / 2.0, statistic / 2.0);
+}
+
+namespace {
+
+// Counts that fall faster than Bi-214 alone, the fastest fall any sample of
+// the chain shows (every other term of its activity rises or falls slower):
+// by two standard errors of the log-linear slope of all the counts.
+bool fallsFasterThanTheChain(const CountSeries& data)
+{
+    const auto [slope, z] = logLinearTrend(data, 0);
+    if (!(slope < 0.0) || z == 0.0)
+        return false;
+    const double standardError = slope / z;
+    const double fastest = correctlyRoundedLn(2.0) / (DecayChain::biHalfLifeSeconds / 60.0);
+    return -slope - 2.0 * standardError > fastest;
+}
+
+} // namespace
+
 ChainFit fitChain(const CountSeries& input, const ChainFitSettings& settings)
 {
     if (settings.loadMinutes && !FitLoadRange::holds(*settings.loadMinutes))
         throw FitInputError("the loading time must lie between " + shortestText(FitLoadRange::minMinutes) + " and " +
-                            shortestText(FitLoadRange::maxMinutes) + " minutes");
+                            shortestText(FitLoadRange::maxMinutes) + " minutes, or be saturated");
+    if (!settings.fitDelay && !(settings.delayMinutes >= 0.0 && std::isfinite(settings.delayMinutes)))
+        throw FitInputError("the delay before counting must be finite and not negative");
     if (!(settings.deadTimeSeconds >= 0.0))
         throw FitInputError("the dead time must not be negative");
-    const int freeParameters = settings.loadMinutes ? 2 : 3;
-    checkInput(input, settings, freeParameters);
+    const int freeParameters = (settings.loadMinutes ? 2 : 3) + (settings.fitDelay ? 1 : 0);
+    checkFitInput(input, settings, freeParameters);
 
     ChainFit fit;
     fit.data = deadTimeCorrected(input, settings.deadTimeSeconds);
     fit.loadGiven = settings.loadMinutes.has_value();
+    fit.delayFitted = settings.fitDelay;
     const Profile profile(fit.data, settings.background);
-    const LoadProfile load = profileLoad(profile, settings);
+    LoadProfile load;
+    DelayProfile delayed;
+    double delay = settings.delayMinutes;
+    if (settings.fitDelay) {
+        delayed = profileLoadAndDelay(profile, settings);
+        load.best = delayed.best.load;
+        load.fit = delayed.best.fit;
+        delay = delayed.best.delay;
+    } else {
+        load = profileLoad(profile, settings, delay);
+    }
 
     fit.loadMinutes = {load.best, load.best, load.best};
+    fit.delayMinutes = {delay, delay, delay};
     fit.peakCpm = {load.fit.amplitude, load.fit.amplitude, load.fit.amplitude};
     fit.backgroundCpm = {load.fit.background, load.fit.background, load.fit.background};
+    fit.nll = load.fit.nll;
 
-    const std::vector<double> shapes = profile.shapes(load.best);
+    const std::vector<double> shapes = profile.shapes(load.best, delay);
     fit.expected.resize(shapes.size());
     for (std::size_t i = 0; i < shapes.size(); ++i)
         fit.expected[i] = load.fit.amplitude * shapes[i] + load.fit.background * fit.data[i].minutes();
@@ -396,24 +709,36 @@ ChainFit fitChain(const CountSeries& input, const ChainFitSettings& settings)
     if (!settings.intervals)
         return fit;
 
+    if (settings.fitDelay) {
+        if (!settings.loadMinutes)
+            fit.loadMinutes = loadIntervalWithDelay(profile, delayed);
+        fit.delayMinutes = delayInterval(profile, delayed, settings);
+        fit.peakCpm = linearIntervalWithDelay(profile, delayed, 0, fit.loadGiven);
+        fit.backgroundCpm = linearIntervalWithDelay(profile, delayed, 1, fit.loadGiven);
+        fit.chainHalfLife = chainHalfLifeWithDelay(delayed, settings.pointMinutes);
+    } else {
+        if (!settings.loadMinutes)
+            fit.loadMinutes = loadInterval(profile, load, delay);
+        fit.peakCpm = linearInterval(profile, load, 0, delay);
+        fit.backgroundCpm = linearInterval(profile, load, 1, delay);
+        fit.chainHalfLife = chainHalfLifeOver(fit.loadMinutes, settings.pointMinutes + delay);
+    }
     if (!settings.loadMinutes) {
-        fit.loadMinutes = loadInterval(profile, load);
         // A best value on a bound is reported as such, even inside the grid's resolution.
         fit.loadMinutes.lowAtBound = fit.loadMinutes.lowAtBound || load.best <= FitLoadRange::minMinutes + 1e-3;
-        fit.loadMinutes.highAtBound = fit.loadMinutes.highAtBound || load.best >= FitLoadRange::maxMinutes - 1e-3;
+        fit.loadSaturated = std::isinf(fit.loadMinutes.high);
     }
-    fit.peakCpm = linearInterval(profile, load, 0);
-    fit.backgroundCpm = linearInterval(profile, load, 1);
-    fit.chainHalfLife = chainHalfLifeOver(fit.loadMinutes, settings.pointMinutes);
+    // A sample whose part is compatible with none has no half-life of the chain.
+    fit.sampleCompatibleWithZero = fit.peakCpm.lowAtBound;
+    if (fit.sampleCompatibleWithZero)
+        fit.chainHalfLife = {};
     fit.dataHalfLife = dataHalfLifeAround(fit.data, settings.pointMinutes, load.fit.background,
                                           fit.dataHalfLifeIntervals);
 
-    for (const CountInterval& interval : fit.data)
-        if (interval.counts <= 10.0)
-            ++fit.smallIntervals;
+    fit.smallIntervals = intervalsWithFewCounts(fit.data);
     fit.chiSquareFair = fit.smallIntervals * 5 <= fit.data.size();
     if (fit.degreesOfFreedom > 0 && fit.chiSquareFair) {
-        fit.pValue = boost::math::gamma_q(fit.degreesOfFreedom / 2.0, fit.deviance / 2.0);
+        fit.pValue = chiSquareTail(fit.degreesOfFreedom, fit.deviance);
     } else if (fit.degreesOfFreedom > 0) {
         // Data sets like these drawn from the fitted chain, each fitted again.
         CountsGenerator generator(settings.bootstrapSeed);
@@ -441,6 +766,7 @@ ChainFit fitChain(const CountSeries& input, const ChainFitSettings& settings)
         fit.pValue = (1.0 + atLeast) / (1.0 + settings.bootstrapReplicas);
     }
     fit.risingThroughout = risesThroughout(fit.data);
+    fit.fallsFasterThanTheChain = fallsFasterThanTheChain(fit.data);
     return fit;
 }
 

@@ -6,10 +6,17 @@
 // minute), B the background in counts per minute, d_i the interval's length
 // in minutes, L the loading time. For each L, A and B come from the convex
 // Poisson likelihood (AmplitudeFit); L is given or profiled over FitLoadRange
-// on a grid of 0.1 min, then refined by golden section. Each
+// on a grid (0.1 min up to 45 min, then steps of 1 % up to 600 min, then the
+// saturated chain), refined by golden section. Each
 // interval is a profile-likelihood interval, 2 (NLL - NLL_min) <= 1 with the
 // other parameters at their best; a bound of a parameter is reported as reached
 // where the interval runs into it.
+//
+// Counting may begin a delay D after the end of loading (the sample is
+// carried to the counter): the intervals then lie at t + D. D is given, or
+// fitted as a second nonlinear parameter over FitDelayRange: then L and D
+// are profiled together, each interval with the other parameters at their
+// best.
 //
 // Goodness of fit: the deviance against the chi-square distribution with
 // (intervals [+ 1 for a measured background] - free parameters) degrees of
@@ -18,6 +25,7 @@
 
 #include "analysis/amplitude_fit.h"
 #include "analysis/count_interval.h"
+#include "analysis/fit_estimates.h"
 #include "analysis/local_halflife.h"
 
 #include <cstdint>
@@ -29,14 +37,10 @@
 
 namespace velkora {
 
-// Data that no fit can be made from: the message says why.
-class FitInputError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 struct ChainFitSettings {
-    std::optional<double> loadMinutes; // given: not fitted
+    std::optional<double> loadMinutes; // given: not fitted; +infinity: saturated
+    double delayMinutes = 0.0;         // from the end of loading to the start of counting, where given
+    bool fitDelay = false;             // fitted over FitDelayRange instead
     std::optional<BackgroundCount> background;
     double deadTimeSeconds = 0.0;
     double pointMinutes = 30.0;
@@ -46,34 +50,33 @@ struct ChainFitSettings {
     bool intervals = true;
 };
 
-struct Estimate {
-    double value = 0.0;
-    double low = 0.0;
-    double high = 0.0;
-    bool lowAtBound = false;
-    bool highAtBound = false;
-};
-
 // The loading times in minutes that the fit considers, for a given one too:
-// the fit's own range, which need not be the window's.
+// the fit's own range, which need not be the window's. Beyond its end the
+// chain is saturated (in equilibrium with its supply to 2^-22), and +infinity,
+// the saturated chain itself, is a loading time of its own.
 struct FitLoadRange {
     static constexpr double minMinutes = 1.0;
-    static constexpr double maxMinutes = 45.0;
+    static constexpr double maxMinutes = 600.0;
 
-    static constexpr bool holds(double minutes) { return minutes >= minMinutes && minutes <= maxMinutes; }
+    static constexpr bool holds(double minutes)
+    {
+        return (minutes >= minMinutes && minutes <= maxMinutes) || minutes == unbounded;
+    }
 };
-inline constexpr double unbounded = std::numeric_limits<double>::infinity();
 
-struct HalfLifeEstimate {
-    // Minutes; high is `unbounded` where the interval reaches a rate of 0.
-    Estimate minutes;
-    bool meaningful = false; // a positive half-life below 10000 min at the value
+// The delays before counting, in minutes, over which a delay is fitted.
+struct FitDelayRange {
+    static constexpr double minMinutes = 0.0;
+    static constexpr double maxMinutes = 30.0;
 };
 
 struct ChainFit {
     CountSeries data; // as fitted: dead time corrected
-    Estimate loadMinutes;
+    Estimate loadMinutes; // value and high +infinity where saturated
     bool loadGiven = false;
+    bool loadSaturated = false; // the interval runs into saturation: "at least low"
+    Estimate delayMinutes;
+    bool delayFitted = false;
     Estimate peakCpm;
     Estimate backgroundCpm;
     HalfLifeEstimate chainHalfLife;
@@ -87,12 +90,32 @@ struct ChainFit {
     double pValue = 0.0;
     int bootstrapReplicas = 0; // 0: the p-value is the chi-square tail
     bool risingThroughout = false;
+    // The counts fall faster than any sample of the chain can (Bi-214 alone):
+    // the unit of time, the background or the nuclide may be wrong.
+    bool fallsFasterThanTheChain = false;
+    // The peak rate's interval reaches 0: the sample's part is compatible with none.
+    bool sampleCompatibleWithZero = false;
+    double nll = 0.0; // the negative log-likelihood, for the comparison with another model
 };
 
 // Throws FitInputError for data that cannot be fitted: fewer intervals than
 // parameters plus one, all counts zero, a measured background at or above
 // every count, a dead time that the counts exceed.
 ChainFit fitChain(const CountSeries& data, const ChainFitSettings& settings);
+
+// The checks of fitChain, for any model with this many free parameters.
+void checkFitInput(const CountSeries& data, const ChainFitSettings& settings, int freeParameters);
+
+// The half-life that the data give around the point, above this background.
+std::optional<HalfLifeEstimate> dataHalfLifeAround(const CountSeries& data, double pointMinutes, double background,
+                                                   std::size_t& intervals);
+
+// Intervals with 10 counts or fewer: where more than a fifth are, the
+// chi-square distribution is no fair measure of a deviance.
+std::size_t intervalsWithFewCounts(const CountSeries& data);
+
+// The upper tail of the chi-square distribution.
+double chiSquareTail(int degreesOfFreedom, double statistic);
 
 // Counts as a counter with this non-paralysable dead time would have
 // recorded them without it: n / (1 - n tau / dt).

@@ -1,13 +1,75 @@
 #include "analysis/chain_shape.h"
 
 #include "runtime/correctly_rounded_ln.h"
+#include "runtime/fast_math.h"
 
 #include <cmath>
 
 namespace velkora {
 
-ChainShape::ChainShape(double loadSeconds)
-    : loadSeconds_(loadSeconds), chain_(loadSeconds, 1.0 / loadSeconds)
+namespace {
+
+// The amounts at the end of loading for these supply rates, per second of a
+// total supply of 1 spread over the loading (of 1 per second where saturated).
+ExactChain::Amounts loadedAmounts(double loadSeconds, const SupplyRatio& supply)
+{
+    using Member = ExactChain::Member;
+    const double total = supply.po + supply.pb + supply.bi;
+    const double perSecond = std::isinf(loadSeconds) ? 1.0 / total : 1.0 / (loadSeconds * total);
+    if (supply.poOnly())
+        return ExactChain::loadedAmounts(Member::po, loadSeconds, perSecond);
+    ExactChain::Amounts sum{0.0, 0.0, 0.0};
+    for (const auto& [member, rate] : {std::pair{Member::po, supply.po}, std::pair{Member::pb, supply.pb},
+                                        std::pair{Member::bi, supply.bi}}) {
+        if (rate == 0.0)
+            continue;
+        const ExactChain::Amounts a = ExactChain::loadedAmounts(member, loadSeconds, rate * perSecond);
+        sum = {sum.po + a.po, sum.pb + a.pb, sum.bi + a.bi};
+    }
+    return sum;
+}
+
+} // namespace
+
+double activityOf(const std::array<double, 3>& c, double tau)
+{
+    const auto& l = ExactChain::decayConstants();
+    double sum = 0.0;
+    for (std::size_t k = 0; k < 3; ++k)
+        sum += c[k] * fastExp(-l[k] * tau);
+    return sum;
+}
+
+double activitySlopeOf(const std::array<double, 3>& c, double tau)
+{
+    const auto& l = ExactChain::decayConstants();
+    double sum = 0.0;
+    for (std::size_t k = 0; k < 3; ++k)
+        sum -= c[k] * l[k] * fastExp(-l[k] * tau);
+    return sum;
+}
+
+std::array<double, 3> memberActivityCoefficients(ExactChain::Member member)
+{
+    // An activity of 1 per minute is an amount of 1 / (60 lambda).
+    const auto& l = ExactChain::decayConstants();
+    ExactChain::Amounts amounts{0.0, 0.0, 0.0};
+    switch (member) {
+    case ExactChain::Member::po:
+        amounts.po = 1.0 / (60.0 * l[0]);
+        break;
+    case ExactChain::Member::pb:
+        amounts.pb = 1.0 / (60.0 * l[1]);
+        break;
+    case ExactChain::Member::bi:
+        amounts.bi = 1.0 / (60.0 * l[2]);
+        break;
+    }
+    return ExactChain::activityCoefficientsFrom(amounts);
+}
+
+ChainShape::ChainShape(double loadSeconds, const SupplyRatio& supply)
+    : loadSeconds_(loadSeconds), coefficients_(ExactChain::activityCoefficientsFrom(loadedAmounts(loadSeconds, supply)))
 {
     // The activity after loading rises at most once and then falls for good:
     // bisection on the sign of its slope.
@@ -27,13 +89,17 @@ ChainShape::ChainShape(double loadSeconds)
     peakActivity_ = activity(peakSeconds_);
 }
 
-double ChainShape::activity(double tau) const { return chain_.activityAfterLoading(tau); }
+double ChainShape::activity(double tau) const { return activityOf(coefficients_, tau); }
 
-double ChainShape::slope(double tau) const { return chain_.activitySlopeAfterLoading(tau); }
+double ChainShape::slope(double tau) const { return activitySlopeOf(coefficients_, tau); }
 
 double ChainShape::betaDecaysBetweenSeconds(double t0, double t1) const
 {
-    return chain_.betaDecaysAfterLoading(t0, t1);
+    const auto integrals = ExactChain::exponentialIntegralsAfterLoading(t0, t1);
+    double sum = 0.0;
+    for (std::size_t k = 0; k < 3; ++k)
+        sum += coefficients_[k] * integrals[k];
+    return sum;
 }
 
 double ChainShape::countsBetween(double startMinutes, double endMinutes) const
@@ -57,16 +123,28 @@ IntervalBasis::IntervalBasis(const CountSeries& intervals)
             ExactChain::exponentialIntegralsAfterLoading(interval.startMinutes * 60.0, interval.endMinutes * 60.0));
 }
 
-void IntervalBasis::shapesFor(const ChainShape& shape, std::vector<double>& shapes) const
+void IntervalBasis::countsFor(const std::array<double, 3>& coefficients, double delayMinutes,
+                              std::vector<double>& counts) const
+{
+    std::array<double, 3> c = coefficients;
+    if (delayMinutes != 0.0) {
+        const auto& l = ExactChain::decayConstants();
+        for (std::size_t k = 0; k < 3; ++k)
+            c[k] *= fastExp(-l[k] * (delayMinutes * 60.0));
+    }
+    counts.resize(terms_.size());
+    for (std::size_t i = 0; i < terms_.size(); ++i)
+        counts[i] = c[0] * terms_[i][0] + c[1] * terms_[i][1] + c[2] * terms_[i][2];
+}
+
+void IntervalBasis::shapesFor(const ChainShape& shape, std::vector<double>& shapes, double delayMinutes) const
 {
     // c_k / (peak * 60), so that the peak rate is 1 per minute.
-    shapes.resize(terms_.size());
     const double scale = 1.0 / (shape.peakActivityPerSecond() * 60.0);
     std::array<double, 3> c{};
     for (std::size_t k = 0; k < 3; ++k)
         c[k] = shape.activityCoefficients()[k] * scale;
-    for (std::size_t i = 0; i < terms_.size(); ++i)
-        shapes[i] = c[0] * terms_[i][0] + c[1] * terms_[i][1] + c[2] * terms_[i][2];
+    countsFor(c, delayMinutes, shapes);
 }
 
 } // namespace velkora

@@ -1,7 +1,10 @@
 #pragma once
-// The one-dimensional searches of the fits: a minimum by golden section, and
-// where a function crosses 0 by false position.
+// The one-dimensional searches of the fits: a minimum by golden section,
+// where a function crosses 0 by false position, and a profile interval from them.
 
+#include "analysis/fit_estimates.h"
+
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -58,6 +61,36 @@ inline double zeroCrossing(const std::function<double(double)>& g, double inside
             return x;
     }
     return 0.5 * (inside + outside);
+}
+
+// The 68 % interval of a parameter around its best value `best`, from
+// g = 2 (profile - minimum) - 1: outwards in doubling strides until g is
+// positive (downwards no further than `lowest`), then the crossing in between.
+inline Estimate outwardInterval(const std::function<double(double)>& g, double best, double lowest)
+{
+    Estimate e{best, best, best};
+    const double scale = std::max(std::fabs(best), 1.0);
+    auto outwards = [&](double direction) {
+        double inside = best, gInside = -1.0;
+        double outside = best, gOutside = -1.0;
+        double stride = 0.05 * scale;
+        while (gOutside <= 0.0) {
+            inside = outside;
+            gInside = gOutside;
+            outside = std::max(lowest, best + direction * stride);
+            gOutside = g(outside);
+            stride *= 2.0;
+        }
+        return zeroCrossing(g, inside, gInside, outside, gOutside, 1e-6 * scale);
+    };
+    if (best <= lowest || g(lowest) <= 0.0) {
+        e.low = lowest;
+        e.lowAtBound = true;
+    } else {
+        e.low = outwards(-1.0);
+    }
+    e.high = outwards(1.0);
+    return e;
 }
 
 } // namespace velkora

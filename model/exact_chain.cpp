@@ -29,41 +29,63 @@ const std::array<double, 3>& ExactChain::decayConstants()
 ExactChain::ExactChain(double loadSeconds, double supplyPerSecond)
     : loadSeconds_(loadSeconds), supply_(supplyPerSecond)
 {
+    activityCoefficients_ = activityCoefficientsFrom(amountsAt(loadSeconds_));
+}
+
+std::array<double, 3> ExactChain::activityCoefficientsFrom(const Amounts& a)
+{
     const auto [l1, l2, l3] = decayConstants();
-    const Amounts a = amountsAt(loadSeconds_);
     // Coefficients of e^{-l1 tau}, e^{-l2 tau}, e^{-l3 tau} in N_2 and N_3.
     const double pb1 = a.po * l1 / (l2 - l1);
     const double pb2 = a.pb - pb1;
     const double bi1 = a.po * l1 * l2 / ((l2 - l1) * (l3 - l1));
     const double bi2 = a.pb * l2 / (l3 - l2) + a.po * l1 * l2 / ((l1 - l2) * (l3 - l2));
     const double bi3 = a.bi - a.pb * l2 / (l3 - l2) + a.po * l1 * l2 / ((l1 - l3) * (l2 - l3));
-    activityCoefficients_ = {l2 * pb1 + l3 * bi1, l2 * pb2 + l3 * bi2, l3 * bi3};
+    return {l2 * pb1 + l3 * bi1, l2 * pb2 + l3 * bi2, l3 * bi3};
 }
 
-ExactChain::Amounts ExactChain::amountsAt(double t) const
+ExactChain::Amounts ExactChain::loadedAmounts(Member supplied, double loadSeconds, double supply)
 {
     const auto [l1, l2, l3] = decayConstants();
-    const double s = std::min(t, loadSeconds_);
-    const Amounts loaded{
-        supply_ * growth(l1 * s) / l1,
-        supply_ * l1 * (growth(l1 * s) / (l1 * (l2 - l1)) + growth(l2 * s) / (l2 * (l1 - l2))),
-        supply_ * l1 * l2 *
-            (growth(l1 * s) / (l1 * (l2 - l1) * (l3 - l1)) + growth(l2 * s) / (l2 * (l1 - l2) * (l3 - l2)) +
-             growth(l3 * s) / (l3 * (l1 - l3) * (l2 - l3))),
-    };
-    if (t <= loadSeconds_)
-        return loaded;
-    const double tau = t - loadSeconds_;
+    const double s = loadSeconds;
+    switch (supplied) {
+    case Member::po:
+        return {
+            supply * growth(l1 * s) / l1,
+            supply * l1 * (growth(l1 * s) / (l1 * (l2 - l1)) + growth(l2 * s) / (l2 * (l1 - l2))),
+            supply * l1 * l2 *
+                (growth(l1 * s) / (l1 * (l2 - l1) * (l3 - l1)) + growth(l2 * s) / (l2 * (l1 - l2) * (l3 - l2)) +
+                 growth(l3 * s) / (l3 * (l1 - l3) * (l2 - l3))),
+        };
+    case Member::pb:
+        return {0.0, supply * growth(l2 * s) / l2,
+                supply * l2 * (growth(l2 * s) / (l2 * (l3 - l2)) + growth(l3 * s) / (l3 * (l2 - l3)))};
+    case Member::bi:
+        break;
+    }
+    return {0.0, 0.0, supply * growth(l3 * s) / l3};
+}
+
+ExactChain::Amounts ExactChain::decayedAmounts(const Amounts& a, double tau)
+{
+    const auto [l1, l2, l3] = decayConstants();
     const double e1 = fastExp(-l1 * tau);
     const double e2 = fastExp(-l2 * tau);
     const double e3 = fastExp(-l3 * tau);
-    const Amounts& a = loaded;
     return {
         a.po * e1,
         a.pb * e2 + a.po * l1 / (l2 - l1) * (e1 - e2),
         a.bi * e3 + a.pb * l2 / (l3 - l2) * (e2 - e3) +
             a.po * l1 * l2 * (e1 / ((l2 - l1) * (l3 - l1)) + e2 / ((l1 - l2) * (l3 - l2)) + e3 / ((l1 - l3) * (l2 - l3))),
     };
+}
+
+ExactChain::Amounts ExactChain::amountsAt(double t) const
+{
+    const Amounts loaded = loadedAmounts(Member::po, std::min(t, loadSeconds_), supply_);
+    if (t <= loadSeconds_)
+        return loaded;
+    return decayedAmounts(loaded, t - loadSeconds_);
 }
 
 double ExactChain::betaActivityAt(double t) const

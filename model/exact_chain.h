@@ -11,6 +11,11 @@
 //   N_3 = A_3 e^{-l3 tau} + A_2 l2 / (l3 - l2) (e^{-l2 tau} - e^{-l3 tau})
 //         + A_1 l1 l2 sum_j e^{-lj tau} / prod_{i!=j} (l_i - l_j)
 // The beta activity is lambda_Pb N_Pb + lambda_Bi N_Bi.
+//
+// A loading time of +infinity leaves the chain in equilibrium with its
+// supply: N_n = S / lambda_n. Supplies of Pb-214 or Bi-214 (a filter takes
+// the progeny as they are in the air) give the same sums for the shorter
+// chains that start there.
 
 #include <array>
 
@@ -24,7 +29,20 @@ public:
         double bi;
     };
 
+    enum class Member { po, pb, bi };
+
     ExactChain(double loadSeconds, double supplyPerSecond);
+
+    // The amounts after a constant supply of one member for loadSeconds
+    // (+infinity: in equilibrium), all amounts zero before.
+    static Amounts loadedAmounts(Member supplied, double loadSeconds, double supplyPerSecond);
+
+    // Amounts tau seconds after the end of loading, from those at its end.
+    static Amounts decayedAmounts(const Amounts& atEnd, double tau);
+
+    // The c_k of the beta activity sum_k c_k e^{-lambda_k tau} that follows
+    // from amounts at tau = 0, per second.
+    static std::array<double, 3> activityCoefficientsFrom(const Amounts& atStart);
 
     // Amounts at t seconds after the start of loading.
     Amounts amountsAt(double t) const;

@@ -122,11 +122,25 @@ TEST(ChainFit, DeadTimeIsCorrected)
     EXPECT_GT(uncorrected.deviance, 100.0 * corrected.deviance + 1.0);
 }
 
-TEST(ChainFit, SaysWhereTheLoadingTimeReachesItsBounds)
+TEST(ChainFit, SaysWhereTheLoadingTimeReachesItsBoundsOrSaturation)
 {
-    const ChainFit longest = fitChain(noiseFree(45.0, 120.0, 500.0, 15.0), {});
-    EXPECT_TRUE(longest.loadMinutes.highAtBound);
-    EXPECT_EQ(longest.loadMinutes.high, 45.0);
+    // 45 minutes, the window's longest loading, lies well inside the fit's range.
+    const ChainFit window = fitChain(noiseFree(45.0, 120.0, 500.0, 15.0), {});
+    EXPECT_NEAR(window.loadMinutes.value, 45.0, 0.1);
+    EXPECT_FALSE(window.loadMinutes.highAtBound);
+    EXPECT_GT(window.loadMinutes.high, 45.0);
+    EXPECT_FALSE(window.loadSaturated);
+    // A collection of hours leaves the chain in equilibrium: the interval runs
+    // into saturation and has no upper end, whether the best value is finite or not.
+    for (double load : {400.0, unbounded}) {
+        const ChainFit saturated = fitChain(noiseFree(load, 180.0, 500.0, 15.0), {});
+        EXPECT_TRUE(saturated.loadSaturated) << load;
+        EXPECT_TRUE(saturated.loadMinutes.highAtBound) << load;
+        EXPECT_EQ(saturated.loadMinutes.high, unbounded) << load;
+        EXPECT_GT(saturated.loadMinutes.low, 100.0) << load;
+        EXPECT_LT(saturated.loadMinutes.low, 400.0) << load;
+        EXPECT_NEAR(saturated.peakCpm.value, 500.0, 0.5) << load;
+    }
     const ChainFit shortest = fitChain(noiseFree(1.0, 120.0, 500.0, 15.0), {});
     EXPECT_TRUE(shortest.loadMinutes.lowAtBound);
     EXPECT_EQ(shortest.loadMinutes.low, 1.0);
@@ -258,13 +272,20 @@ TEST(ChainFit, AnyDataGiveEstimatesInsideTheirIntervalsOrAReason)
             settings.background = BackgroundCount{static_cast<double>(random() % 200), 10.0};
         try {
             const ChainFit fit = fitChain(data, settings);
+            // Only a loading time may run into saturation, and then it says so.
+            EXPECT_EQ(fit.loadSaturated, fit.loadMinutes.high == unbounded) << set;
             for (const Estimate* e : {&fit.loadMinutes, &fit.peakCpm, &fit.backgroundCpm}) {
-                ASSERT_TRUE(std::isfinite(e->value) && std::isfinite(e->low) && std::isfinite(e->high)) << set;
+                ASSERT_TRUE(std::isfinite(e->low)) << set;
+                ASSERT_TRUE((std::isfinite(e->value) && std::isfinite(e->high)) || e == &fit.loadMinutes) << set;
+                if (!std::isfinite(e->value)) { // saturated at its best
+                    EXPECT_EQ(e->high, unbounded) << set;
+                    continue;
+                }
                 EXPECT_LE(e->low, e->value + 1e-9 * std::max(1.0, e->value)) << set;
                 EXPECT_GE(e->high, e->value - 1e-9 * std::max(1.0, e->value)) << set;
             }
             EXPECT_GE(fit.loadMinutes.low, FitLoadRange::minMinutes);
-            EXPECT_LE(fit.loadMinutes.high, FitLoadRange::maxMinutes);
+            EXPECT_TRUE(fit.loadMinutes.high <= FitLoadRange::maxMinutes || fit.loadSaturated);
             EXPECT_GE(fit.peakCpm.low, 0.0);
             EXPECT_GE(fit.backgroundCpm.low, 0.0);
             EXPECT_TRUE(std::isfinite(fit.deviance) && fit.deviance >= -1e-9);

@@ -1,0 +1,292 @@
+#include "analysis/members_fit.h"
+
+#include "analysis/chain_shape.h"
+#include "analysis/counts_generator.h"
+#include "analysis/line_search.h"
+#include "model/decay_run.h"
+#include "runtime/correctly_rounded_ln.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace velkora {
+
+namespace {
+
+using Member = ExactChain::Member;
+constexpr std::array<Member, 3> members = {Member::po, Member::pb, Member::bi};
+constexpr std::size_t backgroundColumn = 3;
+
+// The model's columns and what its amplitudes mean: activity m at the start
+// of counting is sum_j activityOf[m][j] x_j; the beta activity of column j at
+// tau seconds after the start of counting is sum_k coefficients[j][k] e^{-lambda_k tau}.
+struct MembersModel {
+    std::vector<double> counts;
+    LinearPoissonModel poisson;
+    std::array<std::array<double, 3>, 3> activityOf{};
+    std::array<std::array<double, 3>, 3> coefficients{};
+};
+
+MembersModel buildModel(const CountSeries& data, const ChainFitSettings& settings)
+{
+    MembersModel m;
+    for (const CountInterval& interval : data)
+        m.counts.push_back(interval.counts);
+    m.poisson.counts = &m.counts;
+    m.poisson.background = settings.background;
+    m.poisson.backgroundColumn = static_cast<int>(backgroundColumn);
+    m.poisson.columns.resize(4);
+    const IntervalBasis basis(data);
+    const auto& l = ExactChain::decayConstants();
+    for (std::size_t j = 0; j < 3; ++j) {
+        if (!settings.loadMinutes) {
+            m.coefficients[j] = memberActivityCoefficients(members[j]);
+            m.activityOf[j][j] = 1.0;
+        } else {
+            // A unit supply of member j during the loading, then the delay: scaled so
+            // that its own member's activity at the start of counting is 1 per minute.
+            const ExactChain::Amounts atEnd = ExactChain::loadedAmounts(members[j], *settings.loadMinutes * 60.0, 1.0);
+            const ExactChain::Amounts atStart = ExactChain::decayedAmounts(atEnd, settings.delayMinutes * 60.0);
+            const std::array<double, 3> activity = {60.0 * l[0] * atStart.po, 60.0 * l[1] * atStart.pb,
+                                                    60.0 * l[2] * atStart.bi};
+            const double own = activity[j];
+            const auto c = ExactChain::activityCoefficientsFrom(atStart);
+            for (std::size_t k = 0; k < 3; ++k) {
+                m.coefficients[j][k] = c[k] * 60.0 / own;
+                m.activityOf[k][j] = activity[k] / own;
+            }
+        }
+        // coefficients: per minute of the counter's rate; countsFor wants per second.
+        std::array<double, 3> perSecond{};
+        for (std::size_t k = 0; k < 3; ++k)
+            perSecond[k] = settings.loadMinutes ? m.coefficients[j][k] / 60.0 : m.coefficients[j][k];
+        if (!settings.loadMinutes)
+            for (std::size_t k = 0; k < 3; ++k)
+                m.coefficients[j][k] *= 60.0;
+        basis.countsFor(perSecond, 0.0, m.poisson.columns[j]);
+    }
+    for (const CountInterval& interval : data)
+        m.poisson.columns[backgroundColumn].push_back(interval.minutes());
+    return m;
+}
+
+Amplitudes activityRow(const MembersModel& m, std::size_t member)
+{
+    Amplitudes w{};
+    for (std::size_t j = 0; j < 3; ++j)
+        w[j] = m.activityOf[member][j];
+    return w;
+}
+
+double activityAt(const MembersModel& m, const Amplitudes& x, std::size_t member)
+{
+    double sum = 0.0;
+    for (std::size_t j = 0; j < 3; ++j)
+        sum += m.activityOf[member][j] * x[j];
+    return sum;
+}
+
+Estimate estimateOf(double value, const LinearInterval& i)
+{
+    return {value, i.low, i.high, i.lowAtBound, false};
+}
+
+// The 68 % interval of a quantity q >= 0 whose value q0 holds where v(q).x = 0,
+// v affine in q: outwards from q0 in doubling strides, the low end no further
+// than `lowest`, the high end unbounded where the limit constraint `atInfinity`
+// lies within the interval.
+template <typename Constraint>
+Estimate constrainedInterval(const LinearPoissonModel& model, const LinearPoissonSolution& best, double q0,
+                             double lowest, const Constraint& v, const Amplitudes& atInfinity)
+{
+    Estimate e{q0, q0, q0};
+    auto g = [&](double q) { return 2.0 * (minimiseUnderConstraint(model, best, v(q)).nll - best.nll) - 1.0; };
+    const double scale = std::max(std::fabs(q0), 1e-3);
+    auto outwards = [&](double direction) {
+        double inside = q0, gInside = -1.0;
+        double outside = q0, gOutside = -1.0;
+        double stride = 0.05 * scale;
+        for (int i = 0; i < 80 && gOutside <= 0.0; ++i) {
+            inside = outside;
+            gInside = gOutside;
+            outside = std::max(lowest, q0 + direction * stride);
+            gOutside = g(outside);
+            stride *= 2.0;
+        }
+        return zeroCrossing(g, inside, gInside, outside, gOutside, 1e-6 * scale);
+    };
+    if (2.0 * (minimiseUnderConstraint(model, best, atInfinity).nll - best.nll) <= 1.0) {
+        e.high = unbounded;
+        e.highAtBound = true;
+    } else {
+        e.high = outwards(1.0);
+    }
+    if (q0 <= lowest || g(lowest) <= 0.0) {
+        e.low = lowest;
+        e.lowAtBound = true;
+    } else {
+        e.low = outwards(-1.0);
+    }
+    return e;
+}
+
+// The apparent half-life at the point, ln 2 a / (-a'), in minutes; its
+// interval through u = 1 / T, for which ln 2 u a + 60 a' = 0 (a' per second)
+// is affine, from u = 0 (a flat activity: no upper end) upwards.
+HalfLifeEstimate halfLifeOf(const MembersModel& m, const LinearPoissonSolution& best, double pointMinutes,
+                            bool withInterval)
+{
+    const double tau = pointMinutes * 60.0;
+    Amplitudes activity{}, slope{};
+    for (std::size_t j = 0; j < 3; ++j) {
+        activity[j] = activityOf(m.coefficients[j], tau);
+        slope[j] = activitySlopeOf(m.coefficients[j], tau);
+    }
+    double a = 0.0, s = 0.0;
+    for (std::size_t j = 0; j < 3; ++j) {
+        a += best.x[j] * activity[j];
+        s += best.x[j] * slope[j];
+    }
+    const double ln2 = correctlyRoundedLn(2.0);
+    HalfLifeEstimate h;
+    h.minutes.value = s < 0.0 ? ln2 * a / -s / 60.0 : 0.0;
+    h.meaningful = isMeaningfulHalfLife(h.minutes.value);
+    if (!h.meaningful || !withInterval)
+        return h;
+    auto v = [&](double u) {
+        Amplitudes c{};
+        for (std::size_t j = 0; j < 3; ++j)
+            c[j] = ln2 * u * activity[j] + 60.0 * slope[j];
+        return c;
+    };
+    // u's interval: its low end is the half-life's high end.
+    const double u0 = 1.0 / h.minutes.value;
+    Estimate u = constrainedInterval(m.poisson, best, u0, 0.0, v, v(1e300));
+    h.minutes.low = std::isinf(u.high) ? 0.0 : 1.0 / u.high;
+    h.minutes.lowAtBound = std::isinf(u.high);
+    h.minutes.high = u.low > 0.0 ? 1.0 / u.low : unbounded;
+    h.minutes.highAtBound = !(u.low > 0.0);
+    return h;
+}
+
+// Pb-214 / Po-218 (member 1) or Bi-214 / Po-218 (member 2): activity_m - r activity_Po = 0.
+Estimate ratioOf(const MembersModel& m, const LinearPoissonSolution& best, std::size_t member)
+{
+    const Amplitudes po = activityRow(m, 0), other = activityRow(m, member);
+    auto v = [&](double r) {
+        Amplitudes c{};
+        for (std::size_t j = 0; j < 3; ++j)
+            c[j] = other[j] - r * po[j];
+        return c;
+    };
+    Amplitudes noPo{};
+    for (std::size_t j = 0; j < 3; ++j)
+        noPo[j] = -po[j];
+    const double r0 = activityAt(m, best.x, member) / activityAt(m, best.x, 0);
+    return constrainedInterval(m.poisson, best, r0, 0.0, v, noPo);
+}
+
+struct MembersOptimum {
+    MembersModel model;
+    LinearPoissonSolution best;
+};
+
+MembersOptimum optimum(const CountSeries& data, const ChainFitSettings& settings)
+{
+    MembersOptimum o{buildModel(data, settings), {}};
+    o.best = minimiseLinearPoisson(o.model.poisson);
+    return o;
+}
+
+} // namespace
+
+MembersFit fitMembers(const CountSeries& input, const ChainFitSettings& settings)
+{
+    checkFitInput(input, settings, membersFreeParameters);
+    MembersFit fit;
+    fit.data = deadTimeCorrected(input, settings.deadTimeSeconds);
+    fit.loadGiven = settings.loadMinutes.has_value();
+    fit.loadMinutes = settings.loadMinutes.value_or(0.0);
+    fit.delayMinutes = settings.delayMinutes;
+    const MembersOptimum o = optimum(fit.data, settings);
+    const MembersModel& m = o.model;
+    const LinearPoissonSolution& best = o.best;
+
+    for (std::size_t member = 0; member < 3; ++member) {
+        const double a = activityAt(m, best.x, member);
+        fit.activitiesCpm[member] = {a, a, a};
+    }
+    fit.backgroundCpm = {best.x[backgroundColumn], best.x[backgroundColumn], best.x[backgroundColumn]};
+    for (std::size_t k = 0; k < 3; ++k)
+        for (std::size_t j = 0; j < 3; ++j)
+            fit.activityCoefficients[k] += best.x[j] * m.coefficients[j][k];
+    fit.expected = linearPoissonExpected(m.poisson, best.x);
+    fit.nll = best.nll;
+    PoissonTerms terms;
+    std::vector<double> lengths = m.poisson.columns[backgroundColumn];
+    terms.counts = &m.counts;
+    terms.lengths = &lengths;
+    terms.background = settings.background;
+    fit.deviance = poissonDeviance(terms, fit.expected, best.x[backgroundColumn]);
+    fit.degreesOfFreedom = static_cast<int>(fit.data.size()) + (settings.background ? 1 : 0) - membersFreeParameters;
+    if (!settings.intervals)
+        return fit;
+
+    bool allReachZero = true;
+    for (std::size_t member = 0; member < 3; ++member) {
+        const LinearInterval i = linearFunctionInterval(m.poisson, best, activityRow(m, member));
+        fit.activitiesCpm[member] = estimateOf(fit.activitiesCpm[member].value, i);
+        allReachZero = allReachZero && i.lowAtBound;
+    }
+    Amplitudes unitBackground{};
+    unitBackground[backgroundColumn] = 1.0;
+    fit.backgroundCpm = estimateOf(fit.backgroundCpm.value,
+                                   linearFunctionInterval(m.poisson, best, unitBackground));
+    // The sample as a whole: all its activities at 0 at once.
+    Amplitudes sample{};
+    for (std::size_t j = 0; j < 3; ++j)
+        sample[j] = 1.0;
+    fit.sampleCompatibleWithZero = allReachZero && linearFunctionInterval(m.poisson, best, sample).lowAtBound;
+    fit.poCompatibleWithZero = fit.activitiesCpm[0].lowAtBound;
+    if (fit.activitiesCpm[0].value > 0.0) {
+        fit.pbToPo = ratioOf(m, best, 1);
+        fit.biToPo = ratioOf(m, best, 2);
+    }
+    if (!fit.sampleCompatibleWithZero)
+        fit.chainHalfLife = halfLifeOf(m, best, settings.pointMinutes, true);
+    fit.dataHalfLife = dataHalfLifeAround(fit.data, settings.pointMinutes, best.x[backgroundColumn],
+                                          fit.dataHalfLifeIntervals);
+
+    fit.smallIntervals = intervalsWithFewCounts(fit.data);
+    fit.chiSquareFair = fit.smallIntervals * 5 <= fit.data.size();
+    if (fit.degreesOfFreedom > 0 && fit.chiSquareFair) {
+        fit.pValue = chiSquareTail(fit.degreesOfFreedom, fit.deviance);
+    } else if (fit.degreesOfFreedom > 0) {
+        CountsGenerator generator(settings.bootstrapSeed);
+        ChainFitSettings refit = settings;
+        refit.intervals = false;
+        refit.deadTimeSeconds = 0.0;
+        int atLeast = 0;
+        for (int r = 0; r < settings.bootstrapReplicas; ++r) {
+            CountSeries replica = fit.data;
+            for (std::size_t i = 0; i < replica.size(); ++i)
+                replica[i].counts = static_cast<double>(generator.poisson(fit.expected[i]));
+            if (settings.background)
+                refit.background->counts = static_cast<double>(
+                    generator.poisson(best.x[backgroundColumn] * settings.background->minutes));
+            double deviance = unbounded;
+            try {
+                deviance = fitMembers(replica, refit).deviance;
+            } catch (const FitInputError&) {
+            }
+            if (deviance >= fit.deviance)
+                ++atLeast;
+        }
+        fit.bootstrapReplicas = settings.bootstrapReplicas;
+        fit.pValue = (1.0 + atLeast) / (1.0 + settings.bootstrapReplicas);
+    }
+    return fit;
+}
+
+} // namespace velkora
