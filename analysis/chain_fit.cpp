@@ -154,6 +154,8 @@ Estimate loadInterval(const Profile& profile, const LoadProfile& load, double de
     } else {
         const double outside = gridLoad(first - 1);
         e.low = zeroCrossing(g, innerLow, g(innerLow), outside, g(outside), 1e-4);
+        if (!std::isfinite(e.low)) // a profile without a crossing the false position can take
+            e.low = innerLow;
     }
     if (last >= lastFinitePoint()) { // into saturation: no upper end
         e.high = unbounded;
@@ -651,16 +653,15 @@ double chiSquareTail(int degreesOfFreedom, double statistic)
 namespace {
 
 // Counts that fall faster than Bi-214 alone, the fastest fall any sample of
-// the chain shows (every other term of its activity rises or falls slower):
-// by two standard errors of the log-linear slope of all the counts.
+// the chain shows (every other term of its activity rises or falls slower,
+// and a background slows the fall): by the log-linear slope of all the counts.
 bool fallsFasterThanTheChain(const CountSeries& data)
 {
     const auto [slope, z] = logLinearTrend(data, 0);
     if (!(slope < 0.0) || z == 0.0)
         return false;
-    const double standardError = slope / z;
     const double fastest = correctlyRoundedLn(2.0) / (DecayChain::biHalfLifeSeconds / 60.0);
-    return -slope - 2.0 * standardError > fastest;
+    return -slope > fastest;
 }
 
 } // namespace

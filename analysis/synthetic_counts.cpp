@@ -1,6 +1,5 @@
 #include "analysis/synthetic_counts.h"
 
-#include "analysis/chain_shape.h"
 #include "analysis/counts_generator.h"
 
 #include <cmath>
@@ -14,7 +13,7 @@ double recordedMean(double trueMean, double intervalSeconds, double deadTimeSeco
 
 CountSeries expectedSyntheticCounts(const SyntheticCountsSettings& s)
 {
-    const ChainShape shape(s.loadMinutes * 60.0);
+    const ChainShape shape(s.loadMinutes * 60.0, s.supply);
     // Whole intervals only; a small allowance so that 180 min in 60-s steps gives 180.
     const auto count = static_cast<long long>(std::floor(s.totalMinutes * 60.0 / s.intervalSeconds + 1e-9));
     CountSeries series;
@@ -23,7 +22,10 @@ CountSeries expectedSyntheticCounts(const SyntheticCountsSettings& s)
         CountInterval interval;
         interval.startMinutes = static_cast<double>(i) * s.intervalSeconds / 60.0;
         interval.endMinutes = static_cast<double>(i + 1) * s.intervalSeconds / 60.0;
-        const double mean = s.peakCpm * shape.countsBetween(interval.startMinutes, interval.endMinutes) +
+        const double mean = s.peakCpm * (s.delayMinutes == 0.0
+                                             ? shape.countsBetween(interval.startMinutes, interval.endMinutes)
+                                             : shape.countsBetween(interval.startMinutes + s.delayMinutes,
+                                                                   interval.endMinutes + s.delayMinutes)) +
                             s.backgroundCpm * interval.minutes();
         interval.counts = recordedMean(mean, s.intervalSeconds, s.deadTimeSeconds);
         series.push_back(interval);

@@ -5,10 +5,14 @@
 //
 // The mean count of an interval of dt minutes is
 //   mu = peakCpm * S(L) + backgroundCpm * dt      (S: ChainShape::countsBetween)
+// with the supply's members in their ratio during the loading, and the
+// intervals delayMinutes after its end (the times still count from the
+// start of counting).
 // and, with a non-paralysable dead time tau, a tube records on average
 //   mu / (1 + (mu / dt_seconds) tau)
 // of them; the recorded count is drawn as a Poisson count of that mean.
 
+#include "analysis/chain_shape.h"
 #include "analysis/count_interval.h"
 #include "model/run_parameters.h"
 
@@ -25,6 +29,13 @@ struct SyntheticCountsSettings {
     double intervalSeconds = 60.0;
     double deadTimeSeconds = 0.0;
     std::uint64_t seed = 1;
+    double delayMinutes = 0.0;
+    SupplyRatio supply;
+};
+
+// The longest delay before counting that practice data may have.
+struct SyntheticCountsLimits {
+    static constexpr double maxDelayMinutes = 60.0;
 };
 
 // The whole intervals from the end of loading to totalMinutes, with their

@@ -36,8 +36,9 @@ void complain(const std::string& message)
 SyntheticCountsSettings syntheticSettings(const Options& options, const RunParameters& parameters)
 {
     SyntheticCountsSettings s = options.practice;
-    s.loadMinutes = parameters.loadMinutes;
+    s.loadMinutes = options.fitLoadMinutes.value_or(parameters.loadMinutes);
     s.totalMinutes = parameters.totalMinutes;
+    s.delayMinutes = options.delayMinutes;
     return s;
 }
 
@@ -56,11 +57,16 @@ void fitMeasurement(const Options& options, const RunParameters& parameters)
     report.columnsUsed = measurement.columnsUsed;
     report.pointMinutes = parameters.pointMinutes;
     report.settings.loadMinutes = options.fitLoadMinutes;
+    report.settings.delayMinutes = options.delayMinutes;
+    report.settings.fitDelay = options.fitDelay;
+    report.sampleAll = options.sampleAll;
     report.settings.background = options.measuredBackground;
     report.settings.deadTimeSeconds = options.practice.deadTimeSeconds;
     report.settings.pointMinutes = parameters.pointMinutes;
     try {
         report.fit = fitChain(measurement.intervals, report.settings);
+        report.members = fitMembers(measurement.intervals, report.settings);
+        report.comparison = compareModels(report.fit, *report.members, report.settings);
     } catch (const FitInputError& error) {
         throw Failure{visibleText(report.file) + ": " + error.what(), exitUsage, false};
     }

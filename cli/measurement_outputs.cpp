@@ -61,6 +61,29 @@ std::string estimateText(const Estimate& e, int decimals, const std::string& uni
            high + unit + ")";
 }
 
+// A loading time whose interval runs into saturation: "mindestens 212,4 min (gesättigt)".
+std::string loadText(const ChainFit& f, char separator)
+{
+    if (f.loadGiven)
+        return (std::isinf(f.loadMinutes.value) ? std::string("gesättigt")
+                                                 : fixedText(f.loadMinutes.value, 1, separator) + " min") +
+               " (vorgegeben)";
+    if (f.loadSaturated) {
+        const std::string best =
+            std::isinf(f.loadMinutes.value) ? std::string("gesättigt") : fixedText(f.loadMinutes.value, 1, separator) + " min";
+        return "mindestens " + fixedText(f.loadMinutes.low, 1, separator) + " min (gesättigt; bester Wert " + best + ")";
+    }
+    return estimateText(f.loadMinutes, 1, " min", separator);
+}
+
+std::string pValueText(double p, int replicas, char separator)
+{
+    return "p = " + fixedText(p, 3, separator) + (replicas > 0 ? " (Bootstrap)" : " (Chi-Quadrat)");
+}
+
+const char* const memberNames[3] = {"Po-218", "Pb-214", "Bi-214"};
+const char* const memberKeys[3] = {"Po218", "Pb214", "Bi214"};
+
 std::string minutesWord(double minutes, char separator)
 {
     return fixedText(minutes, minutes == std::floor(minutes) ? 0 : 1, separator) + " min";
@@ -125,13 +148,36 @@ std::vector<std::string> fitWarnings(const FitReport& r)
     if (!f.loadGiven && f.loadMinutes.lowAtBound)
         warnings.push_back("Die Beladungszeit liegt an der Grenze von " + shortestText(FitLoadRange::minMinutes) +
                            " min: kürzere kann das Modell nicht prüfen.");
-    if (!f.loadGiven && f.loadMinutes.highAtBound)
-        warnings.push_back("Die Beladungszeit liegt an der Grenze von " + shortestText(FitLoadRange::maxMinutes) +
-                           " min: längere kann das Modell nicht prüfen.");
+    if (!f.loadGiven && f.loadSaturated)
+        warnings.push_back("Die Kette ist gesättigt: jede Beladung ab " + shortestText(std::round(f.loadMinutes.low)) +
+                           " min erklärt die Zählraten gleich gut, eine obere Grenze gibt es nicht.");
+    if (f.delayFitted && f.delayMinutes.lowAtBound && f.delayMinutes.highAtBound)
+        warnings.push_back("Die Messung trennt die Wartezeit vor dem Zählen nicht von der Beladungszeit: jede "
+                           "Wartezeit von " + shortestText(FitDelayRange::minMinutes) + " bis " +
+                           shortestText(FitDelayRange::maxMinutes) + " min passt.");
+    if (f.sampleCompatibleWithZero)
+        warnings.push_back("Der Anteil der Probe ist mit 0 verträglich: eine Halbwertszeit aus der Kette lässt sich "
+                           "nicht angeben.");
+    if (f.fallsFasterThanTheChain)
+        warnings.push_back("Die Zählrate fällt schneller, als es eine Probe der Kette kann (schneller als Bi-214 "
+                           "allein, 19,9 min): die Zeiteinheit, die Nullrate oder das Nuklid scheinen falsch.");
+    if (r.members && r.members->poCompatibleWithZero)
+        warnings.push_back("Im Modell aller drei Glieder ist Po-218 mit 0 verträglich: die Messung bestimmt es nicht, "
+                           "die Verhältnisse zu Po-218 haben keine obere Grenze.");
+    if (r.comparison && r.comparison->method == ComparisonMethod::bootstrap) {
+        const char* why = r.comparison->unfairness == ComparisonUnfairness::amplitudeAtZero
+                              ? "eine Aktivität des Modells aller drei Glieder liegt an ihrer Grenze 0"
+                          : r.comparison->unfairness == ComparisonUnfairness::loadAtBound
+                              ? "die Beladungszeit liegt an ihrer Grenze oder in der Sättigung"
+                              : "beide Modelle haben gleich viele freie Parameter";
+        warnings.push_back(std::string("Für den Vergleich der Modelle ist die Chi-Quadrat-Verteilung kein fairer "
+                                       "Maßstab (") + why + "): p kommt aus " +
+                           std::to_string(r.comparison->bootstrapReplicas) + " simulierten Messungen.");
+    }
     if (f.risingThroughout)
         warnings.push_back("Die Zählrate steigt während der ganzen Messung: die Beladung oder der Zeitnullpunkt "
                            "scheinen falsch.");
-    if (f.backgroundCpm.value <= 0.0 && !r.settings.background)
+    if (f.backgroundCpm.value <= 0.0 && !r.settings.background && !f.sampleCompatibleWithZero)
         warnings.push_back("Die Nullrate ist 0: die Messung enthält keinen Hinweis auf eine Nullrate.");
     if (!f.chiSquareFair)
         warnings.push_back(std::to_string(f.smallIntervals) + " von " + std::to_string(f.data.size()) +
@@ -155,30 +201,67 @@ std::string fitSummaryText(const FitReport& r, char sep)
     if (r.settings.background)
         out += "Gemessene Nullrate: " + shortestText(r.settings.background->counts) + " Impulse in " +
                minutesWord(r.settings.background->minutes, sep) + "\n";
-    out += "Beladungszeit: " +
-           (f.loadGiven ? fixedText(f.loadMinutes.value, 1, sep) + " min (vorgegeben)"
-                        : estimateText(f.loadMinutes, 1, " min", sep)) +
-           "\n";
-    out += "Zählrate im Maximum: " + estimateText(f.peakCpm, 1, " Impulse/min", sep) + "\n";
-    out += "Nullrate: " + estimateText(f.backgroundCpm, 1, " Impulse/min", sep) + "\n";
+    std::string po, all;
+    po += "Modell Po-218 allein (Beladung mit Po-218):\n";
+    po += "Beladungszeit: " + loadText(f, sep) + "\n";
+    if (f.delayFitted)
+        po += "Wartezeit vor dem Zählen: " + estimateText(f.delayMinutes, 1, " min", sep) + "\n";
+    else if (f.delayMinutes.value > 0.0)
+        po += "Wartezeit vor dem Zählen: " + fixedText(f.delayMinutes.value, 1, sep) + " min (vorgegeben)\n";
+    po += "Zählrate im Maximum: " + estimateText(f.peakCpm, 1, " Impulse/min", sep) + "\n";
+    po += "Nullrate: " + estimateText(f.backgroundCpm, 1, " Impulse/min", sep) + "\n";
     const std::string at = "Halbwertszeit Betastrahlung bei " + minutesWord(r.pointMinutes, sep);
-    out += at + ", aus der Kette: " +
-           (f.chainHalfLife.meaningful ? estimateText(f.chainHalfLife.minutes, 1, " min", sep) : "nicht sinnvoll") +
-           "\n";
-    out += at + ", aus den Daten";
+    po += at + ", aus der Kette: " +
+          (f.sampleCompatibleWithZero ? std::string("nicht bestimmbar (Probe mit 0 verträglich)")
+           : f.chainHalfLife.meaningful ? estimateText(f.chainHalfLife.minutes, 1, " min", sep)
+                                        : std::string("nicht sinnvoll")) +
+          "\n";
+    po += at + ", aus den Daten";
     if (f.dataHalfLife)
-        out += " (" + std::to_string(f.dataHalfLifeIntervals) + " Intervalle, ohne Nullrate): " +
-               (f.dataHalfLife->meaningful ? estimateText(f.dataHalfLife->minutes, 1, " min", sep)
-                                           : "nicht sinnvoll");
+        po += " (" + std::to_string(f.dataHalfLifeIntervals) + " Intervalle, ohne Nullrate): " +
+              (f.dataHalfLife->meaningful ? estimateText(f.dataHalfLife->minutes, 1, " min", sep)
+                                          : "nicht sinnvoll");
     else
-        out += ": nicht sinnvoll";
-    out += "\n";
-    out += "Devianz: " + fixedText(f.deviance, 1, sep) + " bei " + std::to_string(f.degreesOfFreedom) +
-           " Freiheitsgraden";
+        po += ": nicht sinnvoll";
+    po += "\n";
+    po += "Devianz: " + fixedText(f.deviance, 1, sep) + " bei " + std::to_string(f.degreesOfFreedom) +
+          " Freiheitsgraden";
     if (f.degreesOfFreedom > 0)
-        out += ", p = " + fixedText(f.pValue, 3, sep) +
-               (f.bootstrapReplicas > 0 ? " (Bootstrap)" : " (Chi-Quadrat)");
-    out += "\n";
+        po += ", " + pValueText(f.pValue, f.bootstrapReplicas, sep);
+    po += "\n";
+    if (r.members) {
+        const MembersFit& m = *r.members;
+        all += "Modell aller drei Glieder (Aktivitäten zu Beginn des Zählens, in Impulsen/min des Zählers";
+        all += m.loadGiven ? ", aus gleichmäßiger Zufuhr während der Beladung):\n" : "):\n";
+        for (std::size_t k = 0; k < 3; ++k)
+            all += std::string(memberNames[k]) + ": " + estimateText(m.activitiesCpm[k], 1, " Impulse/min", sep) + "\n";
+        all += "Nullrate: " + estimateText(m.backgroundCpm, 1, " Impulse/min", sep) + "\n";
+        auto ratio = [&](const char* name, const std::optional<Estimate>& e) {
+            all += std::string(name) + ": " + (e ? estimateText(*e, 2, "", sep) : std::string("nicht bestimmbar")) + "\n";
+        };
+        ratio("Verhältnis Pb-214/Po-218", m.pbToPo);
+        ratio("Verhältnis Bi-214/Po-218", m.biToPo);
+        all += at + ", aus der Kette: " +
+               (m.sampleCompatibleWithZero ? std::string("nicht bestimmbar (Probe mit 0 verträglich)")
+                : m.chainHalfLife.meaningful ? estimateText(m.chainHalfLife.minutes, 1, " min", sep)
+                                             : std::string("nicht sinnvoll")) +
+               "\n";
+        all += "Devianz: " + fixedText(m.deviance, 1, sep) + " bei " + std::to_string(m.degreesOfFreedom) +
+               " Freiheitsgraden";
+        if (m.degreesOfFreedom > 0)
+            all += ", " + pValueText(m.pValue, m.bootstrapReplicas, sep);
+        all += "\n";
+    }
+    out += r.sampleAll ? all + po : po + all;
+    if (r.comparison) {
+        const ModelComparison& c = *r.comparison;
+        out += "Vergleich: Likelihood-Quotient " + fixedText(c.likelihoodRatio, 2, sep) + ", " +
+               pValueText(c.pValue, c.bootstrapReplicas, sep) + ": " +
+               (c.poAloneRejected() ? "Po-218 allein erklärt die Zählraten nicht; die Probe enthielt auch Pb-214 "
+                                      "oder Bi-214 (ein Filter sammelt alle drei)."
+                                    : "Po-218 allein erklärt die Zählraten.") +
+               "\n";
+    }
     for (const std::string& warning : fitWarnings(r))
         out += "Hinweis: " + warning + "\n";
     return out;
@@ -202,10 +285,16 @@ std::string fitJsonText(const FitReport& r)
                                         .field("minutes", shortestText(r.settings.background->minutes)));
     else
         field("measuredBackground", "null");
+    field("leadingModel", jsonString(r.sampleAll ? "allMembers" : "po218"));
     field("loadGiven", jsonBool(f.loadGiven));
     field("loadMinutes", estimateJson(f.loadMinutes));
+    field("loadSaturated", jsonBool(f.loadSaturated));
+    field("delayFitted", jsonBool(f.delayFitted));
+    field("delayMinutes", estimateJson(f.delayMinutes));
     field("peakCountsPerMinute", estimateJson(f.peakCpm));
     field("backgroundCountsPerMinute", estimateJson(f.backgroundCpm));
+    field("sampleCompatibleWithZero", jsonBool(f.sampleCompatibleWithZero));
+    field("fallsFasterThanTheChain", jsonBool(f.fallsFasterThanTheChain));
     field("chainHalfLifeMinutes", f.chainHalfLife.meaningful ? estimateJson(f.chainHalfLife.minutes).text() : "null");
     field("dataHalfLifeMinutes",
           f.dataHalfLife && f.dataHalfLife->meaningful ? estimateJson(f.dataHalfLife->minutes).text() : "null");
@@ -217,6 +306,44 @@ std::string fitJsonText(const FitReport& r)
     field("pValue", f.degreesOfFreedom > 0 ? shortestText(f.pValue) : "null");
     field("pValueMethod", jsonString(f.bootstrapReplicas > 0 ? "parametric bootstrap" : "chi-square"));
     field("bootstrapReplicas", std::to_string(f.bootstrapReplicas));
+    if (r.members) {
+        const MembersFit& m = *r.members;
+        JsonObject activities(JsonObject::Layout::inline_);
+        for (std::size_t k = 0; k < 3; ++k)
+            activities.field(memberKeys[k], estimateJson(m.activitiesCpm[k]));
+        JsonObject members(JsonObject::Layout::inline_);
+        members.field("loadGiven", jsonBool(m.loadGiven))
+            .field("activitiesCountsPerMinute", activities)
+            .field("backgroundCountsPerMinute", estimateJson(m.backgroundCpm))
+            .field("ratioPb214ToPo218", m.pbToPo ? estimateJson(*m.pbToPo).text() : "null")
+            .field("ratioBi214ToPo218", m.biToPo ? estimateJson(*m.biToPo).text() : "null")
+            .field("chainHalfLifeMinutes", m.chainHalfLife.meaningful ? estimateJson(m.chainHalfLife.minutes).text() : "null")
+            .field("dataHalfLifeMinutes",
+                   m.dataHalfLife && m.dataHalfLife->meaningful ? estimateJson(m.dataHalfLife->minutes).text() : "null")
+            .field("deviance", shortestText(m.deviance))
+            .field("degreesOfFreedom", std::to_string(m.degreesOfFreedom))
+            .field("pValue", m.degreesOfFreedom > 0 ? shortestText(m.pValue) : "null")
+            .field("pValueMethod", jsonString(m.bootstrapReplicas > 0 ? "parametric bootstrap" : "chi-square"));
+        field("allMembers", members);
+    } else {
+        field("allMembers", "null");
+    }
+    if (r.comparison) {
+        const ModelComparison& c = *r.comparison;
+        static const char* const reasons[] = {"none", "an amplitude at 0", "the loading time at its bound",
+                                              "no degrees of freedom"};
+        field("modelComparison",
+              JsonObject(JsonObject::Layout::inline_)
+                  .field("likelihoodRatio", shortestText(c.likelihoodRatio))
+                  .field("degreesOfFreedom", std::to_string(c.degreesOfFreedom))
+                  .field("pValue", shortestText(c.pValue))
+                  .field("pValueMethod", jsonString(c.method == ComparisonMethod::bootstrap ? "parametric bootstrap"
+                                                                                            : "chi-square"))
+                  .field("chiSquareUnfairBecause", jsonString(reasons[static_cast<int>(c.unfairness)]))
+                  .field("poAloneRejected", jsonBool(c.poAloneRejected())));
+    } else {
+        field("modelComparison", "null");
+    }
     JsonArray warnings(JsonArray::Spacing::spaced);
     for (const std::string& w : fitWarnings(r))
         warnings.addString(w);

@@ -3,10 +3,13 @@
 // measurement, and the fit's summary, JSON and picture.
 
 #include "analysis/chain_fit.h"
+#include "analysis/members_fit.h"
+#include "analysis/model_comparison.h"
 #include "analysis/measurement_reader.h"
 #include "analysis/synthetic_counts.h"
 #include "chart/fit_chart.h"
 
+#include <optional>
 #include <string>
 
 namespace velkora::sim {
@@ -27,7 +30,10 @@ struct FitReport {
     std::string columnsUsed;
     double pointMinutes = 0.0;
     ChainFitSettings settings;
-    ChainFit fit;
+    ChainFit fit;                             // Po-218 alone
+    std::optional<MembersFit> members;        // all three members
+    std::optional<ModelComparison> comparison;
+    bool sampleAll = false;                   // the summary and the picture lead with all three
 };
 
 // The warnings that go with a fit, in German, as the summary and the JSON give them.

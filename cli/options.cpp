@@ -10,6 +10,7 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -44,6 +45,9 @@ enum OptionCode {
     optionLoadingEnded,
     optionFitPng,
     optionFitSvg,
+    optionDelay,
+    optionSample,
+    optionSupply,
 };
 
 const option longOptions[] = {
@@ -71,6 +75,9 @@ const option longOptions[] = {
     {"loading-ended", required_argument, nullptr, optionLoadingEnded},
     {"fit-png", required_argument, nullptr, optionFitPng},
     {"fit-svg", required_argument, nullptr, optionFitSvg},
+    {"delay", required_argument, nullptr, optionDelay},
+    {"sample", required_argument, nullptr, optionSample},
+    {"supply", required_argument, nullptr, optionSupply},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, optionVersion},
     {nullptr, 0, nullptr, 0},
@@ -184,6 +191,30 @@ BackgroundCount backgroundArgument(const char* argument)
     return {counts, minutes};
 }
 
+// --supply PO:PB:BI: three rates of at least 0, not all 0.
+SupplyRatio supplyArgument(const std::string& text)
+{
+    std::array<double, 3> rates{-1.0, -1.0, -1.0};
+    std::size_t from = 0;
+    bool ok = true;
+    for (std::size_t k = 0; k < 3 && ok; ++k) {
+        const std::size_t colon = k < 2 ? text.find(':', from) : text.size();
+        if (colon == std::string::npos) {
+            ok = false;
+            break;
+        }
+        const std::string part = text.substr(from, colon - from);
+        const auto r = std::from_chars(part.data(), part.data() + part.size(), rates[k]);
+        ok = !part.empty() && r.ec == std::errc() && r.ptr == part.data() + part.size() && rates[k] >= 0.0 &&
+             rates[k] <= 1e6;
+        from = colon + 1;
+    }
+    if (!ok || rates[0] + rates[1] + rates[2] <= 0.0)
+        usageError("--supply wants PO:PB:BI, three rates of at least 0 and not all 0, as in 1:0.6:0.45, not \"" +
+                   visibleText(text) + "\"");
+    return {rates[0], rates[1], rates[2]};
+}
+
 // Options that belong to --counts or --fit are wrong without them.
 void checkCombinations(const Options& options, const std::vector<int>& seen)
 {
@@ -191,9 +222,20 @@ void checkCombinations(const Options& options, const std::vector<int>& seen)
     for (int code : {optionPeakCpm, optionBackgroundCpm, optionInterval, optionSeed})
         if (given(code) && !options.wantsCounts())
             usageError(std::string("--") + nameOf(code) + " goes with --counts");
-    for (int code : {optionLoad, optionBackground, optionColumns, optionLoadingEnded, optionFitPng, optionFitSvg})
+    for (int code : {optionBackground, optionColumns, optionLoadingEnded, optionFitPng, optionFitSvg, optionSample})
         if (given(code) && !options.wantsFit())
             usageError(std::string("--") + nameOf(code) + " goes with --fit");
+    if (given(optionSupply) && !options.wantsCounts())
+        usageError("--supply goes with --counts");
+    for (int code : {optionLoad, optionDelay})
+        if (given(code) && !options.wantsCounts() && !options.wantsFit())
+            usageError(std::string("--") + nameOf(code) + " goes with --counts or --fit");
+    if (options.wantsCounts() && options.wantsFit() && (given(optionLoad) || given(optionDelay)))
+        usageError("--load and --delay go with --counts or --fit, not both at once");
+    if (options.wantsCounts() && options.fitDelay)
+        usageError("--delay fit goes with --fit; practice data want the delay in minutes");
+    if (options.wantsCounts() && options.fitLoadMinutes && std::isinf(*options.fitLoadMinutes))
+        usageError("--load saturated goes with --fit; practice data want the loading time in minutes");
     if (given(optionDeadTime) && !options.wantsCounts() && !options.wantsFit())
         usageError("--dead-time goes with --counts or --fit");
     if (options.wantsFit() && (options.output == TextOutput::csv || options.output == TextOutput::csvLocale))
@@ -248,9 +290,27 @@ Options parseOptions(int argc, char** argv)
         case optionSeed: options.practice.seed = seedArgument(optarg); break;
         case optionFit: options.fitFile = fileName(code, optarg); break;
         case optionLoad:
-            options.fitLoadMinutes =
-                decimalArgument(code, optarg, FitLoadRange::minMinutes, FitLoadRange::maxMinutes);
+            options.fitLoadMinutes = std::string_view(optarg) == "saturated"
+                                         ? unbounded
+                                         : decimalArgument(code, optarg, FitLoadRange::minMinutes,
+                                                           FitLoadRange::maxMinutes);
             break;
+        case optionDelay:
+            if (std::string_view(optarg) == "fit")
+                options.fitDelay = true;
+            else
+                options.delayMinutes = decimalArgument(code, optarg, FitDelayRange::minMinutes,
+                                                       SyntheticCountsLimits::maxDelayMinutes);
+            break;
+        case optionSample:
+            if (std::string_view(optarg) == "po218")
+                options.sampleAll = false;
+            else if (std::string_view(optarg) == "all")
+                options.sampleAll = true;
+            else
+                usageError("--sample wants po218 or all, not \"" + visibleText(optarg) + "\"");
+            break;
+        case optionSupply: options.practice.supply = supplyArgument(optarg); break;
         case optionBackground: options.measuredBackground = backgroundArgument(optarg); break;
         case optionColumns: options.columns = optarg; break;
         case optionLoadingEnded: options.loadingEnded = optarg; break;
@@ -291,8 +351,10 @@ const std::string& usageText()
         "                   [--halflife-png FILE] [--map-csv FILE] [--map-png FILE] [--map-svg FILE]\n"
         "                   [--size WIDTHxHEIGHT] [--] [LOAD TOTAL POINT]\n"
         "       velkora-sim --counts FILE [--peak-cpm N] [--background-cpm N] [--interval SECONDS]\n"
-        "                   [--dead-time SECONDS] [--seed N] [LOAD TOTAL POINT]\n"
-        "       velkora-sim --fit FILE [--json] [--load MINUTES] [--background COUNTS/MINUTES]\n"
+        "                   [--dead-time SECONDS] [--seed N] [--load MINUTES] [--delay MINUTES]\n"
+        "                   [--supply PO:PB:BI] [LOAD TOTAL POINT]\n"
+        "       velkora-sim --fit FILE [--json] [--load MINUTES|saturated] [--delay MINUTES|fit]\n"
+        "                   [--sample po218|all] [--background COUNTS/MINUTES]\n"
         "                   [--dead-time SECONDS] [--columns LIST] [--loading-ended TIMESTAMP]\n"
         "                   [--fit-png FILE] [--fit-svg FILE] [LOAD TOTAL POINT]\n"
         "       velkora-sim -h | --help | --version\n"
@@ -329,12 +391,25 @@ const std::string& usageText()
         "  --dead-time SECONDS the tube's dead time, non-paralysable (default " + boundText(practice.deadTimeSeconds) +
         ")\n"
         "  --seed N            the seed of the counts (default " + std::to_string(practice.seed) + ")\n"
+        "  --load MINUTES      a loading time beyond the window's, up to " +
+        boundText(FitLoadRange::maxMinutes) + "\n"
+        "  --delay MINUTES     minutes from the end of loading to the start of counting\n"
+        "                      (default 0, at most " + boundText(SyntheticCountsLimits::maxDelayMinutes) + ")\n"
+        "  --supply PO:PB:BI   the ratio of the supplies of Po-218, Pb-214 and Bi-214\n"
+        "                      while loading (default 1:0:0; a filter: about 1:0.6:0.45)\n"
         "\n"
         "The chain fitted to measured counts (CSV or TSV with a header; - for stdin):\n"
         "  --fit FILE          loading time, peak rate and background with 68 %\n"
         "                      intervals, the half-life at POINT, the goodness of fit\n"
         "  --load MINUTES      the loading time, when it is known (" + boundText(FitLoadRange::minMinutes) + " to " +
-        boundText(FitLoadRange::maxMinutes) + ")\n"
+        boundText(FitLoadRange::maxMinutes) + ",\n"
+        "                      or saturated)\n"
+        "  --delay MINUTES|fit minutes from the end of loading to the start of counting\n"
+        "                      (default 0), or fit: fitted from " + boundText(FitDelayRange::minMinutes) + " to " +
+        boundText(FitDelayRange::maxMinutes) + "\n"
+        "  --sample po218|all  the model to lead with: a loading of Po-218 alone\n"
+        "                      (default), or all three members, as a filter collects\n"
+        "                      them; both are fitted and compared\n"
         "  --background C/MIN  a background measurement: C counts in MIN minutes\n"
         "  --columns LIST      TIME,COUNTS or START,END,COUNTS: header names or numbers\n"
         "  --loading-ended TIMESTAMP  the end of loading, for timestamp columns\n"

@@ -35,7 +35,12 @@ struct Options {
 
     // The chain fitted to a measurement.
     std::string fitFile;
+    // --load, for the fit (or saturated: +infinity) or for the practice data.
     std::optional<double> fitLoadMinutes;
+    // --delay: minutes, for the fit or the practice data, or fitted.
+    double delayMinutes = 0.0;
+    bool fitDelay = false;
+    bool sampleAll = false; // --sample all: the model of all three members leads
     std::optional<BackgroundCount> measuredBackground;
     std::string columns;
     std::string loadingEnded;

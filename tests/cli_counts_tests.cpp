@@ -109,6 +109,38 @@ TEST(VelkoraSimFit, JsonHasEveryEstimateWithItsInterval)
     EXPECT_EQ(load.out, "True\n");
 }
 
+TEST(VelkoraSimFit, BothModelsAndTheirComparisonForAFilterAndABalloon)
+{
+    // A sample rich in Bi-214, counted two minutes after ten minutes of
+    // collection: no loading of Po-218 alone leaves that; a balloon's 20
+    // minutes: Po-218 alone. (A filter's 1 : 0.6 : 0.45 is often mimicked by a
+    // longer loading of Po-218 alone, whose betas show only through its daughters.)
+    const std::string filter = own("filter.csv"), balloon = own("balloon.csv");
+    ASSERT_EQ(runSim("--counts " + filter + " --load 10 --delay 2 --supply 0.2:1:1.5 --peak-cpm 2000 --seed 8 15 120 30")
+                  .exitCode,
+              0);
+    ASSERT_EQ(runSim("--counts " + balloon + " --seed 9 20 120 30").exitCode, 0);
+    const Result f = runSim("--fit " + filter + " --delay 2 --sample all --json 15 120 30");
+    ASSERT_EQ(f.exitCode, 0) << f.err;
+    const Result fc = pythonJson(
+        f.out, "d[\"leadingModel\"], d[\"delayMinutes\"][\"value\"], "
+               "all(e[\"low\"] <= e[\"value\"] <= e[\"high\"] for e in d[\"allMembers\"][\"activitiesCountsPerMinute\"].values()), "
+               "d[\"allMembers\"][\"degreesOfFreedom\"], d[\"modelComparison\"][\"poAloneRejected\"]");
+    EXPECT_EQ(fc.out, "allMembers 2 True 116 True\n") << fc.err << f.out;
+    const Result b = runSim("--fit " + balloon + " --json 20 120 30");
+    ASSERT_EQ(b.exitCode, 0) << b.err;
+    EXPECT_EQ(pythonJson(b.out, "d[\"leadingModel\"], d[\"modelComparison\"][\"degreesOfFreedom\"], "
+                                "d[\"modelComparison\"][\"poAloneRejected\"]")
+                  .out,
+              "po218 1 False\n")
+        << b.out;
+    // The summary leads with the model asked for.
+    const Result summary = runSim("--fit " + filter + " --delay 2 --sample all 15 120 30");
+    ASSERT_EQ(summary.exitCode, 0) << summary.err;
+    EXPECT_EQ(summary.out.find("Modell aller drei Glieder"), summary.out.find('\n') + 1) << summary.out;
+    EXPECT_NE(summary.out.find("Po-218 allein erklärt die Zählraten nicht"), std::string::npos) << summary.out;
+}
+
 TEST(VelkoraSimFit, GivenLoadingTimeAndStandardInput)
 {
     const std::string file = own("fit.csv");
@@ -214,12 +246,19 @@ INSTANTIATE_TEST_SUITE_P(
                       WrongCall{"emptyFitPng", "--fit x --fit-png ''", "option '--fit-png' needs a file name, not an empty text"},
                       WrongCall{"emptyFitSvg", "--fit x --fit-svg ''", "option '--fit-svg' needs a file name, not an empty text"},
                       WrongCall{"peakWithoutCounts", "--peak-cpm 80", "--peak-cpm goes with --counts"},
-                      WrongCall{"loadWithoutFit", "--load 20", "--load goes with --fit"},
+                      WrongCall{"loadWithoutFit", "--load 20", "--load goes with --counts or --fit"},
+                      WrongCall{"sampleWithoutFit", "--counts x --sample all", "--sample goes with --fit"},
+                      WrongCall{"badSample", "--fit x --sample filter", "--sample wants po218 or all, not \"filter\""},
+                      WrongCall{"supplyWithoutCounts", "--fit x --supply 1:0:0", "--supply goes with --counts"},
+                      WrongCall{"badSupply", "--counts x --supply 1:0.6", "--supply wants PO:PB:BI, three rates of at least 0 and not all 0, as in 1:0.6:0.45, not \"1:0.6\""},
+                      WrongCall{"noSupply", "--counts x --supply 0:0:0", "--supply wants PO:PB:BI, three rates of at least 0 and not all 0, as in 1:0.6:0.45, not \"0:0:0\""},
+                      WrongCall{"delayFitForCounts", "--counts x --delay fit", "--delay fit goes with --fit; practice data want the delay in minutes"},
+                      WrongCall{"delayOutside", "--fit x --delay 61", "--delay wants a number from 0 to 60, not \"61\""},
                       WrongCall{"deadTimeAlone", "--dead-time 0.0001", "--dead-time goes with --counts or --fit"},
                       WrongCall{"fitAsCsv", "--fit x --csv", "--fit prints its result as a summary or with --json, not as CSV"},
                       WrongCall{"badPeak", "--counts x --peak-cpm fast", "--peak-cpm wants a number from 0.001 to 100000000, not \"fast\""},
                       WrongCall{"commaInNumber", "--counts x --interval 1,5", "--interval wants a number from 0.1 to 36000, not \"1,5\""},
-                      WrongCall{"loadOutside", "--fit x --load 50", "--load wants a number from 1 to 45, not \"50\""},
+                      WrongCall{"loadOutside", "--fit x --load 700", "--load wants a number from 1 to 600, not \"700\""},
                       WrongCall{"badSeed", "--counts x --seed -1", "--seed wants a whole number from 0 to 18446744073709551615, not \"-1\""},
                       WrongCall{"badBackground", "--fit x --background 15", "--background wants COUNTS/MINUTES, whole counts over a time above 0, as in 150/10, not \"15\""},
                       WrongCall{"deadTimeLongerThanInterval", "--counts x --interval 0.1 --dead-time 0.1", "--dead-time must be shorter than --interval"},
