@@ -68,53 +68,70 @@ LinearFit minimise(const PoissonTerms& t, const std::vector<double>& s, double a
 {
     std::array<double, 2> x{a, b};
     Derivatives current = derivativesAt(t, s, x[0], x[1]);
-    for (int iteration = 0; iteration < 100; ++iteration) {
-        // Free: not held, and not at a bound that the gradient pushes against.
-        std::array<bool, 2> free{};
-        for (int k = 0; k < 2; ++k)
-            free[k] = !fixed[k] && !(x[k] <= 0.0 && current.gradient[k] > 0.0);
+    // The Newton step on the free parameters; a parameter at its bound that
+    // the gradient pushes against is not free.
+    auto stepFor = [&](const std::array<bool, 2>& free) {
         std::array<double, 2> step{};
         const auto& h = current.hessian;
         const auto& g = current.gradient;
-        if (free[0] && free[1]) {
+        std::array<bool, 2> f = free;
+        if (f[0] && f[1]) {
             const double det = h[0] * h[2] - h[1] * h[1];
             if (det > 0.0) {
                 step[0] = -(h[2] * g[0] - h[1] * g[1]) / det;
                 step[1] = -(h[0] * g[1] - h[1] * g[0]) / det;
-            } else {
-                free[1] = false; // degenerate: one at a time
+                return step;
             }
+            f[1] = false; // degenerate: one at a time
         }
         for (int k = 0; k < 2; ++k)
-            if (free[k] && !free[1 - k]) {
+            if (f[k] && !f[1 - k]) {
                 const double curvature = h[k == 0 ? 0 : 2];
                 step[k] = curvature > 0.0 ? -g[k] / curvature : -g[k];
             }
-        if (!free[0] && !free[1])
-            break;
-        // Backtracking until the value falls (projected onto the bounds).
+        return step;
+    };
+    // Backtracking until the value falls (projected onto the bounds).
+    auto lineSearch = [&](const std::array<double, 2>& step, std::array<double, 2>& next, Derivatives& trial) {
         double alpha = 1.0;
-        std::array<double, 2> next{};
-        Derivatives trial;
-        bool improved = false;
         for (int halving = 0; halving < 60; ++halving) {
             for (int k = 0; k < 2; ++k)
                 next[k] = std::max(0.0, x[k] + alpha * step[k]);
             trial = derivativesAt(t, s, next[0], next[1]);
-            if (trial.value <= current.value) {
-                improved = true;
-                break;
-            }
+            if (trial.value <= current.value)
+                return true;
             alpha *= 0.5;
+        }
+        return false;
+    };
+    for (int iteration = 0; iteration < 100; ++iteration) {
+        std::array<bool, 2> free{};
+        for (int k = 0; k < 2; ++k)
+            free[k] = !fixed[k] && !(x[k] <= 0.0 && current.gradient[k] > 0.0);
+        if (!free[0] && !free[1])
+            break;
+        // Done where the full Newton step would lower the value by next to nothing.
+        const std::array<double, 2> step = stepFor(free);
+        const double predicted = -(current.gradient[0] * step[0] + current.gradient[1] * step[1]);
+        if (!(predicted > 1e-13 * (std::fabs(current.value) + 1.0)))
+            break;
+        std::array<double, 2> next{};
+        Derivatives trial;
+        bool improved = lineSearch(step, next, trial);
+        // A joint step that the bound cuts short may rise all along (the other
+        // parameter's share of it then overshoots): each parameter alone.
+        for (int k = 0; k < 2 && !improved && free[0] && free[1]; ++k) {
+            std::array<bool, 2> alone{};
+            alone[k] = true;
+            improved = lineSearch(stepFor(alone), next, trial);
         }
         if (!improved)
             break;
         const double change = std::fabs(next[0] - x[0]) / (std::fabs(x[0]) + 1e-12) +
                               std::fabs(next[1] - x[1]) / (std::fabs(x[1]) + 1e-12);
-        const double fall = current.value - trial.value;
         x = next;
         current = trial;
-        if (change < 1e-12 || fall <= 1e-13 * (std::fabs(current.value) + 1.0))
+        if (change < 1e-12)
             break;
     }
     return {x[0], x[1], current.value};

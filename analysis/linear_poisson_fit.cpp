@@ -26,15 +26,54 @@ double countTimesLn(double n, double mu) { return n == 0.0 ? 0.0 : n * fastLn(mu
 
 double backgroundTime(const LinearPoissonModel& m) { return m.background ? m.background->minutes : 0.0; }
 
-Derivatives derivativesAt(const LinearPoissonModel& m, const Amplitudes& x, const Amplitudes& tilt, bool withValue)
+// f - tilt.x alone, for the line search.
+double valueAt(const LinearPoissonModel& m, const Amplitudes& x, const Amplitudes& tilt)
 {
     const std::size_t k = m.size();
     const auto& n = *m.counts;
-    Derivatives r;
+    std::array<const double*, maxLinearColumns> column{};
+    for (std::size_t j = 0; j < k; ++j)
+        column[j] = m.columns[j].data();
+    double value = 0.0;
     for (std::size_t i = 0; i < n.size(); ++i) {
         double mu = 0.0;
         for (std::size_t j = 0; j < k; ++j)
-            mu += x[j] * m.columns[j][i];
+            mu += x[j] * column[j][i];
+        if (mu <= 0.0) {
+            if (n[i] > 0.0)
+                return infinity;
+            continue;
+        }
+        value += mu - countTimesLn(n[i], mu);
+    }
+    if (m.background && m.backgroundColumn >= 0) {
+        const double mu = x[static_cast<std::size_t>(m.backgroundColumn)] * m.background->minutes;
+        const double nb = m.background->counts;
+        if (mu <= 0.0 && nb > 0.0)
+            return infinity;
+        value += mu - countTimesLn(nb, mu);
+    }
+    for (std::size_t j = 0; j < k; ++j)
+        value -= tilt[j] * x[j];
+    return value;
+}
+
+// With the number of columns fixed, so that the loops over them unroll.
+template <std::size_t K>
+Derivatives derivativesOf(const LinearPoissonModel& m, const Amplitudes& x, const Amplitudes& tilt, bool withValue)
+{
+    const auto& n = *m.counts;
+    std::array<const double*, K> column{};
+    for (std::size_t j = 0; j < K; ++j)
+        column[j] = m.columns[j].data();
+    Derivatives r;
+    for (std::size_t i = 0; i < n.size(); ++i) {
+        std::array<double, K> xi{};
+        double mu = 0.0;
+        for (std::size_t j = 0; j < K; ++j) {
+            xi[j] = column[j][i];
+            mu += x[j] * xi[j];
+        }
         if (mu <= 0.0) {
             if (n[i] > 0.0) {
                 r.value = infinity;
@@ -46,11 +85,11 @@ Derivatives derivativesAt(const LinearPoissonModel& m, const Amplitudes& x, cons
             r.value += mu - countTimesLn(n[i], mu);
         const double w = 1.0 - n[i] / mu;
         const double h = n[i] / (mu * mu);
-        for (std::size_t j = 0; j < k; ++j) {
-            const double xj = m.columns[j][i];
-            r.gradient[j] += xj * w;
+        for (std::size_t j = 0; j < K; ++j) {
+            r.gradient[j] += xi[j] * w;
+            const double hj = h * xi[j];
             for (std::size_t l = 0; l <= j; ++l)
-                r.hessian[j][l] += h * xj * m.columns[l][i];
+                r.hessian[j][l] += hj * xi[l];
         }
     }
     if (m.background && m.backgroundColumn >= 0) {
@@ -66,7 +105,7 @@ Derivatives derivativesAt(const LinearPoissonModel& m, const Amplitudes& x, cons
         r.gradient[b] += m.background->minutes - (nb > 0.0 ? nb / x[b] : 0.0);
         r.hessian[b][b] += nb > 0.0 ? nb / (x[b] * x[b]) : 0.0;
     }
-    for (std::size_t j = 0; j < k; ++j) {
+    for (std::size_t j = 0; j < K; ++j) {
         r.gradient[j] -= tilt[j];
         if (withValue)
             r.value -= tilt[j] * x[j];
@@ -74,6 +113,16 @@ Derivatives derivativesAt(const LinearPoissonModel& m, const Amplitudes& x, cons
             r.hessian[l][j] = r.hessian[j][l];
     }
     return r;
+}
+
+Derivatives derivativesAt(const LinearPoissonModel& m, const Amplitudes& x, const Amplitudes& tilt, bool withValue)
+{
+    switch (m.size()) {
+    case 1: return derivativesOf<1>(m, x, tilt, withValue);
+    case 2: return derivativesOf<2>(m, x, tilt, withValue);
+    case 3: return derivativesOf<3>(m, x, tilt, withValue);
+    default: return derivativesOf<maxLinearColumns>(m, x, tilt, withValue);
+    }
 }
 
 // Solves H_FF p = -g_F on the free amplitudes by Cholesky; false where H_FF is not positive definite.
@@ -123,11 +172,38 @@ double dot(const Amplitudes& a, const Amplitudes& b)
     return sum;
 }
 
+// The largest tilt t v (t of the sign of `direction`) for which f - t v.x
+// still has a minimum: f grows like sum_j x_j (column sum_j) far out, so
+// t v_j must stay below each column's sum.
+double tiltLimit(const LinearPoissonModel& m, const Amplitudes& v, double direction)
+{
+    double limit = infinity;
+    for (std::size_t j = 0; j < m.size(); ++j) {
+        const double vj = direction * v[j];
+        if (vj <= 0.0)
+            continue;
+        double columnSum = 0.0;
+        for (double c : m.columns[j])
+            columnSum += c;
+        if (static_cast<int>(j) == m.backgroundColumn)
+            columnSum += backgroundTime(m);
+        limit = std::min(limit, columnSum / vj);
+    }
+    return limit;
+}
+
+// The next tilt outwards: twice as far, but no further than half way to the limit.
+double furtherTilt(double t, double limit)
+{
+    const double doubled = 2.0 * t;
+    return std::fabs(doubled) < 0.9 * limit ? doubled : t + 0.5 * ((t > 0.0 ? limit : -limit) - t);
+}
+
 } // namespace
 
 double linearPoissonNll(const LinearPoissonModel& model, const Amplitudes& x)
 {
-    return derivativesAt(model, x, {}, true).value;
+    return valueAt(model, x, {});
 }
 
 std::vector<double> linearPoissonExpected(const LinearPoissonModel& model, const Amplitudes& x)
@@ -170,33 +246,55 @@ LinearPoissonSolution minimiseLinearPoisson(const LinearPoissonModel& model, con
         for (std::size_t j = 0; j < k; ++j)
             free[j] = !held[j] && !(x[j] <= 0.0 && current.gradient[j] > 0.0);
         Amplitudes step{};
-        if (!newtonStep(current, free, k, step)) {
-            for (std::size_t j = 0; j < k; ++j) // not positive definite: steepest descent, scaled
-                step[j] = free[j] ? -current.gradient[j] / std::max(current.hessian[j][j], 1e-300) : 0.0;
+        // An amplitude at 0 that the step would take below 0 is held there too.
+        for (std::size_t pass = 0; pass <= k; ++pass) {
+            if (!newtonStep(current, free, k, step)) {
+                for (std::size_t j = 0; j < k; ++j) // not positive definite: steepest descent, scaled
+                    step[j] = free[j] ? -current.gradient[j] / std::max(current.hessian[j][j], 1e-300) : 0.0;
+            }
+            bool changed = false;
+            for (std::size_t j = 0; j < k; ++j)
+                if (free[j] && x[j] <= 0.0 && step[j] < 0.0) {
+                    free[j] = false;
+                    step[j] = 0.0;
+                    changed = true;
+                }
+            if (!changed)
+                break;
         }
         const double predicted = -dot(current.gradient, step);
         if (!(predicted > 1e-12 * (std::fabs(current.value) + 1.0)))
             break;
-        double alpha = 1.0;
+        // A feasible step: no further than the first bound it meets, where that
+        // amplitude becomes 0 exactly (and is held from then on while the
+        // gradient pushes it there); halved until the value falls.
+        double reach = 1.0;
+        std::size_t blocking = k;
+        for (std::size_t j = 0; j < k; ++j)
+            if (free[j] && step[j] < 0.0 && x[j] + step[j] < 0.0 && x[j] / -step[j] < reach) {
+                reach = x[j] / -step[j];
+                blocking = j;
+            }
         Amplitudes next{};
         Derivatives trial;
         bool improved = false;
-        for (int halving = 0; halving < 60; ++halving) {
+        double alpha = reach;
+        for (int halving = 0; halving < 60 && !improved; ++halving) {
             for (std::size_t j = 0; j < k; ++j)
                 next[j] = std::max(0.0, x[j] + alpha * step[j]);
+            if (alpha == reach && blocking < k)
+                next[blocking] = 0.0;
             trial = derivativesAt(model, next, tilt, true);
-            if (trial.value <= current.value) {
-                improved = true;
-                break;
-            }
+            improved = trial.value <= current.value;
             alpha *= 0.5;
         }
         if (!improved)
             break;
         const double fall = current.value - trial.value;
+        const bool reachedBound = alpha * 2.0 == reach && blocking < k;
         x = next;
         current = trial;
-        if (fall <= 1e-13 * (std::fabs(current.value) + 1.0))
+        if (!reachedBound && fall <= 1e-13 * (std::fabs(current.value) + 1.0))
             break;
     }
     return {x, current.value + dot(tilt, x)};
@@ -251,12 +349,13 @@ LinearPoissonSolution minimiseUnderConstraint(const LinearPoissonModel& model, c
     if (h0 == 0.0)
         return best;
     const double direction = h0 > 0.0 ? -1.0 : 1.0;
+    const double limit = tiltLimit(model, v, direction);
     double inside = 0.0, hInside = h0;
-    double outside = direction, hOutside = h(outside);
+    double outside = direction * std::min(1.0, 0.5 * limit), hOutside = h(outside);
     for (int i = 0; i < 200 && (hOutside > 0.0) == (h0 > 0.0) && hOutside != 0.0; ++i) {
         inside = outside;
         hInside = hOutside;
-        outside *= 2.0;
+        outside = furtherTilt(outside, limit);
         hOutside = h(outside);
     }
     // zeroCrossing wants g <= 0 inside: the sign that h has at the start is flipped to that.
@@ -292,12 +391,13 @@ LinearInterval linearFunctionInterval(const LinearPoissonModel& model, const Lin
     };
     auto end = [&](double direction) {
         last = best.x;
+        const double limit = tiltLimit(model, w, direction);
         double inside = 0.0, gInside = -1.0;
-        double outside = direction * firstTilt, gOutside = excess(outside);
+        double outside = direction * std::min(firstTilt, 0.5 * limit), gOutside = excess(outside);
         for (int i = 0; i < 200 && gOutside <= 0.0; ++i) {
             inside = outside;
             gInside = gOutside;
-            outside *= 2.0;
+            outside = furtherTilt(outside, limit);
             gOutside = excess(outside);
         }
         const double root = zeroCrossing(excess, inside, gInside, outside, gOutside, 1e-10 * std::fabs(outside));

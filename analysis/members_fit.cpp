@@ -89,8 +89,7 @@ double activityAt(const MembersModel& m, const Amplitudes& x, std::size_t member
 
 Estimate estimateOf(double value, const LinearInterval& i)
 {
-    // An interval always holds its own estimate, also where a search ends short of it.
-    return {value, std::min(i.low, value), std::max(i.high, value), i.lowAtBound, false};
+    return {value, i.low, i.high, i.lowAtBound, false};
 }
 
 // The 68 % interval of a quantity q >= 0 whose value q0 holds where v(q).x = 0,

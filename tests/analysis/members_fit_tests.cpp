@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 namespace velkora {
 namespace {
@@ -103,6 +104,53 @@ TEST(MembersFit, SaysWherePoIsUnconstrained)
     EXPECT_TRUE(fit.activitiesCpm[0].lowAtBound);
     EXPECT_EQ(fit.activitiesCpm[0].low, 0.0);
     EXPECT_NEAR(fit.activitiesCpm[0].value, 0.0, 1.0);
+}
+
+// Whatever a class may measure: finite estimates inside their intervals, or a reason.
+TEST(MembersFit, AnyDataGiveEstimatesInsideTheirIntervalsOrAReason)
+{
+    std::mt19937_64 random(12);
+    int fitted = 0;
+    for (int set = 0; set < 120; ++set) {
+        CountSeries data;
+        double t = static_cast<double>(random() % 10);
+        const auto intervals = 1 + random() % 40;
+        const double scale = std::pow(10.0, static_cast<double>(random() % 5) - 1.0);
+        const double fall = 0.01 * static_cast<double>(random() % 10);
+        for (std::uint64_t i = 0; i < intervals; ++i) {
+            const double length = 0.25 * static_cast<double>(1 + random() % 12);
+            const double mean = scale * 100.0 * std::exp(-fall * t) * length;
+            data.push_back({t, t + length, std::floor(mean * (0.5 + 0.01 * static_cast<double>(random() % 100)))});
+            t += length + (random() % 4 == 0 ? 1.0 : 0.0);
+        }
+        ChainFitSettings settings;
+        settings.bootstrapReplicas = 10;
+        if (random() % 3 == 0) {
+            settings.loadMinutes = 1.0 + static_cast<double>(random() % 200);
+            settings.delayMinutes = static_cast<double>(random() % 5);
+        }
+        if (random() % 3 == 0)
+            settings.background = BackgroundCount{static_cast<double>(random() % 200), 10.0};
+        try {
+            const MembersFit fit = fitMembers(data, settings);
+            std::vector<const Estimate*> estimates{&fit.activitiesCpm[0], &fit.activitiesCpm[1], &fit.activitiesCpm[2],
+                                                   &fit.backgroundCpm};
+            for (const auto* ratio : {&fit.pbToPo, &fit.biToPo})
+                if (*ratio)
+                    estimates.push_back(&**ratio);
+            for (const Estimate* e : estimates) {
+                ASSERT_TRUE(std::isfinite(e->value) && std::isfinite(e->low)) << set;
+                EXPECT_GE(e->low, 0.0) << set;
+                EXPECT_LE(e->low, e->value * (1.0 + 1e-6) + 1e-6) << set;
+                EXPECT_GE(e->high, e->value * (1.0 - 1e-6) - 1e-6) << set;
+            }
+            EXPECT_TRUE(std::isfinite(fit.deviance) && fit.deviance >= 0.0) << set;
+            EXPECT_TRUE(fit.pValue >= 0.0 && fit.pValue <= 1.0) << set;
+            ++fitted;
+        } catch (const FitInputError&) {
+        }
+    }
+    EXPECT_GT(fitted, 60);
 }
 
 TEST(MembersFit, RefusesWhatTheOtherFitRefuses)
