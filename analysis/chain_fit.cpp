@@ -4,6 +4,7 @@
 #include "analysis/counts_generator.h"
 #include "analysis/line_search.h"
 #include "model/decay_run.h"
+#include "model/instruction_set.h"
 #include "runtime/correctly_rounded_ln.h"
 #include "runtime/decimal_text.h"
 #include "runtime/fast_math.h"
@@ -668,6 +669,7 @@ bool fallsFasterThanTheChain(const CountSeries& data)
 
 ChainFit fitChain(const CountSeries& input, const ChainFitSettings& settings)
 {
+    clearUpperVectorState(); // the fit is scalar SSE code: whatever ran before must not slow it
     if (settings.loadMinutes && !FitLoadRange::holds(*settings.loadMinutes))
         throw FitInputError("the loading time must lie between " + shortestText(FitLoadRange::minMinutes) + " and " +
                             shortestText(FitLoadRange::maxMinutes) + " minutes, or be saturated");

@@ -4,6 +4,7 @@
 #include "analysis/counts_generator.h"
 #include "analysis/line_search.h"
 #include "model/decay_run.h"
+#include "model/instruction_set.h"
 #include "runtime/correctly_rounded_ln.h"
 
 #include <algorithm>
@@ -203,6 +204,7 @@ MembersOptimum optimum(const CountSeries& data, const ChainFitSettings& settings
 
 MembersFit fitMembers(const CountSeries& input, const ChainFitSettings& settings)
 {
+    clearUpperVectorState(); // as in fitChain
     checkFitInput(input, settings, membersFreeParameters);
     MembersFit fit;
     fit.data = deadTimeCorrected(input, settings.deadTimeSeconds);

@@ -1,6 +1,7 @@
 #include "analysis/model_comparison.h"
 
 #include "analysis/counts_generator.h"
+#include "model/instruction_set.h"
 
 #include <algorithm>
 
@@ -15,6 +16,7 @@ double likelihoodRatio(const ChainFit& po, const MembersFit& all) { return std::
 ModelComparison compareModels(const ChainFit& po, const MembersFit& all,
                               const ChainFitSettings& settings)
 {
+    clearUpperVectorState(); // as in fitChain
     ModelComparison c;
     c.likelihoodRatio = likelihoodRatio(po, all);
     const int poParameters = (settings.loadMinutes ? 2 : 3) + (settings.fitDelay ? 1 : 0);

@@ -1,6 +1,7 @@
 #include "analysis/synthetic_counts.h"
 
 #include "analysis/counts_generator.h"
+#include "model/instruction_set.h"
 
 #include <cmath>
 
@@ -13,6 +14,7 @@ double recordedMean(double trueMean, double intervalSeconds, double deadTimeSeco
 
 CountSeries expectedSyntheticCounts(const SyntheticCountsSettings& s)
 {
+    clearUpperVectorState(); // scalar SSE code, as the fit
     const ChainShape shape(s.loadMinutes * 60.0, s.supply);
     // Whole intervals only; a small allowance so that 180 min in 60-s steps gives 180.
     const auto count = static_cast<long long>(std::floor(s.totalMinutes * 60.0 / s.intervalSeconds + 1e-9));

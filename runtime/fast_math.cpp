@@ -268,16 +268,42 @@ double fastExp(double x)
     return mantissa * twoTo(m + 1000) * twoTo(-1000);
 }
 
+namespace {
+
+// 1/n! for n = 2 .. 17, rounded once (by the compiler).
+constexpr std::array<double, 16> inverseFactorials = [] {
+    std::array<double, 16> c{};
+    double factorial = 1.0; // exact: 17! < 2^53
+    for (int n = 2; n <= 17; ++n) {
+        factorial *= n;
+        c[static_cast<std::size_t>(n - 2)] = 1.0 / factorial;
+    }
+    return c;
+}();
+
+// e^x - 1 for |x| <= 1/2: x + x^2 (1/2! + x (1/3! + ... + x / 17!)); the first
+// left-out term is below 2^-63 of the sum.
+double expm1Series(double x)
+{
+    double sum = inverseFactorials[15];
+    for (std::size_t n = 15; n-- > 0;)
+        sum = sum * x + inverseFactorials[n];
+    return x + x * (x * sum);
+}
+
+} // namespace
+
 double fastExpm1(double x)
 {
-    // Up to |x| = 1, e^x - 1 = x (1 + x/2 (1 + x/3 (...))): no cancellation;
-    // the first left-out term is below 2^-62 of the sum. Beyond, e^x - 1 loses
-    // less than a unit of e^x.
-    if (std::fabs(x) <= 1.0) {
-        double sum = 1.0;
-        for (int n = 20; n >= 2; --n)
-            sum = sum * x / n + 1.0;
-        return x * sum;
+    // Up to |x| = 1 without the cancellation of e^x minus 1: the series, and
+    // beyond 1/2 through e^x - 1 = e (e + 2) with e = e^{x/2} - 1. Beyond 1,
+    // e^x - 1 loses less than a unit of e^x.
+    const double magnitude = std::fabs(x);
+    if (magnitude <= 0.5)
+        return expm1Series(x);
+    if (magnitude <= 1.0) {
+        const double half = expm1Series(0.5 * x);
+        return half * (half + 2.0);
     }
     if (x < -40.0)
         return -1.0; // e^x is below half a unit in the last place of 1
