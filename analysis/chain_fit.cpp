@@ -94,31 +94,42 @@ LoadProfile profileLoad(const Profile& profile, const ChainFitSettings& settings
         result.fit = profile.at(result.best, delay);
         return result;
     }
+    // Without intervals (the bootstrap's refits) every tenth grid point will
+    // do: the profile is smooth on that scale, and the golden section between
+    // the best one's neighbours finds the minimum all the same.
     const int points = gridPoints();
-    result.gridNll.resize(static_cast<std::size_t>(points));
-    int bestIndex = 0;
+    const int stride = settings.intervals ? 1 : 10;
+    std::vector<int> visited;
+    for (int j = 0; j < lastFinitePoint(); j += stride)
+        visited.push_back(j);
+    visited.push_back(lastFinitePoint());
+    visited.push_back(points - 1);
+    if (settings.intervals)
+        result.gridNll.resize(static_cast<std::size_t>(points));
+    std::size_t best = 0;
     LinearFit previous, bestFit;
-    for (int j = 0; j < points; ++j) {
+    for (std::size_t v = 0; v < visited.size(); ++v) {
         // Each grid point starts from its neighbour's answer.
-        previous = profile.at(gridLoad(j), delay, j > 0 ? &previous : nullptr);
-        result.gridNll[static_cast<std::size_t>(j)] = previous.nll;
-        if (j == 0 || previous.nll < bestFit.nll) {
-            bestIndex = j;
+        previous = profile.at(gridLoad(visited[v]), delay, v > 0 ? &previous : nullptr);
+        if (settings.intervals)
+            result.gridNll[static_cast<std::size_t>(visited[v])] = previous.nll;
+        if (v == 0 || previous.nll < bestFit.nll) {
+            best = v;
             bestFit = previous;
         }
     }
-    if (bestIndex == points - 1) { // saturated: nothing lies beyond
+    if (best == visited.size() - 1) { // saturated: nothing lies beyond
         result.best = unbounded;
         result.fit = bestFit;
         return result;
     }
-    const double low = gridLoad(std::max(bestIndex - 1, 0));
-    const double high = gridLoad(std::min(bestIndex + 1, lastFinitePoint()));
+    const double low = gridLoad(visited[best == 0 ? 0 : best - 1]);
+    const double high = gridLoad(visited[std::min(best + 1, visited.size() - 2)]);
     result.best = goldenSectionMinimum([&](double l) { return profile.at(l, delay, &bestFit).nll; }, low, high,
                                        1e-5 * std::max(1.0, low / fineGridEndMinutes));
     result.fit = profile.at(result.best, delay, &bestFit);
-    if (result.fit.nll > result.gridNll[static_cast<std::size_t>(bestIndex)]) {
-        result.best = gridLoad(bestIndex);
+    if (result.fit.nll > bestFit.nll) {
+        result.best = gridLoad(visited[best]);
         result.fit = profile.at(result.best, delay);
     }
     return result;
@@ -250,7 +261,8 @@ struct LoadAndDelay {
 };
 
 // A coarse grid for the search in two dimensions: every tenth loading time
-// of the grid (1 min apart up to 45 min, then 10 %), and saturation; delays 1 min apart.
+// of the grid (1 min apart up to 45 min, then 10 %), and saturation; delays 2 min apart.
+constexpr double coarseDelayStepMinutes = 2.0;
 std::vector<double> coarseLoads()
 {
     std::vector<double> loads;
@@ -264,7 +276,7 @@ std::vector<double> coarseLoads()
 std::vector<double> coarseDelays()
 {
     std::vector<double> delays;
-    for (double d = FitDelayRange::minMinutes; d <= FitDelayRange::maxMinutes; d += 1.0)
+    for (double d = FitDelayRange::minMinutes; d <= FitDelayRange::maxMinutes; d += coarseDelayStepMinutes)
         delays.push_back(d);
     return delays;
 }
@@ -307,7 +319,7 @@ struct DelayProfile {
 template <typename Nll>
 LoadAndDelay descend(LoadAndDelay at, const Nll& nll, int rounds)
 {
-    double loadReach = 0.1, delayReach = 1.0;
+    double loadReach = 0.1, delayReach = coarseDelayStepMinutes;
     for (int r = 0; r < rounds; ++r) {
         if (std::isfinite(at.load)) {
             const double low = std::max(FitLoadRange::minMinutes, std::min(at.load * (1.0 - loadReach), at.load - 1.0 * loadReach * 10.0));
@@ -414,6 +426,7 @@ Estimate delayInterval(const Profile& profile, const DelayProfile& p, const Chai
         double inside = p.best.delay, gInside = -1.0;
         double end = direction < 0 ? FitDelayRange::minMinutes : FitDelayRange::maxMinutes;
         bool closed = false;
+        // Whole minutes outwards from the best delay, to the first outside.
         for (double d = std::floor(p.best.delay) + (direction > 0 ? 1.0 : 0.0);
              direction > 0 ? d <= FitDelayRange::maxMinutes : d >= FitDelayRange::minMinutes; d += direction) {
             if (d == p.best.delay)
