@@ -14,6 +14,7 @@ constexpr Color gridColor{0xDDDDDD};
 constexpr Color errorBarColor{0x808080};
 constexpr Color backgroundColor{0x008000}; // green
 constexpr Color residualColor{0x800080};   // purple
+constexpr Color otherModelColor{0x0060C0}; // orange (BGR)
 
 std::string tickText(double value, double step, char separator)
 {
@@ -103,7 +104,8 @@ void drawFitChart(Canvas& canvas, PaintBoxSize size, const FitPlot& plot)
         const std::string label = tickText(t, timeStep, plot.separator);
         canvas.textOut(x(t) - 4 * static_cast<int>(label.size()), bottom + 6, label);
     }
-    canvas.textOut(std::max(left, right - 180), bottom + 24, "t nach Beladung in min");
+    canvas.textOut(std::max(left, right - 8 * static_cast<int>(plot.timeAxisLabel.size())), bottom + 24,
+                   plot.timeAxisLabel);
     for (double v = 0.0; v <= rateEnd + 1e-9; v += rateStep) {
         const std::string label = tickText(v, rateStep, plot.separator);
         canvas.textOut(left - 8 - 8 * static_cast<int>(label.size()), y(v) - 7, label);
@@ -128,18 +130,24 @@ void drawFitChart(Canvas& canvas, PaintBoxSize size, const FitPlot& plot)
     canvas.setPenColor(backgroundColor);
     canvas.setPenWidth(2);
     dashedHorizontal(canvas, left, right, y(plot.backgroundCpm));
-    canvas.setPenColor(colors::blue);
-    if (plot.fittedRate) {
-        const double firstMinute = plot.intervals.front().startMinutes;
+    const double firstMinute = plot.intervals.front().startMinutes;
+    auto curve = [&](const std::function<double(double)>& rate, bool dashed) {
         int previousX = -1, previousY = 0;
         for (int px = std::max(left, x(firstMinute)); px <= std::min(right, x(lastMinute)); ++px) {
             const double t = (px - left) * timeEnd / (right - left);
-            const int py = std::clamp(y(plot.fittedRate(t)), top, upperBottom);
-            if (previousX >= 0)
+            const int py = std::clamp(y(rate(t)), top, upperBottom);
+            if (previousX >= 0 && (!dashed || (px / 6) % 2 == 0))
                 canvas.line(previousX, previousY, px, py);
             previousX = px;
             previousY = py;
         }
+    };
+    canvas.setPenColor(colors::blue);
+    if (plot.fittedRate)
+        curve(plot.fittedRate, false);
+    if (plot.otherRate) { // dashed over the leading one, so that both show where they agree
+        canvas.setPenColor(otherModelColor);
+        curve(plot.otherRate, true);
     }
     canvas.setPenWidth(1);
 
@@ -165,15 +173,17 @@ void drawFitChart(Canvas& canvas, PaintBoxSize size, const FitPlot& plot)
 
     // Legend, top right.
     canvas.setBrushColor(colors::white);
-    const int legendX = std::max(left + 10, right - 230);
+    const int legendX = std::max(left + 10, right - 300);
     struct Entry {
         Color color;
         const char* text;
         bool dashed;
     };
-    const Entry entries[] = {{colors::black, "Messwerte (± √n)", false},
-                             {colors::blue, "angepasste Kette mit Nullrate", false},
-                             {backgroundColor, "Nullrate", true}};
+    std::vector<Entry> entries{{colors::black, "Messwerte (± √n)", false},
+                               {colors::blue, plot.fittedLabel.c_str(), false}};
+    if (plot.otherRate)
+        entries.push_back({otherModelColor, plot.otherLabel.c_str(), true});
+    entries.push_back({backgroundColor, "Nullrate", true});
     int legendY = top + 8;
     for (const Entry& e : entries) {
         canvas.setPenColor(e.color);

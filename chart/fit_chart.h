@@ -3,7 +3,8 @@
 // interval with its error bar (counts +- sqrt(counts), per minute of the
 // interval), the fitted rate of the chain with its background, the background
 // as a dashed line, and below, on the same time axis, the standardised
-// residuals (n - mu) / sqrt(mu) with lines at 0 and +-2.
+// residuals (n - mu) / sqrt(mu) with lines at 0 and +-2. Where two models are
+// compared, the other one's rate is drawn dashed beside the leading one.
 
 #include "chart/canvas.h"
 #include "chart/chart_geometry.h"
@@ -22,10 +23,15 @@ struct FitPlot {
         double expected = 0.0; // mu of the fit
     };
     std::vector<Interval> intervals;
-    // Counts per minute of the fitted chain with background, at a time after loading.
+    // Counts per minute of the fitted chain with background, at a time of the file.
     std::function<double(double minutes)> fittedRate;
+    std::string fittedLabel = "angepasste Kette mit Nullrate";
+    // The model it is compared with, if any.
+    std::function<double(double minutes)> otherRate;
+    std::string otherLabel;
     double backgroundCpm = 0.0;
     std::string title; // "Messung und angepasste Kette, L = 19,6 min"
+    std::string timeAxisLabel = "t nach Beladung in min";
     char separator = '.';
 };
 
