@@ -162,7 +162,7 @@ std::vector<std::string> fitWarnings(const FitReport& r)
     if (f.fallsFasterThanTheChain)
         warnings.push_back("Die Zählrate fällt schneller, als es eine Probe der Kette kann (schneller als Bi-214 "
                            "allein, 19,9 min): die Zeiteinheit, die Nullrate oder das Nuklid scheinen falsch.");
-    if (r.members && r.members->poCompatibleWithZero)
+    if (r.sampleAll && r.members && r.members->poCompatibleWithZero)
         warnings.push_back("Im Modell aller drei Glieder ist Po-218 mit 0 verträglich: die Messung bestimmt es nicht, "
                            "die Verhältnisse zu Po-218 haben keine obere Grenze.");
     if (r.comparison && r.comparison->method == ComparisonMethod::bootstrap) {

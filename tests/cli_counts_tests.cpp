@@ -159,8 +159,14 @@ TEST(VelkoraSimFit, DrawsTheCountsTheChainAndTheResiduals)
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string picture = readFile(svg);
     for (const char* text : {"width=\"900\"", "Zählrate in Impulsen pro Minute", "t nach Beladung in min",
-                             "Residuen (n - μ) / √μ", "angepasste Kette mit Nullrate"})
+                             "Residuen (n - μ) / √μ", "Po-218 allein, mit Nullrate", "alle drei Glieder, mit Nullrate"})
         EXPECT_NE(picture.find(text), std::string::npos) << text;
+    // Led by the model of all three, after a delay: the time counts from the start of counting.
+    const std::string all = own("fit-all.svg");
+    ASSERT_EQ(runSim("--fit " + file + " --delay 2 --sample all --fit-svg " + all + " 20 120 30").exitCode, 0);
+    const std::string allPicture = readFile(all);
+    for (const char* text : {"Messung und alle drei Glieder", "t ab Beginn des Zählens in min"})
+        EXPECT_NE(allPicture.find(text), std::string::npos) << text;
 #ifdef VELKORA_HAS_RASTER
     const std::string png = own("fit.png");
     ASSERT_EQ(runSim("--fit " + file + " --fit-png " + png + " 20 120 30").exitCode, 0);
