@@ -227,6 +227,8 @@ ChainFit fitChain(const CountSeries& input, const ChainFitSettings& settings)
         fit.loadMinutes.lowAtBound = fit.loadMinutes.lowAtBound || load.best <= FitLoadRange::minMinutes + 1e-3;
         fit.loadSaturated = std::isinf(fit.loadMinutes.high);
     }
+    fit.delayUnresolved = settings.fitDelay && fit.delayMinutes.high - fit.delayMinutes.low >=
+                                                   (FitDelayRange::maxMinutes - FitDelayRange::minMinutes) / 3.0;
     // A sample whose part is compatible with none has no half-life of the chain.
     fit.sampleCompatibleWithZero = fit.peakCpm.lowAtBound;
     if (fit.sampleCompatibleWithZero)

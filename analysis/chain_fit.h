@@ -95,6 +95,9 @@ struct ChainFit {
     bool fallsFasterThanTheChain = false;
     // The peak rate's interval reaches 0: the sample's part is compatible with none.
     bool sampleCompatibleWithZero = false;
+    // A fitted delay whose interval spans a third of its range or more: the
+    // counts hardly tell the delay from the loading time (a short measurement).
+    bool delayUnresolved = false;
     double nll = 0.0; // the negative log-likelihood, for the comparison with another model
 };
 

@@ -2,6 +2,7 @@
 
 #include "analysis/chain_shape.h"
 #include "cli/failure.h"
+#include "model/decay_run.h"
 #include "runtime/decimal_text.h"
 #include "runtime/json_text.h"
 #include "runtime/visible_text.h"
@@ -142,26 +143,28 @@ double loadingEndedArgument(const std::string& text)
     return *seconds;
 }
 
-std::vector<std::string> fitWarnings(const FitReport& r)
+std::vector<std::string> fitWarnings(const FitReport& r, char separator)
 {
     std::vector<std::string> warnings;
     const ChainFit& f = r.fit;
-    if (!f.loadGiven && f.loadMinutes.lowAtBound)
+    // Where the sample's part is compatible with none, its loading time says nothing.
+    if (!f.loadGiven && f.loadMinutes.lowAtBound && !f.sampleCompatibleWithZero)
         warnings.push_back("Die Beladungszeit liegt an der Grenze von " + shortestText(FitLoadRange::minMinutes) +
                            " min: kürzere kann das Modell nicht prüfen.");
-    if (!f.loadGiven && f.loadSaturated)
+    if (!f.loadGiven && f.loadSaturated && !f.sampleCompatibleWithZero)
         warnings.push_back("Die Kette ist gesättigt: jede Beladung ab " + shortestText(std::round(f.loadMinutes.low)) +
                            " min erklärt die Zählraten gleich gut, eine obere Grenze gibt es nicht.");
-    if (f.delayFitted && f.delayMinutes.lowAtBound && f.delayMinutes.highAtBound)
-        warnings.push_back("Die Messung trennt die Wartezeit vor dem Zählen nicht von der Beladungszeit: jede "
-                           "Wartezeit von " + shortestText(FitDelayRange::minMinutes) + " bis " +
-                           shortestText(FitDelayRange::maxMinutes) + " min passt.");
+    if (f.delayUnresolved)
+        warnings.push_back("Die Messung trennt die Wartezeit vor dem Zählen kaum von der Beladungszeit: die "
+                           "Wartezeit kann zwischen " + fixedText(f.delayMinutes.low, 1, separator) + " und " +
+                           fixedText(f.delayMinutes.high, 1, separator) + " min liegen, eine längere Messung trennt sie.");
     if (f.sampleCompatibleWithZero)
         warnings.push_back("Der Anteil der Probe ist mit 0 verträglich: eine Halbwertszeit aus der Kette lässt sich "
                            "nicht angeben.");
     if (f.fallsFasterThanTheChain)
         warnings.push_back("Die Zählrate fällt schneller, als es eine Probe der Kette kann (schneller als Bi-214 "
-                           "allein, 19,9 min): die Zeiteinheit, die Nullrate oder das Nuklid scheinen falsch.");
+                           "allein, " + fixedText(DecayChain::biHalfLifeSeconds / 60.0, 1, separator) +
+                           " min): die Zeiteinheit, die Nullrate oder das Nuklid scheinen falsch.");
     if (r.sampleAll && r.members && r.members->poCompatibleWithZero)
         warnings.push_back("Im Modell aller drei Glieder ist Po-218 mit 0 verträglich: die Messung bestimmt es nicht, "
                            "die Verhältnisse zu Po-218 haben keine obere Grenze.");
@@ -263,7 +266,7 @@ std::string fitSummaryText(const FitReport& r, char sep)
                                     : "Po-218 allein erklärt die Zählraten.") +
                "\n";
     }
-    for (const std::string& warning : fitWarnings(r))
+    for (const std::string& warning : fitWarnings(r, sep))
         out += "Hinweis: " + warning + "\n";
     return out;
 }
@@ -346,7 +349,7 @@ std::string fitJsonText(const FitReport& r)
         field("modelComparison", "null");
     }
     JsonArray warnings(JsonArray::Spacing::spaced);
-    for (const std::string& w : fitWarnings(r))
+    for (const std::string& w : fitWarnings(r, '.'))
         warnings.addString(w);
     field("warnings", warnings);
     return json.text();

@@ -36,8 +36,9 @@ struct FitReport {
     bool sampleAll = false;                   // the summary and the picture lead with all three
 };
 
-// The warnings that go with a fit, in German, as the summary and the JSON give them.
-std::vector<std::string> fitWarnings(const FitReport& report);
+// The warnings that go with a fit, in German, as the summary (with its
+// decimal separator) and the JSON (with '.') give them.
+std::vector<std::string> fitWarnings(const FitReport& report, char separator);
 
 // The summary in German, numbers with the given decimal separator.
 std::string fitSummaryText(const FitReport& report, char separator);

@@ -147,6 +147,40 @@ TEST(ChainFit, SaysWhereTheLoadingTimeReachesItsBoundsOrSaturation)
     EXPECT_FALSE(shortest.loadMinutes.highAtBound);
 }
 
+// Where the counts cannot tell, the fit says so and gives no false precision.
+TEST(ChainFit, SaysWhereTheDataCannotTell)
+{
+    // Six minutes that fall from 1234 to 1010: faster than Bi-214 alone.
+    const CountSeries fast{{0, 1, 1234}, {1, 2, 1190}, {2, 3, 1150}, {3, 4, 1100}, {4, 5, 1050}, {5, 6, 1010}};
+    EXPECT_TRUE(fitChain(fast, {}).fallsFasterThanTheChain);
+    EXPECT_FALSE(fitChain(noiseFree(20.0, 120.0, 500.0, 15.0), {}).fallsFasterThanTheChain);
+    // Background alone: no sample, so no half-life of the chain.
+    CountSeries flat;
+    for (int i = 0; i < 60; ++i)
+        flat.push_back({double(i), double(i + 1), 100.0 + (i * 7) % 11 - 5.0});
+    const ChainFit none = fitChain(flat, {});
+    EXPECT_TRUE(none.sampleCompatibleWithZero);
+    EXPECT_EQ(none.peakCpm.low, 0.0);
+    EXPECT_FALSE(none.chainHalfLife.meaningful);
+    // Ten minutes cannot tell a delay of 3 minutes from a longer loading; three hours can.
+    ChainFitSettings delayed;
+    delayed.fitDelay = true;
+    SyntheticCountsSettings s;
+    s.loadMinutes = 20.0;
+    s.delayMinutes = 3.0;
+    s.totalMinutes = 10.0;
+    s.seed = 5;
+    const ChainFit brief = fitChain(syntheticCounts(s), delayed);
+    EXPECT_TRUE(brief.delayUnresolved);
+    EXPECT_GE(brief.delayMinutes.high - brief.delayMinutes.low, 10.0);
+    s.totalMinutes = 180.0;
+    s.peakCpm = 5000.0;
+    const ChainFit whole = fitChain(syntheticCounts(s), delayed);
+    EXPECT_FALSE(whole.delayUnresolved);
+    EXPECT_LT(whole.delayMinutes.low, 3.0);
+    EXPECT_GT(whole.delayMinutes.high, 3.0);
+}
+
 TEST(ChainFit, CountsThatRiseThroughoutAreNamed)
 {
     // One minute of loading, counted for the first ten minutes: the activity still rises.
