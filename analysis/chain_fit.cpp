@@ -1,5 +1,6 @@
 #include "analysis/chain_fit.h"
 
+#include "analysis/chi_square_tail.h"
 #include "analysis/counts_generator.h"
 #include "analysis/delay_profile.h"
 #include "analysis/load_profile.h"
@@ -8,8 +9,6 @@
 #include "runtime/correctly_rounded_ln.h"
 #include "runtime/decimal_text.h"
 #include "runtime/fast_math.h"
-
-#include <boost/math/special_functions/gamma.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -144,7 +143,7 @@ std::size_t intervalsWithFewCounts(const CountSeries& data)
 
 double chiSquareTail(int degreesOfFreedom, double statistic)
 {
-    return boost::math::gamma_q(degreesOfFreedom / 2.0, statistic / 2.0);
+    return chiSquareUpperTail(degreesOfFreedom, statistic);
 }
 
 namespace {

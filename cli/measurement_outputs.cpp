@@ -103,6 +103,12 @@ std::string countsCsvText(const SyntheticCountsSettings& s, const CountSeries& c
     out += "# interval_seconds: " + shortestText(s.intervalSeconds) + "\n";
     out += "# dead_time_seconds: " + shortestText(s.deadTimeSeconds) + "\n";
     out += "# seed: " + std::to_string(s.seed) + "\n";
+    // Only where they are not the defaults, so that a balloon's file stays as it was.
+    if (s.delayMinutes != 0.0)
+        out += "# delay_minutes: " + shortestText(s.delayMinutes) + "\n";
+    if (!s.supply.poOnly())
+        out += "# supply_po_pb_bi: " + shortestText(s.supply.po) + ":" + shortestText(s.supply.pb) + ":" +
+               shortestText(s.supply.bi) + "\n";
     out += "start_minutes,end_minutes,counts\n";
     for (const CountInterval& interval : counts) {
         out += shortestText(interval.startMinutes);
@@ -199,7 +205,7 @@ std::string fitSummaryText(const FitReport& r, char sep)
     std::string out;
     out += "Messung: " + visibleText(r.file) + ", " + std::to_string(f.data.size()) + " Intervalle von " +
            minutesWord(f.data.front().startMinutes, sep) + " bis " + minutesWord(f.data.back().endMinutes, sep) +
-           " nach Beladung (Spalten: " + visibleText(r.columnsUsed) + ")\n";
+           (f.delayFitted || f.delayMinutes.value > 0.0 ? " ab Beginn des Zählens" : " nach Beladung") + " (Spalten: " + visibleText(r.columnsUsed) + ")\n";
     if (r.settings.deadTimeSeconds > 0.0)
         out += "Totzeit: " + shortestText(r.settings.deadTimeSeconds * 1e6) + " µs, korrigiert\n";
     if (r.settings.background)

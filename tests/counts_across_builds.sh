@@ -13,6 +13,8 @@ cases=(
   "--seed 18446744073709551615 --interval 10 --dead-time 0.0002 45 180 120"
   "--seed 3 --peak-cpm 100000 --interval 600 1 180 30"
   "--seed 5 --peak-cpm 0.5 --background-cpm 0.1 --interval 0.5 3 10 5"
+  "--seed 9 --load 600 --delay 5 --supply 1:0.6:0.45 15 180 30"
+  "--seed 11 --load 120 --supply 0:1:1.5 --dead-time 0.0001 20 120 30"
 )
 for i in "${!cases[@]}"; do
   read -ra arguments <<<"${cases[$i]}"
