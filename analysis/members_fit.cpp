@@ -21,7 +21,8 @@ constexpr std::size_t backgroundColumn = 3;
 
 // The model's columns and what its amplitudes mean: activity m at the start
 // of counting is sum_j activityOf[m][j] x_j; the beta activity of column j at
-// tau seconds after the start of counting is sum_k coefficients[j][k] e^{-lambda_k tau}.
+// tau seconds after the start of counting is sum_k coefficients[j][k] e^{-lambda_k tau}
+// per minute.
 struct MembersModel {
     std::vector<double> counts;
     LinearPoissonModel poisson;
@@ -41,8 +42,10 @@ MembersModel buildModel(const CountSeries& data, const ChainFitSettings& setting
     const IntervalBasis basis(data);
     const auto& l = ExactChain::decayConstants();
     for (std::size_t j = 0; j < 3; ++j) {
+        // The beta activity per second that column j's amplitude of 1 gives.
+        std::array<double, 3> perSecond{};
         if (!settings.loadMinutes) {
-            m.coefficients[j] = memberActivityCoefficients(members[j]);
+            perSecond = memberActivityCoefficients(members[j]);
             m.activityOf[j][j] = 1.0;
         } else {
             // A unit supply of member j during the loading, then the delay: scaled so
@@ -54,17 +57,12 @@ MembersModel buildModel(const CountSeries& data, const ChainFitSettings& setting
             const double own = activity[j];
             const auto c = ExactChain::activityCoefficientsFrom(atStart);
             for (std::size_t k = 0; k < 3; ++k) {
-                m.coefficients[j][k] = c[k] * 60.0 / own;
+                perSecond[k] = c[k] / own;
                 m.activityOf[k][j] = activity[k] / own;
             }
         }
-        // coefficients: per minute of the counter's rate; countsFor wants per second.
-        std::array<double, 3> perSecond{};
         for (std::size_t k = 0; k < 3; ++k)
-            perSecond[k] = settings.loadMinutes ? m.coefficients[j][k] / 60.0 : m.coefficients[j][k];
-        if (!settings.loadMinutes)
-            for (std::size_t k = 0; k < 3; ++k)
-                m.coefficients[j][k] *= 60.0;
+            m.coefficients[j][k] = 60.0 * perSecond[k];
         basis.countsFor(perSecond, 0.0, m.poisson.columns[j]);
     }
     for (const CountInterval& interval : data)

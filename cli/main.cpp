@@ -2,6 +2,7 @@
 
 #include "cli/failure.h"
 #include "cli/map_outputs.h"
+#include "cli/fit_outputs.h"
 #include "cli/measurement_outputs.h"
 #include "cli/options.h"
 #include "cli/output_file.h"

@@ -1,0 +1,39 @@
+#pragma once
+// velkora-sim's fit of a measurement: the German summary, the JSON and the
+// picture of both models and their comparison, with the notes that go with them.
+
+#include "analysis/chain_fit.h"
+#include "analysis/members_fit.h"
+#include "analysis/model_comparison.h"
+#include "chart/fit_chart.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velkora::sim {
+
+struct FitReport {
+    std::string file;
+    std::string columnsUsed;
+    double pointMinutes = 0.0;
+    ChainFitSettings settings;
+    ChainFit fit;                             // Po-218 alone
+    std::optional<MembersFit> members;        // all three members
+    std::optional<ModelComparison> comparison;
+    bool sampleAll = false;                   // the summary and the picture lead with all three
+};
+
+// The warnings that go with a fit, in German, as the summary (with its
+// decimal separator) and the JSON (with '.') give them.
+std::vector<std::string> fitWarnings(const FitReport& report, char separator);
+
+// The summary in German, numbers with the given decimal separator.
+std::string fitSummaryText(const FitReport& report, char separator);
+
+// Every figure with its unit; each estimate {"value", "low", "high", "lowAtBound", "highAtBound"}.
+std::string fitJsonText(const FitReport& report);
+
+FitPlot fitPlot(const FitReport& report, char separator);
+
+} // namespace velkora::sim
