@@ -1,9 +1,9 @@
 #include "analysis/chain_fit.h"
 
 #include "analysis/chi_square_tail.h"
-#include "analysis/counts_generator.h"
 #include "analysis/delay_profile.h"
 #include "analysis/load_profile.h"
+#include "analysis/parametric_bootstrap.h"
 #include "model/decay_run.h"
 #include "model/instruction_set.h"
 #include "runtime/correctly_rounded_ln.h"
@@ -240,30 +240,13 @@ ChainFit fitChain(const CountSeries& input, const ChainFitSettings& settings)
     if (fit.degreesOfFreedom > 0 && fit.chiSquareFair) {
         fit.pValue = chiSquareTail(fit.degreesOfFreedom, fit.deviance);
     } else if (fit.degreesOfFreedom > 0) {
-        // Data sets like these drawn from the fitted chain, each fitted again.
-        CountsGenerator generator(settings.bootstrapSeed);
-        ChainFitSettings refit = settings;
-        refit.intervals = false;
-        int atLeast = 0;
-        for (int r = 0; r < settings.bootstrapReplicas; ++r) {
-            CountSeries replica = fit.data;
-            for (std::size_t i = 0; i < replica.size(); ++i)
-                replica[i].counts = static_cast<double>(generator.poisson(fit.expected[i]));
-            if (settings.background)
-                refit.background->counts = static_cast<double>(
-                    generator.poisson(load.fit.background * settings.background->minutes));
-            refit.deadTimeSeconds = 0.0;
-            double deviance = 0.0;
-            try {
-                deviance = fitChain(replica, refit).deviance;
-            } catch (const FitInputError&) {
-                deviance = unbounded; // a replica without counts fits worse than any
-            }
-            if (deviance >= fit.deviance)
-                ++atLeast;
-        }
+        // Data sets like these drawn from the fitted chain, each fitted again;
+        // a replica without counts fits worse than any.
+        fit.pValue = parametricBootstrapPValue(
+            fit.data, fit.expected, load.fit.background, settings, fit.deviance,
+            [](const CountSeries& replica, const ChainFitSettings& refit) { return fitChain(replica, refit).deviance; },
+            unbounded);
         fit.bootstrapReplicas = settings.bootstrapReplicas;
-        fit.pValue = (1.0 + atLeast) / (1.0 + settings.bootstrapReplicas);
     }
     fit.risingThroughout = risesThroughout(fit.data);
     fit.fallsFasterThanTheChain = fallsFasterThanTheChain(fit.data);

@@ -63,33 +63,38 @@ inline double zeroCrossing(const std::function<double(double)>& g, double inside
     return 0.5 * (inside + outside);
 }
 
-// The 68 % interval of a parameter around its best value `best`, from
-// g = 2 (profile - minimum) - 1: outwards in doubling strides until g is
-// positive (downwards no further than `lowest`), then the crossing in between.
+// Where g = 2 (profile - minimum) - 1 crosses 0 on one side of the best
+// value: outwards in doubling strides (the first 5 % of `scale`), downwards no
+// further than `lowest`, until g is positive; then the crossing in between.
+inline double outwardCrossing(const std::function<double(double)>& g, double best, double direction,
+                              double lowest, double scale)
+{
+    double inside = best, gInside = -1.0;
+    double outside = best, gOutside = -1.0;
+    double stride = 0.05 * scale;
+    for (int i = 0; i < 200 && gOutside <= 0.0; ++i) {
+        inside = outside;
+        gInside = gOutside;
+        outside = std::max(lowest, best + direction * stride);
+        gOutside = g(outside);
+        stride *= 2.0;
+    }
+    return zeroCrossing(g, inside, gInside, outside, gOutside, 1e-6 * scale);
+}
+
+// The 68 % interval of a parameter around its best value, from g: the low end
+// at `lowest` where g is not positive there.
 inline Estimate outwardInterval(const std::function<double(double)>& g, double best, double lowest)
 {
     Estimate e{best, best, best};
     const double scale = std::max(std::fabs(best), 1.0);
-    auto outwards = [&](double direction) {
-        double inside = best, gInside = -1.0;
-        double outside = best, gOutside = -1.0;
-        double stride = 0.05 * scale;
-        while (gOutside <= 0.0) {
-            inside = outside;
-            gInside = gOutside;
-            outside = std::max(lowest, best + direction * stride);
-            gOutside = g(outside);
-            stride *= 2.0;
-        }
-        return zeroCrossing(g, inside, gInside, outside, gOutside, 1e-6 * scale);
-    };
     if (best <= lowest || g(lowest) <= 0.0) {
         e.low = lowest;
         e.lowAtBound = true;
     } else {
-        e.low = outwards(-1.0);
+        e.low = outwardCrossing(g, best, -1.0, lowest, scale);
     }
-    e.high = outwards(1.0);
+    e.high = outwardCrossing(g, best, 1.0, lowest, scale);
     return e;
 }
 

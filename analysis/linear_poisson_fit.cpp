@@ -172,6 +172,18 @@ double dot(const Amplitudes& a, const Amplitudes& b)
     return sum;
 }
 
+// What f rises by per unit of amplitude j far out: the column's sum, and
+// the measured background's time for the background's column.
+double columnTotal(const LinearPoissonModel& m, std::size_t j)
+{
+    double total = 0.0;
+    for (double c : m.columns[j])
+        total += c;
+    if (static_cast<int>(j) == m.backgroundColumn)
+        total += backgroundTime(m);
+    return total;
+}
+
 // The largest tilt t v (t of the sign of `direction`) for which f - t v.x
 // still has a minimum: f grows like sum_j x_j (column sum_j) far out, so
 // t v_j must stay below each column's sum.
@@ -182,12 +194,7 @@ double tiltLimit(const LinearPoissonModel& m, const Amplitudes& v, double direct
         const double vj = direction * v[j];
         if (vj <= 0.0)
             continue;
-        double columnSum = 0.0;
-        for (double c : m.columns[j])
-            columnSum += c;
-        if (static_cast<int>(j) == m.backgroundColumn)
-            columnSum += backgroundTime(m);
-        limit = std::min(limit, columnSum / vj);
+        limit = std::min(limit, columnTotal(m, j) / vj);
     }
     return limit;
 }
@@ -229,13 +236,8 @@ LinearPoissonSolution minimiseLinearPoisson(const LinearPoissonModel& model, con
     for (std::size_t j = 0; j < k; ++j) {
         if (held[j])
             continue;
-        double columnTotal = 0.0;
-        for (double v : model.columns[j])
-            columnTotal += v;
-        if (static_cast<int>(j) == model.backgroundColumn)
-            columnTotal += backgroundTime(model);
         // An even share of the counts, where no start is given or it lies on a bound.
-        const double share = std::max(total, 1.0) / (static_cast<double>(k) * std::max(columnTotal, 1e-300));
+        const double share = std::max(total, 1.0) / (static_cast<double>(k) * std::max(columnTotal(model, j), 1e-300));
         x[j] = start && (*start)[j] > 0.0 ? (*start)[j] : share;
     }
     Derivatives current = derivativesAt(model, x, tilt, true);

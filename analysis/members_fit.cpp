@@ -1,7 +1,7 @@
 #include "analysis/members_fit.h"
 
 #include "analysis/chain_shape.h"
-#include "analysis/counts_generator.h"
+#include "analysis/parametric_bootstrap.h"
 #include "analysis/line_search.h"
 #include "model/decay_run.h"
 #include "model/instruction_set.h"
@@ -102,30 +102,17 @@ Estimate constrainedInterval(const LinearPoissonModel& model, const LinearPoisso
     Estimate e{q0, q0, q0};
     auto g = [&](double q) { return 2.0 * (minimiseUnderConstraint(model, best, v(q)).nll - best.nll) - 1.0; };
     const double scale = std::max(std::fabs(q0), 1e-3);
-    auto outwards = [&](double direction) {
-        double inside = q0, gInside = -1.0;
-        double outside = q0, gOutside = -1.0;
-        double stride = 0.05 * scale;
-        for (int i = 0; i < 80 && gOutside <= 0.0; ++i) {
-            inside = outside;
-            gInside = gOutside;
-            outside = std::max(lowest, q0 + direction * stride);
-            gOutside = g(outside);
-            stride *= 2.0;
-        }
-        return zeroCrossing(g, inside, gInside, outside, gOutside, 1e-6 * scale);
-    };
     if (2.0 * (minimiseUnderConstraint(model, best, atInfinity).nll - best.nll) <= 1.0) {
         e.high = unbounded;
         e.highAtBound = true;
     } else {
-        e.high = outwards(1.0);
+        e.high = outwardCrossing(g, q0, 1.0, lowest, scale);
     }
     if (q0 <= lowest || g(lowest) <= 0.0) {
         e.low = lowest;
         e.lowAtBound = true;
     } else {
-        e.low = outwards(-1.0);
+        e.low = outwardCrossing(g, q0, -1.0, lowest, scale);
     }
     return e;
 }
@@ -263,28 +250,11 @@ MembersFit fitMembers(const CountSeries& input, const ChainFitSettings& settings
     if (fit.degreesOfFreedom > 0 && fit.chiSquareFair) {
         fit.pValue = chiSquareTail(fit.degreesOfFreedom, fit.deviance);
     } else if (fit.degreesOfFreedom > 0) {
-        CountsGenerator generator(settings.bootstrapSeed);
-        ChainFitSettings refit = settings;
-        refit.intervals = false;
-        refit.deadTimeSeconds = 0.0;
-        int atLeast = 0;
-        for (int r = 0; r < settings.bootstrapReplicas; ++r) {
-            CountSeries replica = fit.data;
-            for (std::size_t i = 0; i < replica.size(); ++i)
-                replica[i].counts = static_cast<double>(generator.poisson(fit.expected[i]));
-            if (settings.background)
-                refit.background->counts = static_cast<double>(
-                    generator.poisson(best.x[backgroundColumn] * settings.background->minutes));
-            double deviance = unbounded;
-            try {
-                deviance = fitMembers(replica, refit).deviance;
-            } catch (const FitInputError&) {
-            }
-            if (deviance >= fit.deviance)
-                ++atLeast;
-        }
+        fit.pValue = parametricBootstrapPValue(
+            fit.data, fit.expected, best.x[backgroundColumn], settings, fit.deviance,
+            [](const CountSeries& replica, const ChainFitSettings& refit) { return fitMembers(replica, refit).deviance; },
+            unbounded);
         fit.bootstrapReplicas = settings.bootstrapReplicas;
-        fit.pValue = (1.0 + atLeast) / (1.0 + settings.bootstrapReplicas);
     }
     return fit;
 }

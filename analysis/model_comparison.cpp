@@ -1,6 +1,6 @@
 #include "analysis/model_comparison.h"
 
-#include "analysis/counts_generator.h"
+#include "analysis/parametric_bootstrap.h"
 #include "model/instruction_set.h"
 
 #include <algorithm>
@@ -35,29 +35,14 @@ ModelComparison compareModels(const ChainFit& po, const MembersFit& all,
     }
     // Data sets drawn from the fitted Po-218 model, each fitted with both.
     c.method = ComparisonMethod::bootstrap;
-    CountsGenerator generator(settings.bootstrapSeed);
-    ChainFitSettings refit = settings;
-    refit.intervals = false;
-    refit.deadTimeSeconds = 0.0;
-    int atLeast = 0;
-    for (int r = 0; r < settings.bootstrapReplicas; ++r) {
-        CountSeries replica = po.data;
-        for (std::size_t i = 0; i < replica.size(); ++i)
-            replica[i].counts = static_cast<double>(generator.poisson(po.expected[i]));
-        if (settings.background)
-            refit.background->counts =
-                static_cast<double>(generator.poisson(po.backgroundCpm.value * settings.background->minutes));
-        double ratio = 0.0;
-        try {
-            ratio = likelihoodRatio(fitChain(replica, refit), fitMembers(replica, refit));
-        } catch (const FitInputError&) {
-            ratio = 0.0; // a replica without counts tells the models apart least of all
-        }
-        if (ratio >= c.likelihoodRatio)
-            ++atLeast;
-    }
+    // A replica without counts tells the models apart least of all.
+    c.pValue = parametricBootstrapPValue(
+        po.data, po.expected, po.backgroundCpm.value, settings, c.likelihoodRatio,
+        [](const CountSeries& replica, const ChainFitSettings& refit) {
+            return likelihoodRatio(fitChain(replica, refit), fitMembers(replica, refit));
+        },
+        0.0);
     c.bootstrapReplicas = settings.bootstrapReplicas;
-    c.pValue = (1.0 + atLeast) / (1.0 + settings.bootstrapReplicas);
     return c;
 }
 

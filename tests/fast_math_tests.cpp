@@ -4,6 +4,8 @@
 
 #include "runtime/fast_math.h"
 
+#include "tests/ulps.h"
+
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
@@ -15,16 +17,6 @@
 
 namespace velkora {
 namespace {
-
-std::int64_t ulpsApart(double a, double b)
-{
-    std::int64_t ia, ib;
-    std::memcpy(&ia, &a, sizeof a);
-    std::memcpy(&ib, &b, sizeof b);
-    if ((ia < 0) != (ib < 0))
-        return a == b ? 0 : std::numeric_limits<std::int64_t>::max();
-    return ia > ib ? ia - ib : ib - ia;
-}
 
 using MpfrFunction = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
 

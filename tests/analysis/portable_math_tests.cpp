@@ -3,6 +3,8 @@
 
 #include "runtime/portable_math.h"
 
+#include "tests/ulps.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,14 +15,6 @@
 
 namespace velkora {
 namespace {
-
-std::int64_t ulpsApart(double a, double b)
-{
-    std::int64_t ia, ib;
-    std::memcpy(&ia, &a, sizeof a);
-    std::memcpy(&ib, &b, sizeof b);
-    return ia > ib ? ia - ib : ib - ia;
-}
 
 TEST(PortableMath, LnWithinTwoUnitsOfTheLastPlace)
 {
