@@ -235,19 +235,14 @@ ChainFit fitChain(const CountSeries& input, const ChainFitSettings& settings)
     fit.dataHalfLife = dataHalfLifeAround(fit.data, settings.pointMinutes, load.fit.background,
                                           fit.dataHalfLifeIntervals);
 
-    fit.smallIntervals = intervalsWithFewCounts(fit.data);
-    fit.chiSquareFair = fit.smallIntervals * 5 <= fit.data.size();
-    if (fit.degreesOfFreedom > 0 && fit.chiSquareFair) {
-        fit.pValue = chiSquareTail(fit.degreesOfFreedom, fit.deviance);
-    } else if (fit.degreesOfFreedom > 0) {
-        // Data sets like these drawn from the fitted chain, each fitted again;
-        // a replica without counts fits worse than any.
-        fit.pValue = parametricBootstrapPValue(
-            fit.data, fit.expected, load.fit.background, settings, fit.deviance,
-            [](const CountSeries& replica, const ChainFitSettings& refit) { return fitChain(replica, refit).deviance; },
-            unbounded);
-        fit.bootstrapReplicas = settings.bootstrapReplicas;
-    }
+    // Data sets like these drawn from the fitted chain, each fitted again, where the chi-square is not fair.
+    const DevianceTest test = testDeviance(
+        fit.data, fit.expected, load.fit.background, fit.deviance, fit.degreesOfFreedom, settings,
+        [](const CountSeries& replica, const ChainFitSettings& refit) { return fitChain(replica, refit).deviance; });
+    fit.smallIntervals = test.smallIntervals;
+    fit.chiSquareFair = test.chiSquareFair;
+    fit.pValue = test.pValue;
+    fit.bootstrapReplicas = test.bootstrapReplicas;
     fit.risingThroughout = risesThroughout(fit.data);
     fit.fallsFasterThanTheChain = fallsFasterThanTheChain(fit.data);
     return fit;

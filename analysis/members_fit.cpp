@@ -245,17 +245,14 @@ MembersFit fitMembers(const CountSeries& input, const ChainFitSettings& settings
     fit.dataHalfLife = dataHalfLifeAround(fit.data, settings.pointMinutes, best.x[backgroundColumn],
                                           fit.dataHalfLifeIntervals);
 
-    fit.smallIntervals = intervalsWithFewCounts(fit.data);
-    fit.chiSquareFair = fit.smallIntervals * 5 <= fit.data.size();
-    if (fit.degreesOfFreedom > 0 && fit.chiSquareFair) {
-        fit.pValue = chiSquareTail(fit.degreesOfFreedom, fit.deviance);
-    } else if (fit.degreesOfFreedom > 0) {
-        fit.pValue = parametricBootstrapPValue(
-            fit.data, fit.expected, best.x[backgroundColumn], settings, fit.deviance,
-            [](const CountSeries& replica, const ChainFitSettings& refit) { return fitMembers(replica, refit).deviance; },
-            unbounded);
-        fit.bootstrapReplicas = settings.bootstrapReplicas;
-    }
+    // Data sets like these drawn from the fitted chain, each fitted again, where the chi-square is not fair.
+    const DevianceTest test = testDeviance(
+        fit.data, fit.expected, best.x[backgroundColumn], fit.deviance, fit.degreesOfFreedom, settings,
+        [](const CountSeries& replica, const ChainFitSettings& refit) { return fitMembers(replica, refit).deviance; });
+    fit.smallIntervals = test.smallIntervals;
+    fit.chiSquareFair = test.chiSquareFair;
+    fit.pValue = test.pValue;
+    fit.bootstrapReplicas = test.bootstrapReplicas;
     return fit;
 }
 

@@ -32,4 +32,23 @@ double parametricBootstrapPValue(const CountSeries& fitted, const std::vector<do
     return (1.0 + atLeast) / (1.0 + settings.bootstrapReplicas);
 }
 
+DevianceTest testDeviance(const CountSeries& fitted, const std::vector<double>& expected, double backgroundCpm,
+                          double deviance, int degreesOfFreedom, const ChainFitSettings& settings,
+                          const std::function<double(const CountSeries&, const ChainFitSettings&)>& refitDeviance)
+{
+    DevianceTest t;
+    t.smallIntervals = intervalsWithFewCounts(fitted);
+    t.chiSquareFair = t.smallIntervals * 5 <= fitted.size();
+    if (degreesOfFreedom <= 0)
+        return t;
+    if (t.chiSquareFair) {
+        t.pValue = chiSquareTail(degreesOfFreedom, deviance);
+    } else {
+        t.pValue = parametricBootstrapPValue(fitted, expected, backgroundCpm, settings, deviance, refitDeviance,
+                                             unbounded);
+        t.bootstrapReplicas = settings.bootstrapReplicas;
+    }
+    return t;
+}
+
 } // namespace velkora
