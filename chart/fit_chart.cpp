@@ -1,6 +1,7 @@
 #include "chart/fit_chart.h"
 
 #include "chart/blank_picture.h"
+#include "chart/text_extent.h"
 #include "runtime/decimal_text.h"
 
 #include <algorithm>
@@ -61,7 +62,31 @@ void drawFitChart(Canvas& canvas, PaintBoxSize size, const FitPlot& plot)
 
     const int left = std::max(60, size.width / 12);
     const int right = size.width - std::max(20, size.width / 40);
-    const int top = 56;
+    // The title after the plot's left edge where it fits, else from the edge, in lines where it must.
+    const std::vector<std::string_view> titleLines = linesOf(plot.title, size.width - 8);
+    const int titleX = titleLines.size() == 1 && left + textWidthEstimate(plot.title) <= size.width - 4 ? left : 4;
+    constexpr int titleLineHeight = textHeightEstimate + 1;
+    struct Entry {
+        Color color;
+        const char* text;
+        bool dashed;
+    };
+    std::vector<Entry> entries{{colors::black, "Messwerte (± √n)", false},
+                               {colors::blue, plot.fittedLabel.c_str(), false}};
+    if (plot.otherRate)
+        entries.push_back({otherModelColor, plot.otherLabel.c_str(), true});
+    entries.push_back({backgroundColor, "Nullrate", true});
+    constexpr int legendRowHeight = 20;
+    int legendWidth = 0;
+    for (const Entry& e : entries)
+        legendWidth = std::max(legendWidth, 34 + textWidthEstimate(e.text));
+    // Over more than half the plot's width it would hide the counts: then above the plot.
+    const bool legendAbove = legendWidth > (right - left) / 2;
+    const int titleBottom = 8 + titleLineHeight * static_cast<int>(titleLines.size());
+    const int legendRows = legendAbove ? static_cast<int>(entries.size()) * legendRowHeight + 4 : 0;
+    const int top = titleBottom + legendRows + 32;
+    const int legendX = legendAbove ? titleX : std::max(left + 10, std::min(right - 300, right - 8 - legendWidth));
+    const int legendTop = legendAbove ? titleBottom + 2 : top + 8;
     const int bottom = size.height - 44;
     const int plotHeight = bottom - top;
     const int residualHeight = plotHeight / 4;
@@ -88,7 +113,8 @@ void drawFitChart(Canvas& canvas, PaintBoxSize size, const FitPlot& plot)
     const Scale y{0.0, rateEnd, upperBottom, top};
     const Scale r{-residualEnd, residualEnd, bottom, bottom - residualHeight};
 
-    canvas.textOut(left, 8, plot.title);
+    for (std::size_t i = 0; i < titleLines.size(); ++i)
+        canvas.textOut(titleX, 8 + titleLineHeight * static_cast<int>(i), std::string(titleLines[i]));
     canvas.textOut(left, top - 24, "Zählrate in Impulsen pro Minute");
 
     // Grids, with the time ticks below the residuals.
@@ -171,20 +197,12 @@ void drawFitChart(Canvas& canvas, PaintBoxSize size, const FitPlot& plot)
         canvas.fillRect(px - 1, r(residual) - 1, px + 2, r(residual) + 2);
     }
 
-    // Legend, top right.
+    // The legend: in the plot's upper right corner, on white, or in rows above the plot.
     canvas.setBrushColor(colors::white);
-    const int legendX = std::max(left + 10, right - 300);
-    struct Entry {
-        Color color;
-        const char* text;
-        bool dashed;
-    };
-    std::vector<Entry> entries{{colors::black, "Messwerte (± √n)", false},
-                               {colors::blue, plot.fittedLabel.c_str(), false}};
-    if (plot.otherRate)
-        entries.push_back({otherModelColor, plot.otherLabel.c_str(), true});
-    entries.push_back({backgroundColor, "Nullrate", true});
-    int legendY = top + 8;
+    if (!legendAbove)
+        canvas.fillRect(legendX - 4, legendTop - 4, std::min(right, legendX + legendWidth + 4),
+                        legendTop + legendRowHeight * static_cast<int>(entries.size()));
+    int legendY = legendTop;
     for (const Entry& e : entries) {
         canvas.setPenColor(e.color);
         canvas.setPenWidth(2);
@@ -195,7 +213,7 @@ void drawFitChart(Canvas& canvas, PaintBoxSize size, const FitPlot& plot)
         canvas.setPenWidth(1);
         canvas.setPenColor(colors::black);
         canvas.textOut(legendX + 34, legendY, e.text);
-        legendY += 20;
+        legendY += legendRowHeight;
     }
 }
 

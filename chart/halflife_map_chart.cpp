@@ -65,26 +65,6 @@ struct MapGeometry {
     }
 };
 
-// The text in lines of at most `width` pixels, broken at blanks.
-std::vector<std::string_view> linesOf(std::string_view text, std::int32_t width)
-{
-    std::vector<std::string_view> lines;
-    while (textWidthEstimate(text) > width) {
-        std::size_t cut = std::string_view::npos;
-        for (std::size_t blank = text.find(' '); blank != std::string_view::npos; blank = text.find(' ', blank + 1)) {
-            if (textWidthEstimate(text.substr(0, blank)) > width)
-                break;
-            cut = blank;
-        }
-        if (cut == std::string_view::npos)
-            break; // a word wider than the line stays whole
-        lines.push_back(text.substr(0, cut));
-        text.remove_prefix(cut + 1);
-    }
-    lines.push_back(text);
-    return lines;
-}
-
 constexpr std::int32_t legendBarHeight = 12;
 constexpr std::int32_t legendBelowHeight = legendBarHeight + 6 + textHeightEstimate + 6 + textHeightEstimate;
 

@@ -51,4 +51,23 @@ int tickStepWithRoom(int first, double pixelsPerMinute, int labelWidth)
     return chosen;
 }
 
+std::vector<std::string_view> linesOf(std::string_view text, int width)
+{
+    std::vector<std::string_view> lines;
+    while (textWidthEstimate(text) > width) {
+        std::size_t cut = std::string_view::npos;
+        for (std::size_t blank = text.find(' '); blank != std::string_view::npos; blank = text.find(' ', blank + 1)) {
+            if (textWidthEstimate(text.substr(0, blank)) > width)
+                break;
+            cut = blank;
+        }
+        if (cut == std::string_view::npos)
+            break; // a word wider than the line stays whole
+        lines.push_back(text.substr(0, cut));
+        text.remove_prefix(cut + 1);
+    }
+    lines.push_back(text);
+    return lines;
+}
+
 } // namespace velkora

@@ -19,6 +19,10 @@ int textWidthEstimate(std::string_view utf8);
 inline constexpr int textHeightEstimate = 15;
 inline constexpr int textGap = 4;
 
+// The text in lines of at most `width` pixels, broken at blanks; a word
+// wider than a line stays whole.
+std::vector<std::string_view> linesOf(std::string_view text, int width);
+
 // A text's cell, for keeping texts apart.
 struct TextBox {
     int x = 0, y = 0, width = 0, height = 0;
