@@ -4,6 +4,7 @@
 
 #include "analysis/chain_fit.h"
 #include "analysis/chain_shape.h"
+#include "analysis/linear_poisson_fit.h"
 #include "analysis/local_halflife.h"
 #include "analysis/synthetic_counts.h"
 
@@ -61,6 +62,39 @@ TEST(ChainFit, HalfLivesAtThePoint)
     ASSERT_TRUE(fit.dataHalfLife && fit.dataHalfLife->meaningful);
     EXPECT_NEAR(fit.dataHalfLife->minutes.value, 55.74, 1.5);
     EXPECT_EQ(fit.dataHalfLifeIntervals, 20u);
+}
+
+// A start near a bound (the background all but 0) must not stop the fit
+// short of the optimum: the answer is the same as from no start at all, for
+// both fits of linear amplitudes. The counts fall from 1234 to 1010 in six
+// minutes; the best background is 0.
+TEST(AmplitudeFits, AStartAtABoundReachesTheSameOptimum)
+{
+    const CountSeries fast{{0, 1, 1234}, {1, 2, 1190}, {2, 3, 1150}, {3, 4, 1100}, {4, 5, 1050}, {5, 6, 1010}};
+    std::vector<double> counts, lengths, shapes;
+    for (const CountInterval& i : fast) {
+        counts.push_back(i.counts);
+        lengths.push_back(i.minutes());
+    }
+    IntervalBasis(fast).shapesFor(ChainShape(380.0 * 60.0), shapes);
+    const PoissonTerms terms{&counts, &lengths, std::nullopt};
+    const LinearFit cold = fitAmplitudeAndBackground(terms, shapes);
+    const LinearFit nearBound{1148.33, 3e-7, 0.0};
+    const LinearFit warm = fitAmplitudeAndBackground(terms, shapes, &nearBound);
+    EXPECT_EQ(cold.background, 0.0);
+    EXPECT_NEAR(warm.amplitude, cold.amplitude, 1e-6 * cold.amplitude);
+    EXPECT_NEAR(warm.nll, cold.nll, 1e-9 * std::fabs(cold.nll));
+
+    LinearPoissonModel model;
+    model.counts = &counts;
+    model.columns = {shapes, lengths};
+    model.backgroundColumn = 1;
+    const LinearPoissonSolution coldLinear = minimiseLinearPoisson(model);
+    const Amplitudes start{1148.33, 3e-7, 0.0, 0.0};
+    const LinearPoissonSolution warmLinear = minimiseLinearPoisson(model, &start);
+    EXPECT_NEAR(coldLinear.x[0], cold.amplitude, 1e-6 * cold.amplitude);
+    EXPECT_NEAR(warmLinear.x[0], cold.amplitude, 1e-6 * cold.amplitude);
+    EXPECT_NEAR(warmLinear.nll, cold.nll, 1e-9 * std::fabs(cold.nll));
 }
 
 TEST(LocalHalfLife, RecoversAnExponentialAboveItsBackground)
