@@ -31,24 +31,6 @@ ExactChain::Amounts loadedAmounts(double loadSeconds, const SupplyRatio& supply)
 
 } // namespace
 
-double activityOf(const std::array<double, 3>& c, double tau)
-{
-    const auto& l = ExactChain::decayConstants();
-    double sum = 0.0;
-    for (std::size_t k = 0; k < 3; ++k)
-        sum += c[k] * fastExp(-l[k] * tau);
-    return sum;
-}
-
-double activitySlopeOf(const std::array<double, 3>& c, double tau)
-{
-    const auto& l = ExactChain::decayConstants();
-    double sum = 0.0;
-    for (std::size_t k = 0; k < 3; ++k)
-        sum -= c[k] * l[k] * fastExp(-l[k] * tau);
-    return sum;
-}
-
 std::array<double, 3> memberActivityCoefficients(ExactChain::Member member)
 {
     // An activity of 1 per minute is an amount of 1 / (60 lambda).
@@ -89,17 +71,13 @@ ChainShape::ChainShape(double loadSeconds, const SupplyRatio& supply)
     peakActivity_ = activity(peakSeconds_);
 }
 
-double ChainShape::activity(double tau) const { return activityOf(coefficients_, tau); }
+double ChainShape::activity(double tau) const { return ExactChain::activityFrom(coefficients_, tau); }
 
-double ChainShape::slope(double tau) const { return activitySlopeOf(coefficients_, tau); }
+double ChainShape::slope(double tau) const { return ExactChain::activitySlopeFrom(coefficients_, tau); }
 
 double ChainShape::betaDecaysBetweenSeconds(double t0, double t1) const
 {
-    const auto integrals = ExactChain::exponentialIntegralsAfterLoading(t0, t1);
-    double sum = 0.0;
-    for (std::size_t k = 0; k < 3; ++k)
-        sum += coefficients_[k] * integrals[k];
-    return sum;
+    return ExactChain::betaDecaysFrom(coefficients_, t0, t1);
 }
 
 double ChainShape::countsBetween(double startMinutes, double endMinutes) const

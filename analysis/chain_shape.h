@@ -72,11 +72,6 @@ private:
     double peakActivity_ = 0.0;
 };
 
-// The beta activity, relative or per minute, that a sum_k c_k e^{-lambda_k tau}
-// has at tau and its derivative there: for the apparent half-life ln 2 a / (-a').
-double activityOf(const std::array<double, 3>& coefficients, double tauSeconds);
-double activitySlopeOf(const std::array<double, 3>& coefficients, double tauSeconds);
-
 // The beta activity per second (at the counter's efficiency, in counts per
 // minute over 60) that follows a unit activity of one member alone: c_k for
 // 1 count per minute of Po-218, Pb-214 or Bi-214 at tau = 0.

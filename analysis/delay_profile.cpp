@@ -5,7 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
+#include <functional>
+#include <optional>
 
 namespace velkora {
 
@@ -59,16 +60,19 @@ std::pair<double, double> smallestOver(const std::vector<double>& values, const 
     return v < bestValue ? std::pair{x, v} : std::pair{values[best], bestValue};
 }
 
-// Coordinate descent from a start: golden sections in L (within 10 %, or the
-// grid step below 45 min) and in D (within 1 min), narrowing each round.
+// Coordinate descent from a start: golden sections in L (within 10 % or 1 min,
+// whichever is wider; not where L is given or saturated) and in D (within
+// the coarse grid's step), narrowing each round.
 template <typename Nll>
-LoadAndDelay descend(LoadAndDelay at, const Nll& nll, int rounds)
+LoadAndDelay descend(LoadAndDelay at, const Nll& nll, int rounds, bool loadGiven)
 {
     double loadReach = 0.1, delayReach = coarseDelayStepMinutes;
     for (int r = 0; r < rounds; ++r) {
-        if (std::isfinite(at.load)) {
-            const double low = std::max(FitLoadRange::minMinutes, std::min(at.load * (1.0 - loadReach), at.load - 1.0 * loadReach * 10.0));
-            const double high = std::min(FitLoadRange::maxMinutes, std::max(at.load * (1.0 + loadReach), at.load + 1.0 * loadReach * 10.0));
+        if (!loadGiven && std::isfinite(at.load)) {
+            const double low = std::max(FitLoadRange::minMinutes,
+                                        std::min(at.load * (1.0 - loadReach), at.load - loadReach * 10.0));
+            const double high = std::min(FitLoadRange::maxMinutes,
+                                         std::max(at.load * (1.0 + loadReach), at.load + loadReach * 10.0));
             at.load = goldenSectionMinimum([&](double l) { return nll(l, at.delay); }, low, high, 1e-4);
         }
         const double low = std::max(FitDelayRange::minMinutes, at.delay - delayReach);
@@ -78,6 +82,25 @@ LoadAndDelay descend(LoadAndDelay at, const Nll& nll, int rounds)
         delayReach *= 0.4;
     }
     return at;
+}
+
+// Where g (not positive at `best`) crosses 0 on one side of it: the candidates
+// in the order to try them, outwards, to the first where g is positive, then
+// the crossing before it. None where g stays inside to the last candidate, or
+// is first positive at +infinity (no end short of saturation).
+std::optional<double> crossingAmong(const std::function<double(double)>& g, double best,
+                                    const std::vector<double>& candidates)
+{
+    double inside = best, gInside = -1.0;
+    for (double c : candidates) {
+        const double gc = g(c);
+        if (gc > 0.0)
+            return std::isfinite(c) ? std::optional<double>(zeroCrossing(g, inside, gInside, c, gc, 1e-4))
+                                    : std::nullopt;
+        inside = c;
+        gInside = gc;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -99,9 +122,7 @@ DelayProfile profileLoadAndDelay(const LikelihoodProfile& profile, const ChainFi
         }
     const LinearFit start = result.best.fit;
     auto nll = [&](double l, double d) { return profile.at(l, d, &start).nll; };
-    LoadAndDelay refined = descend(result.best, nll, settings.loadMinutes ? 3 : 4);
-    if (settings.loadMinutes)
-        refined.load = *settings.loadMinutes;
+    LoadAndDelay refined = descend(result.best, nll, settings.loadMinutes ? 3 : 4, settings.loadMinutes.has_value());
     refined.fit = profile.at(refined.load, refined.delay, &start);
     if (refined.fit.nll < result.best.fit.nll)
         result.best = refined;
@@ -114,48 +135,21 @@ Estimate loadIntervalWithDelay(const LikelihoodProfile& profile, const DelayProf
     const double minimum = p.best.fit.nll;
     const std::vector<double> delays = coarseDelays();
     auto g = [&](double l) {
-        const auto [d, v] = smallestOver(delays, [&](double d) { return profile.at(l, d, &p.best.fit).nll; });
-        (void)d;
-        return 2.0 * (v - minimum) - 1.0;
+        return 2.0 * (smallestOver(delays, [&](double d) { return profile.at(l, d, &p.best.fit).nll; }).second -
+                      minimum) - 1.0;
     };
     Estimate e{p.best.load, p.best.load, p.best.load};
     const std::vector<double> loads = coarseLoads();
-    // Upwards: the first coarse loading time outside, or none (saturation).
-    const auto above = std::upper_bound(loads.begin(), loads.end(), p.best.load);
-    double inside = p.best.load, gInside = -1.0;
-    bool closed = false;
-    for (auto it = above; it != loads.end(); ++it) {
-        const double gl = g(*it);
-        if (gl > 0.0) {
-            e.high = std::isfinite(*it) ? zeroCrossing(g, inside, gInside, *it, gl, 1e-4) : unbounded;
-            closed = std::isfinite(*it);
-            break;
-        }
-        inside = *it;
-        gInside = gl;
-    }
-    if (!closed) {
-        e.high = unbounded;
-        e.highAtBound = true;
-    }
-    inside = p.best.load;
-    gInside = -1.0;
-    closed = false;
-    for (auto it = std::make_reverse_iterator(std::lower_bound(loads.begin(), loads.end(), p.best.load));
-         it != loads.rend(); ++it) {
-        const double gl = g(*it);
-        if (gl > 0.0) {
-            e.low = zeroCrossing(g, inside, gInside, *it, gl, 1e-4);
-            closed = true;
-            break;
-        }
-        inside = *it;
-        gInside = gl;
-    }
-    if (!closed) {
-        e.low = FitLoadRange::minMinutes;
-        e.lowAtBound = true;
-    }
+    // Upwards to saturation, downwards to the range's start.
+    const std::vector<double> above(std::upper_bound(loads.begin(), loads.end(), p.best.load), loads.end());
+    std::vector<double> below(loads.begin(), std::lower_bound(loads.begin(), loads.end(), p.best.load));
+    std::reverse(below.begin(), below.end());
+    const auto high = crossingAmong(g, p.best.load, above);
+    e.high = high.value_or(unbounded);
+    e.highAtBound = !high;
+    const auto low = crossingAmong(g, p.best.load, below);
+    e.low = low.value_or(FitLoadRange::minMinutes);
+    e.lowAtBound = !low;
     return e;
 }
 
@@ -164,32 +158,23 @@ Estimate delayInterval(const LikelihoodProfile& profile, const DelayProfile& p, 
     const double minimum = p.best.fit.nll;
     const std::vector<double> loads = settings.loadMinutes ? std::vector<double>{*settings.loadMinutes} : coarseLoads();
     auto g = [&](double d) {
-        const auto [l, v] = smallestOver(loads, [&](double l) { return profile.at(l, d, &p.best.fit).nll; });
-        (void)l;
-        return 2.0 * (v - minimum) - 1.0;
+        return 2.0 * (smallestOver(loads, [&](double l) { return profile.at(l, d, &p.best.fit).nll; }).second -
+                      minimum) - 1.0;
     };
+    // Whole minutes outwards from the best delay, each way to the range's end.
+    std::vector<double> above, below;
+    for (double d = std::floor(p.best.delay) + 1.0; d <= FitDelayRange::maxMinutes; d += 1.0)
+        above.push_back(d);
+    for (double d = std::floor(p.best.delay); d >= FitDelayRange::minMinutes; d -= 1.0)
+        if (d != p.best.delay)
+            below.push_back(d);
     Estimate e{p.best.delay, p.best.delay, p.best.delay};
-    for (double direction : {-1.0, 1.0}) {
-        double inside = p.best.delay, gInside = -1.0;
-        double end = direction < 0 ? FitDelayRange::minMinutes : FitDelayRange::maxMinutes;
-        bool closed = false;
-        // Whole minutes outwards from the best delay, to the first outside.
-        for (double d = std::floor(p.best.delay) + (direction > 0 ? 1.0 : 0.0);
-             direction > 0 ? d <= FitDelayRange::maxMinutes : d >= FitDelayRange::minMinutes; d += direction) {
-            if (d == p.best.delay)
-                continue;
-            const double gd = g(d);
-            if (gd > 0.0) {
-                end = zeroCrossing(g, inside, gInside, d, gd, 1e-4);
-                closed = true;
-                break;
-            }
-            inside = d;
-            gInside = gd;
-        }
-        (direction < 0 ? e.low : e.high) = end;
-        (direction < 0 ? e.lowAtBound : e.highAtBound) = !closed;
-    }
+    const auto high = crossingAmong(g, p.best.delay, above);
+    e.high = high.value_or(FitDelayRange::maxMinutes);
+    e.highAtBound = !high;
+    const auto low = crossingAmong(g, p.best.delay, below);
+    e.low = low.value_or(FitDelayRange::minMinutes);
+    e.lowAtBound = !low;
     return e;
 }
 
@@ -208,12 +193,7 @@ Estimate linearIntervalWithDelay(const LikelihoodProfile& profile, const DelayPr
                               : fitAmplitudeAtBackground(profile.terms(), s, theta, &last);
             return last.nll;
         };
-        LoadAndDelay from = at;
-        if (loadGiven)
-            from.load = p.best.load;
-        at = descend(from, [&](double l, double d) { return nll(loadGiven ? p.best.load : l, d); }, 2);
-        if (loadGiven)
-            at.load = p.best.load;
+        at = descend(at, nll, 2, loadGiven);
         return 2.0 * (nll(at.load, at.delay) - minimum) - 1.0;
     };
     return outwardInterval(g, best, 0.0);

@@ -26,38 +26,6 @@ double countTimesLn(double n, double mu) { return n == 0.0 ? 0.0 : n * fastLn(mu
 
 double backgroundTime(const LinearPoissonModel& m) { return m.background ? m.background->minutes : 0.0; }
 
-// f - tilt.x alone, for the line search.
-double valueAt(const LinearPoissonModel& m, const Amplitudes& x, const Amplitudes& tilt)
-{
-    const std::size_t k = m.size();
-    const auto& n = *m.counts;
-    std::array<const double*, maxLinearColumns> column{};
-    for (std::size_t j = 0; j < k; ++j)
-        column[j] = m.columns[j].data();
-    double value = 0.0;
-    for (std::size_t i = 0; i < n.size(); ++i) {
-        double mu = 0.0;
-        for (std::size_t j = 0; j < k; ++j)
-            mu += x[j] * column[j][i];
-        if (mu <= 0.0) {
-            if (n[i] > 0.0)
-                return infinity;
-            continue;
-        }
-        value += mu - countTimesLn(n[i], mu);
-    }
-    if (m.background && m.backgroundColumn >= 0) {
-        const double mu = x[static_cast<std::size_t>(m.backgroundColumn)] * m.background->minutes;
-        const double nb = m.background->counts;
-        if (mu <= 0.0 && nb > 0.0)
-            return infinity;
-        value += mu - countTimesLn(nb, mu);
-    }
-    for (std::size_t j = 0; j < k; ++j)
-        value -= tilt[j] * x[j];
-    return value;
-}
-
 // With the number of columns fixed, so that the loops over them unroll.
 template <std::size_t K>
 Derivatives derivativesOf(const LinearPoissonModel& m, const Amplitudes& x, const Amplitudes& tilt, bool withValue)
@@ -207,11 +175,6 @@ double furtherTilt(double t, double limit)
 }
 
 } // namespace
-
-double linearPoissonNll(const LinearPoissonModel& model, const Amplitudes& x)
-{
-    return valueAt(model, x, {});
-}
 
 std::vector<double> linearPoissonExpected(const LinearPoissonModel& model, const Amplitudes& x)
 {

@@ -44,9 +44,6 @@ LinearPoissonSolution minimiseLinearPoisson(const LinearPoissonModel& model, con
                                             const Amplitudes& tilt = {},
                                             const std::array<bool, maxLinearColumns>& held = {});
 
-// f(x); +infinity where some mu_i is 0 with n_i > 0.
-double linearPoissonNll(const LinearPoissonModel& model, const Amplitudes& x);
-
 // The expected counts mu_i.
 std::vector<double> linearPoissonExpected(const LinearPoissonModel& model, const Amplitudes& x);
 

@@ -27,6 +27,9 @@ double gridLoad(int j);
 class LikelihoodProfile {
 public:
     LikelihoodProfile(const CountSeries& data, const std::optional<BackgroundCount>& background);
+    // Its terms point at its own counts and lengths.
+    LikelihoodProfile(const LikelihoodProfile&) = delete;
+    LikelihoodProfile& operator=(const LikelihoodProfile&) = delete;
 
     const PoissonTerms& terms() const { return terms_; }
 

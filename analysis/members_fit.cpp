@@ -23,16 +23,21 @@ constexpr std::size_t backgroundColumn = 3;
 // of counting is sum_j activityOf[m][j] x_j; the beta activity of column j at
 // tau seconds after the start of counting is sum_k coefficients[j][k] e^{-lambda_k tau}
 // per minute.
+// Built in place: `poisson` points at its own `counts`.
 struct MembersModel {
+    MembersModel(const CountSeries& data, const ChainFitSettings& settings);
+    MembersModel(const MembersModel&) = delete;
+    MembersModel& operator=(const MembersModel&) = delete;
+
     std::vector<double> counts;
     LinearPoissonModel poisson;
     std::array<std::array<double, 3>, 3> activityOf{};
     std::array<std::array<double, 3>, 3> coefficients{};
 };
 
-MembersModel buildModel(const CountSeries& data, const ChainFitSettings& settings)
+MembersModel::MembersModel(const CountSeries& data, const ChainFitSettings& settings)
 {
-    MembersModel m;
+    MembersModel& m = *this;
     for (const CountInterval& interval : data)
         m.counts.push_back(interval.counts);
     m.poisson.counts = &m.counts;
@@ -67,7 +72,6 @@ MembersModel buildModel(const CountSeries& data, const ChainFitSettings& setting
     }
     for (const CountInterval& interval : data)
         m.poisson.columns[backgroundColumn].push_back(interval.minutes());
-    return m;
 }
 
 Amplitudes activityRow(const MembersModel& m, std::size_t member)
@@ -120,14 +124,13 @@ Estimate constrainedInterval(const LinearPoissonModel& model, const LinearPoisso
 // The apparent half-life at the point, ln 2 a / (-a'), in minutes; its
 // interval through u = 1 / T, for which ln 2 u a + 60 a' = 0 (a' per second)
 // is affine, from u = 0 (a flat activity: no upper end) upwards.
-HalfLifeEstimate halfLifeOf(const MembersModel& m, const LinearPoissonSolution& best, double pointMinutes,
-                            bool withInterval)
+HalfLifeEstimate halfLifeOf(const MembersModel& m, const LinearPoissonSolution& best, double pointMinutes)
 {
     const double tau = pointMinutes * 60.0;
     Amplitudes activity{}, slope{};
     for (std::size_t j = 0; j < 3; ++j) {
-        activity[j] = activityOf(m.coefficients[j], tau);
-        slope[j] = activitySlopeOf(m.coefficients[j], tau);
+        activity[j] = ExactChain::activityFrom(m.coefficients[j], tau);
+        slope[j] = ExactChain::activitySlopeFrom(m.coefficients[j], tau);
     }
     double a = 0.0, s = 0.0;
     for (std::size_t j = 0; j < 3; ++j) {
@@ -138,7 +141,7 @@ HalfLifeEstimate halfLifeOf(const MembersModel& m, const LinearPoissonSolution& 
     HalfLifeEstimate h;
     h.minutes.value = s < 0.0 ? ln2 * a / -s / 60.0 : 0.0;
     h.meaningful = isMeaningfulHalfLife(h.minutes.value);
-    if (!h.meaningful || !withInterval)
+    if (!h.meaningful)
         return h;
     auto v = [&](double u) {
         Amplitudes c{};
@@ -173,18 +176,6 @@ Estimate ratioOf(const MembersModel& m, const LinearPoissonSolution& best, std::
     return constrainedInterval(m.poisson, best, r0, 0.0, v, noPo);
 }
 
-struct MembersOptimum {
-    MembersModel model;
-    LinearPoissonSolution best;
-};
-
-MembersOptimum optimum(const CountSeries& data, const ChainFitSettings& settings)
-{
-    MembersOptimum o{buildModel(data, settings), {}};
-    o.best = minimiseLinearPoisson(o.model.poisson);
-    return o;
-}
-
 } // namespace
 
 MembersFit fitMembers(const CountSeries& input, const ChainFitSettings& settings)
@@ -196,9 +187,8 @@ MembersFit fitMembers(const CountSeries& input, const ChainFitSettings& settings
     fit.loadGiven = settings.loadMinutes.has_value();
     fit.loadMinutes = settings.loadMinutes.value_or(0.0);
     fit.delayMinutes = settings.delayMinutes;
-    const MembersOptimum o = optimum(fit.data, settings);
-    const MembersModel& m = o.model;
-    const LinearPoissonSolution& best = o.best;
+    const MembersModel m(fit.data, settings);
+    const LinearPoissonSolution best = minimiseLinearPoisson(m.poisson);
 
     for (std::size_t member = 0; member < 3; ++member) {
         const double a = activityAt(m, best.x, member);
@@ -241,7 +231,7 @@ MembersFit fitMembers(const CountSeries& input, const ChainFitSettings& settings
         fit.biToPo = ratioOf(m, best, 2);
     }
     if (!fit.sampleCompatibleWithZero)
-        fit.chainHalfLife = halfLifeOf(m, best, settings.pointMinutes, true);
+        fit.chainHalfLife = halfLifeOf(m, best, settings.pointMinutes);
     fit.dataHalfLife = dataHalfLifeAround(fit.data, settings.pointMinutes, best.x[backgroundColumn],
                                           fit.dataHalfLifeIntervals);
 

@@ -24,10 +24,9 @@ CountSeries expectedSyntheticCounts(const SyntheticCountsSettings& s)
         CountInterval interval;
         interval.startMinutes = static_cast<double>(i) * s.intervalSeconds / 60.0;
         interval.endMinutes = static_cast<double>(i + 1) * s.intervalSeconds / 60.0;
-        const double mean = s.peakCpm * (s.delayMinutes == 0.0
-                                             ? shape.countsBetween(interval.startMinutes, interval.endMinutes)
-                                             : shape.countsBetween(interval.startMinutes + s.delayMinutes,
-                                                                   interval.endMinutes + s.delayMinutes)) +
+        // The interval lies delayMinutes after the end of loading (t + 0 is t, to the bit).
+        const double mean = s.peakCpm * shape.countsBetween(interval.startMinutes + s.delayMinutes,
+                                                            interval.endMinutes + s.delayMinutes) +
                             s.backgroundCpm * interval.minutes();
         interval.counts = recordedMean(mean, s.intervalSeconds, s.deadTimeSeconds);
         series.push_back(interval);

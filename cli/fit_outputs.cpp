@@ -301,7 +301,7 @@ FitPlot fitPlot(const FitReport& r, char separator)
         const MembersFit& m = *r.members;
         const std::array<double, 3> c = m.activityCoefficients;
         const double mb = m.backgroundCpm.value;
-        std::function<double(double)> allRate = [c, mb](double minutes) { return activityOf(c, minutes * 60.0) + mb; };
+        std::function<double(double)> allRate = [c, mb](double minutes) { return ExactChain::activityFrom(c, minutes * 60.0) + mb; };
         const std::string allLabel = "alle drei Glieder, mit Nullrate";
         if (r.sampleAll) {
             plot.fittedRate = allRate;

@@ -104,30 +104,30 @@ std::array<double, 3> ExactChain::exponentialIntegralsAfterLoading(double tau0, 
     return integrals;
 }
 
-double ExactChain::betaDecaysAfterLoading(double tau0, double tau1) const
+double ExactChain::betaDecaysFrom(const std::array<double, 3>& c, double tau0, double tau1)
 {
     const auto integrals = exponentialIntegralsAfterLoading(tau0, tau1);
     double sum = 0.0;
     for (std::size_t k = 0; k < 3; ++k)
-        sum += activityCoefficients_[k] * integrals[k];
+        sum += c[k] * integrals[k];
     return sum;
 }
 
-double ExactChain::activityAfterLoading(double tau) const
+double ExactChain::activityFrom(const std::array<double, 3>& c, double tau)
 {
     const auto& l = decayConstants();
     double sum = 0.0;
     for (std::size_t k = 0; k < 3; ++k)
-        sum += activityCoefficients_[k] * fastExp(-l[k] * tau);
+        sum += c[k] * fastExp(-l[k] * tau);
     return sum;
 }
 
-double ExactChain::activitySlopeAfterLoading(double tau) const
+double ExactChain::activitySlopeFrom(const std::array<double, 3>& c, double tau)
 {
     const auto& l = decayConstants();
     double sum = 0.0;
     for (std::size_t k = 0; k < 3; ++k)
-        sum -= activityCoefficients_[k] * l[k] * fastExp(-l[k] * tau);
+        sum -= c[k] * l[k] * fastExp(-l[k] * tau);
     return sum;
 }
 
