@@ -50,7 +50,7 @@ void fitMeasurement(const Options& options, const RunParameters& parameters)
     if (!options.columns.empty())
         read.columns = splitColumnChoice(options.columns);
     if (!options.loadingEnded.empty())
-        read.loadingEndedSeconds = loadingEndedArgument(options.loadingEnded);
+        read.loadingEnded = loadingEndedArgument(options.loadingEnded);
     const Measurement measurement = readMeasurementFile(options.fitFile, read);
 
     FitReport report;

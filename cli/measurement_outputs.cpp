@@ -86,14 +86,14 @@ Measurement readMeasurementFile(const std::string& path, const MeasurementReadOp
     }
 }
 
-double loadingEndedArgument(const std::string& text)
+LoadingEnd loadingEndedArgument(const std::string& text)
 {
-    const auto seconds = parseTimestamp(text);
-    if (!seconds)
-        throw Failure{"--loading-ended wants a timestamp such as 2026-03-12T10:30:00, not \"" + visibleText(text) +
-                          "\"",
+    const auto end = parseLoadingEnd(text);
+    if (!end)
+        throw Failure{"--loading-ended wants a timestamp such as 2026-03-12T10:30:00 or a clock time such as 10:30, "
+                      "not \"" + visibleText(text) + "\"",
                       exitUsage};
-    return *seconds;
+    return *end;
 }
 
 } // namespace velkora::sim

@@ -17,7 +17,7 @@ std::string countsCsvText(const SyntheticCountsSettings& settings, const CountSe
 // problem throws Failure with exit code 2 and "FILE:LINE: column C (NAME): what".
 Measurement readMeasurementFile(const std::string& path, const MeasurementReadOptions& options);
 
-// --loading-ended: a timestamp, or Failure with exit code 2.
-double loadingEndedArgument(const std::string& text);
+// --loading-ended: a timestamp or a clock time, or Failure with exit code 2.
+LoadingEnd loadingEndedArgument(const std::string& text);
 
 } // namespace velkora::sim

@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WrongCall{"badSeed", "--counts x --seed -1", "--seed wants a whole number from 0 to 18446744073709551615, not \"-1\""},
                       WrongCall{"badBackground", "--fit x --background 15", "--background wants COUNTS/MINUTES, whole counts over a time above 0, as in 150/10, not \"15\""},
                       WrongCall{"deadTimeLongerThanInterval", "--counts x --interval 0.1 --dead-time 0.1", "--dead-time must be shorter than --interval"},
-                      WrongCall{"badLoadingEnded", "--fit /dev/null --loading-ended gestern", "--loading-ended wants a timestamp such as 2026-03-12T10:30:00, not \"gestern\""}),
+                      WrongCall{"badLoadingEnded", "--fit /dev/null --loading-ended gestern", "--loading-ended wants a timestamp such as 2026-03-12T10:30:00 or a clock time such as 10:30, not \"gestern\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Every JSON text is valid JSON, whatever the locale's separator.

@@ -27,7 +27,7 @@ TEST_P(ReadsRealFiles, IntoIntervals)
     MeasurementReadOptions options;
     options.columns = c.columns;
     if (c.loadingEnded)
-        options.loadingEndedSeconds = parseTimestamp(*c.loadingEnded);
+        options.loadingEnded = parseLoadingEnd(*c.loadingEnded);
     const Measurement m = readMeasurement(c.text, options);
     ASSERT_EQ(m.intervals.size(), c.expected.size());
     for (std::size_t i = 0; i < c.expected.size(); ++i) {
@@ -141,9 +141,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"Backwards", "start;end;counts\n0;1;5\n2;1;5\n", 3, 2, "runs backwards"},
                       ErrorCase{"Overlapping", "start;end;counts\n0;2;5\n1;3;5\n", 3, 2, "overlaps"},
                       ErrorCase{"TimesBackwards", "t;N\n2;5\n3;5\n2,5;5\n", 4, 1, "runs backwards"},
-                      ErrorCase{"BeforeLoadingEnded", "t;N\n0;5\n1;5\n", 2, 1, "before the end of loading"},
+                      ErrorCase{"BeforeLoadingEnded", "t;N\n-1;5\n1;5\n", 2, 1, "before the end of loading"},
                       ErrorCase{"TimestampWithoutLoadingEnd", "time,counts\n2026-03-12T10:31:00,5\n2026-03-12T10:32:00,5\n",
-                                2, 1, "--loading-ended"},
+                                2, 1, "give the time at which loading ended"},
                       ErrorCase{"RateNotWhole", "t;cpm\n0,5;75\n1,0;75\n", 2, 2, "not a whole number"},
                       ErrorCase{"NulByte", std::string("t;N\n1;7\0;\n", 10), 2, 0, "NUL"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const char* choice = choices[mode & 7]; *choice)
         options.columns = velkora::splitColumnChoice(choice);
     if (mode & 8)
-        options.loadingEndedSeconds = *velkora::parseTimestamp("2026-03-12T10:30:00");
+        options.loadingEnded = velkora::parseLoadingEnd((mode & 16) ? "10:30" : "2026-03-12T10:30:00");
     const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
     try {
         const velkora::Measurement m = velkora::readMeasurement(text, options);

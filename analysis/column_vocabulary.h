@@ -1,0 +1,49 @@
+#pragma once
+// The names and units of a measurement's columns, German and English, as
+// teachers, spreadsheets and counters' programs write them: which column
+// holds times, which counts, rates or a counter's readings, and in what unit.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velkora {
+
+enum class ColumnRole {
+    none,
+    start,      // the start of each interval
+    end,        // the end of each interval
+    time,       // one time per row, read as starts or ends
+    counts,     // counts in the interval
+    rate,       // counts per unit of time
+    cumulative, // a counter's reading: counts since it was last reset
+    secondCount // a GMC export's "#k(CPS)": the counts of the k-th second of the row's minute
+};
+
+struct Column {
+    std::size_t index = 0; // from 0
+    std::string header;
+    ColumnRole role = ColumnRole::none;
+    // Times: minutes per unit; rates: minutes per unit of the rate's time.
+    double minutesPerUnit = 1.0;
+    // A unit that the header gave, as it stands ("s", "1/min"); empty where none.
+    std::string unit;
+    // Among columns of one role, the lower is taken: "date time" before a logger's "timestamp" of seconds.
+    int rank = 0;
+};
+
+Column describeColumn(std::size_t index, const std::string& header);
+
+bool isTimeRole(ColumnRole role);
+
+// Lower case for ASCII and the German capitals with umlauts; umlauts become ae, oe, ue, ß ss.
+std::string folded(std::string_view s);
+
+// "Zeit", "Beginn", "Impulse", "Zählrate", "Zählerstand": what a role is, for the summary.
+const char* roleName(ColumnRole role);
+
+// A unit of time and its minutes ("s" 1/60, "min" 1, "h" 60); none for anything else.
+std::optional<double> minutesPerTimeUnit(const std::string& unit);
+
+} // namespace velkora

@@ -1,0 +1,62 @@
+#pragma once
+// The dialect of a text table: its encoding, its lines, its separator, its
+// fields and the decimals in them, as spreadsheets and loggers write them.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velkora {
+
+enum class TextEncoding { utf8, utf8WithMark, utf16LittleEndian, utf16BigEndian, windows1252 };
+
+// "UTF-8", "UTF-8 mit BOM", "UTF-16 (LE)", "UTF-16 (BE)", "Windows-1252".
+const char* encodingName(TextEncoding encoding);
+
+struct DecodedText {
+    std::string utf8;
+    TextEncoding encoding = TextEncoding::utf8;
+};
+
+// UTF-16 with its byte order mark and UTF-8 with or without one as they are;
+// any other text that is not valid UTF-8 is Windows-1252 (what Excel writes
+// on a German Windows). Throws MeasurementError for a broken UTF-16 text.
+DecodedText decodeText(std::string_view bytes);
+
+// True for what is plainly no text table: a picture, a PDF, a zipped
+// spreadsheet (.xlsx, .ods), an old .xls, or bytes with NULs that no UTF-16
+// mark explains.
+bool isBinaryFile(std::string_view bytes);
+
+struct TextLine {
+    std::size_t number; // from 1
+    std::string_view text;
+};
+
+// The lines with something on them; lines that begin with '#' go to comments.
+// Throws MeasurementError for a NUL byte.
+void splitLines(std::string_view text, std::vector<TextLine>& lines, std::vector<TextLine>& comments);
+
+std::string_view trimmed(std::string_view s);
+
+// A tab, ';' or ',' (the first of these outside quotes), or ' ' for runs of blanks.
+char separatorOf(std::string_view header);
+
+// "Tabulator", "Semikolon", "Komma", "Leerzeichen".
+const char* separatorName(char separator);
+
+// Splits one line at the separator (' ' for runs of blanks), with quoted fields.
+std::vector<std::string> splitFields(std::string_view line, char separator);
+
+// A decimal as spreadsheets write it: an optional sign, digits with one
+// decimal mark ('.', or ',' where decimalComma), an exponent (1.5E-3). The
+// nearest double, the same in every build; none for anything else, or for a
+// value too large for a double.
+std::optional<double> parseDecimal(std::string_view text, bool decimalComma);
+
+// "NaN", "nan", "-" and the like: a cell that says it holds nothing.
+bool isEmptyCell(std::string_view text);
+
+} // namespace velkora
