@@ -7,14 +7,20 @@
 
 namespace velkora {
 
+// What the reader needs of its caller to read the text: each front end says how it is given.
+enum class MeasurementNeed { nothing, loadingEnd, columns };
+
 class MeasurementError : public std::runtime_error {
 public:
     // line and column count from 1; 0 where the problem is of the whole text or line.
-    MeasurementError(std::size_t line, std::size_t column, std::string columnName, const std::string& message)
+    MeasurementError(std::size_t line, std::size_t column, std::string columnName, const std::string& message,
+                     MeasurementNeed need = MeasurementNeed::nothing)
         : std::runtime_error(message), line_(line), column_(column), columnName_(std::move(columnName)),
-          message_(message)
+          message_(message), need_(need)
     {
     }
+
+    MeasurementNeed need() const { return need_; }
 
     std::size_t line() const { return line_; }
     std::size_t column() const { return column_; }
@@ -26,6 +32,7 @@ private:
     std::size_t column_;
     std::string columnName_;
     std::string message_;
+    MeasurementNeed need_;
 };
 
 } // namespace velkora

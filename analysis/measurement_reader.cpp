@@ -85,7 +85,8 @@ int valuePreference(ColumnRole role)
 }
 
 // The layout that the header's names give; none where they name no counts or no times.
-std::optional<Layout> layoutByNames(const std::vector<std::string>& headers, std::string* problem)
+std::optional<Layout> layoutByNames(const std::vector<std::string>& headers, std::string* problem,
+                                    MeasurementNeed* need = nullptr)
 {
     Layout layout;
     for (std::size_t i = 0; i < headers.size(); ++i) {
@@ -112,6 +113,8 @@ std::optional<Layout> layoutByNames(const std::vector<std::string>& headers, std
         if (problem)
             *problem = "no column of counts (Impulse, counts, N), rates (cpm, Zaehlrate) or readings "
                        "(Zaehlerstand) in the header; choose the columns by name or number";
+        if (need)
+            *need = MeasurementNeed::columns;
         return std::nullopt;
     }
     if (layout.start && layout.end) {
@@ -128,6 +131,8 @@ std::optional<Layout> layoutByNames(const std::vector<std::string>& headers, std
         if (problem)
             *problem = "no column of times (t, Zeit, Uhrzeit, time, start, end) in the header; "
                        "choose the columns by name or number";
+        if (need)
+            *need = MeasurementNeed::columns;
         return std::nullopt;
     }
     return layout;
@@ -282,7 +287,8 @@ private:
     {
         if (!options_.loadingEnded)
             throw MeasurementError(line, column_.index + 1, column_.header,
-                                   quotedText(text) + " is " + what + "; give the time at which loading ended");
+                                   quotedText(text) + " is " + what + "; give the time at which loading ended",
+                                   MeasurementNeed::loadingEnd);
         return *options_.loadingEnded;
     }
 
@@ -328,6 +334,13 @@ std::optional<double> valueOf(std::size_t line, const std::string& text, const C
 
 std::string columnLabel(const Column& column) { return column.header; }
 
+// The first time that holds a count is 0: the times can only be starts.
+bool beginsAtZero(const std::vector<MeasuredRow>& rows)
+{
+    const auto first = std::find_if(rows.begin(), rows.end(), [](const MeasuredRow& r) { return r.value.has_value(); });
+    return first != rows.end() && std::fabs(first->start) <= 1e-9;
+}
+
 } // namespace
 
 std::vector<std::string> splitColumnChoice(std::string_view text)
@@ -359,9 +372,10 @@ Measurement readMeasurement(std::string_view bytes, const MeasurementReadOptions
     Layout layout;
     if (options.columns.empty()) {
         std::string problem;
-        const auto byNames = layoutByNames(header.fields, &problem);
+        MeasurementNeed need = MeasurementNeed::nothing;
+        const auto byNames = layoutByNames(header.fields, &problem, &need);
         if (!byNames)
-            throw MeasurementError(header.line.number, 0, "", problem);
+            throw MeasurementError(header.line.number, 0, "", problem, need);
         layout = *byNames;
     } else {
         layout = layoutByChoice(header.line.number, header.fields, options.columns);
@@ -462,7 +476,7 @@ Measurement readMeasurement(std::string_view bytes, const MeasurementReadOptions
     } else if (rules.values == ValueReading::cumulative) {
         rules.times = TimeReading::ends;
         notes.push_back("Zählerstand: die Impulse eines Intervalls sind der Unterschied zweier Ablesungen.");
-    } else if (layout.timesAreStarts || std::fabs(rows.front().start) <= 1e-9) {
+    } else if (layout.timesAreStarts || beginsAtZero(rows)) {
         rules.times = TimeReading::starts;
         notes.push_back(layout.timesAreStarts
                             ? "Jede Zeit beginnt ihr Intervall."

@@ -1,8 +1,9 @@
 // velkora-sim: one run of the decay chain without a window, for worksheets and scripts.
 
+#include "analysis/fit_report.h"
+#include "chart/fit_report_plot.h"
 #include "cli/failure.h"
 #include "cli/map_outputs.h"
-#include "cli/fit_outputs.h"
 #include "cli/measurement_outputs.h"
 #include "cli/options.h"
 #include "cli/output_file.h"
@@ -53,23 +54,19 @@ void fitMeasurement(const Options& options, const RunParameters& parameters)
         read.loadingEnded = loadingEndedArgument(options.loadingEnded);
     const Measurement measurement = readMeasurementFile(options.fitFile, read);
 
+    ChainFitSettings settings;
+    settings.loadMinutes = options.fitLoadMinutes;
+    settings.delayMinutes = options.delayMinutes;
+    settings.fitDelay = options.fitDelay;
+    settings.background = options.measuredBackground;
+    settings.deadTimeSeconds = options.practice.deadTimeSeconds;
+    settings.pointMinutes = parameters.pointMinutes;
+    const std::string file = options.fitFile == "-" ? "(standard input)" : options.fitFile;
     FitReport report;
-    report.file = options.fitFile == "-" ? "(standard input)" : options.fitFile;
-    report.columnsUsed = measurement.columnsUsed;
-    report.pointMinutes = parameters.pointMinutes;
-    report.settings.loadMinutes = options.fitLoadMinutes;
-    report.settings.delayMinutes = options.delayMinutes;
-    report.settings.fitDelay = options.fitDelay;
-    report.sampleAll = options.sampleAll;
-    report.settings.background = options.measuredBackground;
-    report.settings.deadTimeSeconds = options.practice.deadTimeSeconds;
-    report.settings.pointMinutes = parameters.pointMinutes;
     try {
-        report.fit = fitChain(measurement.intervals, report.settings);
-        report.members = fitMembers(measurement.intervals, report.settings);
-        report.comparison = compareModels(report.fit, *report.members, report.settings);
+        report = fitMeasurement(file, measurement, settings, options.sampleAll);
     } catch (const FitInputError& error) {
-        throw Failure{visibleText(report.file) + ": " + error.what(), exitUsage, false};
+        throw Failure{visibleText(file) + ": " + error.what(), exitUsage, false};
     }
     const FitPlot plot = fitPlot(report, decimalSeparator());
     if (!options.fitSvgFile.empty())

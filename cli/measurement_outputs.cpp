@@ -82,7 +82,10 @@ Measurement readMeasurementFile(const std::string& path, const MeasurementReadOp
         if (error.column() > 0)
             where += "column " + std::to_string(error.column()) +
                      (error.columnName().empty() ? "" : " (" + visibleText(error.columnName()) + ")") + ": ";
-        throw Failure{where + visibleText(error.message()), exitUsage, false};
+        const char* hint = error.need() == MeasurementNeed::loadingEnd ? " with --loading-ended"
+                           : error.need() == MeasurementNeed::columns  ? " with --columns"
+                                                                       : "";
+        throw Failure{where + visibleText(error.message()) + hint, exitUsage, false};
     }
 }
 

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
 #include <string>
 #include <vector>
 
@@ -101,9 +105,16 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0.0, 2.0, 30}, {2.0, 4.0, 28}, {4.0, 6.0, 25}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The bad files that every front end must refuse alike: the page's tests read the same folder.
+std::string measurementFile(const std::string& name)
+{
+    std::ifstream in(std::string(VELKORA_MEASUREMENTS_DIR) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(in) << name;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 struct ErrorCase {
-    const char* name;
-    std::string text;
+    const char* file; // in bad/
     std::size_t line;
     std::size_t column;
     std::string says;
@@ -115,7 +126,7 @@ TEST_P(RejectsBadFiles, NamingLineColumnAndCause)
 {
     const ErrorCase& c = GetParam();
     try {
-        readMeasurement(c.text);
+        readMeasurement(measurementFile(std::string("bad/") + c.file));
         FAIL() << "read without complaint";
     } catch (const MeasurementError& e) {
         EXPECT_EQ(e.line(), c.line) << e.message();
@@ -126,27 +137,136 @@ TEST_P(RejectsBadFiles, NamingLineColumnAndCause)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, RejectsBadFiles,
-    ::testing::Values(ErrorCase{"Empty", "", 0, 0, "no header"},
-                      ErrorCase{"OnlyComments", "# nothing\n\n", 0, 0, "no header"},
-                      ErrorCase{"HeaderOnly", "t;Impulse\n", 1, 0, "no measurements"},
-                      ErrorCase{"NoHeader", "1;75\n2;70\n", 1, 0, "not the names"},
-                      ErrorCase{"NoCountColumn", "t;Temperatur\n1;20\n", 1, 0, "no column of counts"},
-                      ErrorCase{"NoTimeColumn", "Impulse;Bemerkung\n75;x\n", 1, 0, "no column of times"},
-                      ErrorCase{"SingleInterval", "t;Impulse\n1;75\n", 2, 0, "one time gives no interval"},
-                      ErrorCase{"NegativeCount", "t;N\n1;75\n2;-3\n", 3, 2, "negative"},
-                      ErrorCase{"FractionalCount", "t;N\n1;75\n2;7,5\n", 3, 2, "not a whole number"},
-                      ErrorCase{"NotANumber", "t;N\n1;75\n2;viele\n", 3, 2, "not a number"},
-                      ErrorCase{"BadTime", "t;N\n1;75\nzwei;70\n", 3, 1, "neither a time"},
-                      ErrorCase{"ShortLine", "start;end;counts\n0;1;5\n1;2\n", 3, 3, "ends after 2 fields"},
-                      ErrorCase{"Backwards", "start;end;counts\n0;1;5\n2;1;5\n", 3, 2, "runs backwards"},
-                      ErrorCase{"Overlapping", "start;end;counts\n0;2;5\n1;3;5\n", 3, 2, "overlaps"},
-                      ErrorCase{"TimesBackwards", "t;N\n2;5\n3;5\n2,5;5\n", 4, 1, "runs backwards"},
-                      ErrorCase{"BeforeLoadingEnded", "t;N\n-1;5\n1;5\n", 2, 1, "before the end of loading"},
-                      ErrorCase{"TimestampWithoutLoadingEnd", "time,counts\n2026-03-12T10:31:00,5\n2026-03-12T10:32:00,5\n",
-                                2, 1, "give the time at which loading ended"},
-                      ErrorCase{"RateNotWhole", "t;cpm\n0,5;75\n1,0;75\n", 2, 2, "not a whole number"},
-                      ErrorCase{"NulByte", std::string("t;N\n1;7\0;\n", 10), 2, 0, "NUL"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(ErrorCase{"empty.csv", 0, 0, "no header"},
+                      ErrorCase{"only_comments.csv", 0, 0, "no header"},
+                      ErrorCase{"header_only.csv", 1, 0, "no measurements"},
+                      ErrorCase{"no_header.csv", 1, 0, "not the names"},
+                      ErrorCase{"no_count_column.csv", 1, 0, "no column of counts"},
+                      ErrorCase{"no_time_column.csv", 1, 0, "no column of times"},
+                      ErrorCase{"single_interval.csv", 2, 0, "one time gives no interval"},
+                      ErrorCase{"negative_count.csv", 3, 2, "negative"},
+                      ErrorCase{"fractional_count.csv", 3, 2, "not a whole number"},
+                      ErrorCase{"not_a_number.csv", 3, 2, "not a number"},
+                      ErrorCase{"bad_time.csv", 3, 1, "neither a time"},
+                      ErrorCase{"short_line.csv", 3, 3, "ends after 2 fields"},
+                      ErrorCase{"backwards.csv", 3, 2, "runs backwards"},
+                      ErrorCase{"overlapping.csv", 3, 2, "overlaps"},
+                      ErrorCase{"times_backwards.csv", 4, 1, "runs backwards"},
+                      ErrorCase{"before_loading_ended.csv", 2, 1, "before the end of loading"},
+                      ErrorCase{"timestamp_without_loading_end.csv", 2, 1, "give the time at which loading ended"},
+                      ErrorCase{"clock_without_loading_end.csv", 2, 1, "is a clock time"},
+                      ErrorCase{"rate_not_whole.csv", 2, 2, "not a whole number"},
+                      ErrorCase{"nul_byte.csv", 2, 0, "NUL"},
+                      ErrorCase{"control_bytes.csv", 2, 2, "not a number"},
+                      ErrorCase{"reading_alone.csv", 2, 0, "one reading"}),
+    [](const auto& info) {
+        std::string name = info.param.file;
+        name = name.substr(0, name.find('.'));
+        name.erase(std::remove(name.begin(), name.end(), '_'), name.end());
+        return name;
+    });
+
+// The counters' and the classes' files: what was read, and how the reader says it chose.
+struct CounterFile {
+    const char* file;
+    const char* loadingEnded;
+    std::size_t intervals;
+    double firstStart, firstEnd, firstCounts;
+    double lastEnd;
+    const char* program;       // "" where the text is no program's
+    const char* note;          // one of the notes says this
+    TextEncoding encoding;
+};
+
+class ReadsCounterFiles : public ::testing::TestWithParam<CounterFile> {};
+
+TEST_P(ReadsCounterFiles, AndSaysHow)
+{
+    const CounterFile& c = GetParam();
+    MeasurementReadOptions options;
+    if (*c.loadingEnded)
+        options.loadingEnded = parseLoadingEnd(c.loadingEnded);
+    const Measurement m = readMeasurement(measurementFile(c.file), options);
+    ASSERT_EQ(m.intervals.size(), c.intervals);
+    EXPECT_NEAR(m.intervals.front().startMinutes, c.firstStart, 1e-9);
+    EXPECT_NEAR(m.intervals.front().endMinutes, c.firstEnd, 1e-9);
+    EXPECT_EQ(m.intervals.front().counts, c.firstCounts);
+    EXPECT_NEAR(m.intervals.back().endMinutes, c.lastEnd, 1e-9);
+    EXPECT_EQ(m.reading.program, c.program);
+    EXPECT_EQ(m.reading.encoding, c.encoding);
+    const auto& notes = m.reading.notes;
+    if (*c.note) {
+        EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [&](const std::string& n) { return n.find(c.note) != std::string::npos; }))
+            << "no note says \"" << c.note << "\"";
+    }
+    for (std::size_t i = 1; i < m.intervals.size(); ++i)
+        EXPECT_GE(m.intervals[i].startMinutes, m.intervals[i - 1].endMinutes - 1e-9) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadsCounterFiles,
+    ::testing::Values(
+        // Commented header; a cycle of 60 s, then of 30 s, whose every other minute overlaps.
+        CounterFile{"geigerlog.csv", "2026-03-12 10:30", 100, 0, 1, 258, 100, "GeigerLog", "überlappt",
+                    TextEncoding::utf8},
+        // The cumulative pulse count; the new session at line 48 leaves its minute out.
+        CounterFile{"radpro.csv", "10:30", 88, 1, 2, 328, 90, "Rad Pro", "Zeile 48", TextEncoding::utf8},
+        // A title line; per-second counts summed for 40 minutes, CPM after.
+        CounterFile{"gmc_data_viewer.csv", "10:30", 80, 1, 2, 275, 81, "GMC Data Viewer", "Sekundenwerte",
+                    TextEncoding::utf8},
+        // Scientific notation; the first row is NaN, so the times end their intervals.
+        CounterFile{"phyphox.csv", "", 90, 0, 1, 269, 90, "", "ohne Wert", TextEncoding::utf8},
+        CounterFile{"hand_readings_de.csv", "", 39, 0, 2, 584, 80, "", "Zeile 22", TextEncoding::utf8},
+        CounterFile{"hand_clock_de.csv", "10:30", 75, 0, 1, 241, 75, "", "Uhrzeiten", TextEncoding::utf8},
+        CounterFile{"hand_clock_midnight_de.csv", "23:40", 60, 0, 1, 281, 60, "", "Mitternacht", TextEncoding::utf8},
+        CounterFile{"hand_from_zero_de.csv", "", 90, 0, 1, 275, 90, "", "beginnen bei 0", TextEncoding::utf8},
+        CounterFile{"excel_windows1252.csv", "", 60, 0, 1, 256, 60, "", "Zählrate", TextEncoding::windows1252},
+        CounterFile{"excel_unicode_text.txt", "", 70, 0.5, 1.5, 329, 70.5, "", "", TextEncoding::utf16LittleEndian},
+        CounterFile{"spreadsheet_seconds_bom.csv", "", 80, 0, 1, 248, 80, "", "beendet", TextEncoding::utf8WithMark}),
+    [](const auto& info) {
+        std::string name = info.param.file;
+        name = name.substr(0, name.find('.'));
+        name.erase(std::remove(name.begin(), name.end(), '_'), name.end());
+        return name;
+    });
+
+TEST(DecimalParser, GivesTheNearestDoubleAndRefusesTheRest)
+{
+    const std::pair<const char*, double> exact[] = {
+        {"9,99", 9.99},          {"1.5E-3", 1.5e-3},    {"6.000000000E+01", 60.0},   {"+2", 2.0},
+        {"-0.25", -0.25},        {".5", 0.5},           {"5.", 5.0},                 {"0.1", 0.1},
+        {"123456789012345678901234", 123456789012345678901234.0},                   {"2.2250738585072014e-308", 2.2250738585072014e-308},
+        {"0.30000000000000004", 0.30000000000000004}, {"1e23", 1e23},               {"4.9e-324", 4.9e-324}};
+    for (const auto& [text, value] : exact)
+        EXPECT_EQ(parseDecimal(text, true), value) << text;
+    for (const char* bad : {"", "1,5,3", "e5", "1e", "1e+", "--1", "0x10", "1.5 kg", "inf", "NaN", "1e400", ","})
+        EXPECT_FALSE(parseDecimal(bad, true)) << bad;
+    EXPECT_FALSE(parseDecimal("9,99", false)) << "a comma where it separates fields";
+}
+
+TEST(TextDecoding, SpreadsheetsEncodingsAllBecomeUtf8)
+{
+    EXPECT_EQ(decodeText("Z\xE4hlrate;\x80").utf8, "Zählrate;€");
+    EXPECT_EQ(decodeText("Z\xE4hlrate").encoding, TextEncoding::windows1252);
+    EXPECT_EQ(decodeText(std::string("\xFF\xFEZ\0\xE4\0", 6)).utf8, "Zä");
+    EXPECT_EQ(decodeText(std::string("\xFE\xFF\0Z\0\xE4", 6)).utf8, "Zä");
+    EXPECT_EQ(decodeText("Zählrate").encoding, TextEncoding::utf8);
+    EXPECT_TRUE(isBinaryFile("PK\x03\x04 an .xlsx"));
+    EXPECT_TRUE(isBinaryFile("\x89PNG\r\n"));
+    EXPECT_TRUE(isBinaryFile(std::string("t;N\n1;\0", 8)));
+    EXPECT_FALSE(isBinaryFile("t;N\n1;5\n"));
+}
+
+TEST(Timestamps, ClockTimesAndTheEndOfLoading)
+{
+    EXPECT_EQ(parseTimeOfDay("10:31"), 10 * 3600.0 + 31 * 60.0);
+    EXPECT_EQ(parseTimeOfDay("9:05:30"), 9 * 3600.0 + 5 * 60.0 + 30.0);
+    for (const char* bad : {"", "25:00", "10:60", "10", "10:3", "2026-03-12 10:31"})
+        EXPECT_FALSE(parseTimeOfDay(bad)) << bad;
+    EXPECT_TRUE(parseLoadingEnd("10:30")->timeOfDay);
+    EXPECT_FALSE(parseLoadingEnd("2026-03-12 10:30")->timeOfDay);
+    EXPECT_EQ(parseTimestamp("2026/03/12 10:31"), parseTimestamp("2026-03-12T10:31:00"));
+}
 
 TEST(Timestamps, IsoAndGermanFormsWithOffsets)
 {

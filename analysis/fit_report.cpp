@@ -1,4 +1,4 @@
-#include "cli/fit_outputs.h"
+#include "analysis/fit_report.h"
 
 #include "analysis/chain_shape.h"
 #include "model/decay_run.h"
@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-namespace velkora::sim {
+namespace velkora {
 
 namespace {
 
@@ -59,6 +59,31 @@ const char* const memberKeys[3] = {"Po218", "Pb214", "Bi214"};
 std::string minutesWord(double minutes, char separator)
 {
     return fixedText(minutes, minutes == std::floor(minutes) ? 0 : 1, separator) + " min";
+}
+
+// How the text was read: what the page shows before the fit.
+JsonObject readingJson(const MeasurementReading& reading)
+{
+    JsonArray columns;
+    for (const ReadColumn& c : reading.columns)
+        columns.add(JsonObject(JsonObject::Layout::inline_)
+                        .field("number", std::to_string(c.number))
+                        .field("header", jsonString(c.header))
+                        .field("role", jsonString(c.role))
+                        .field("unit", jsonString(c.unit))
+                        .text());
+    JsonArray notes;
+    for (const std::string& note : reading.notes)
+        notes.addString(note);
+    const char separator[2] = {reading.separator, '\0'};
+    JsonObject json(JsonObject::Layout::inline_);
+    json.field("encoding", jsonString(encodingName(reading.encoding)))
+        .field("separator", jsonString(separator))
+        .field("decimalMark", jsonString(reading.decimalComma ? "," : "."))
+        .field("program", reading.program.empty() ? std::string("null") : jsonString(reading.program))
+        .field("columns", columns)
+        .field("notes", notes);
+    return json;
 }
 
 } // namespace
@@ -199,6 +224,7 @@ std::string fitJsonText(const FitReport& r)
     auto field = [&json](std::string_view name, const auto& value) { json.field(name, value); };
     field("file", jsonString(r.file));
     field("columns", jsonString(r.columnsUsed));
+    field("reading", readingJson(r.reading));
     field("intervals", std::to_string(f.data.size()));
     field("firstMinute", shortestText(f.data.front().startMinutes));
     field("lastMinute", shortestText(f.data.back().endMinutes));
@@ -276,56 +302,20 @@ std::string fitJsonText(const FitReport& r)
     return json.text();
 }
 
-FitPlot fitPlot(const FitReport& r, char separator)
+FitReport fitMeasurement(const std::string& file, const Measurement& measurement, const ChainFitSettings& settings,
+                         bool sampleAll)
 {
-    const ChainFit& f = r.fit;
-    FitPlot plot;
-    // The file's times count from the start of counting, D minutes after loading.
-    const double delay = f.delayMinutes.value;
-    const auto shape = std::make_shared<ChainShape>(f.loadMinutes.value * 60.0);
-    const double a = f.peakCpm.value, b = f.backgroundCpm.value;
-    std::function<double(double)> poRate = [shape, a, b, delay](double minutes) {
-        return a * shape->relativeRateAt(minutes + delay) + b;
-    };
-    const std::string load = std::isinf(f.loadMinutes.value) ? std::string("gesättigt")
-                                                              : fixedText(f.loadMinutes.value, 1, separator) + " min";
-    const std::string poTitle = "Messung und angepasste Kette: Beladungszeit " + load + ", Maximum " +
-                                fixedText(a, 1, separator) + " Impulse/min, Nullrate " + fixedText(b, 1, separator) +
-                                " Impulse/min";
-    const std::string poLabel = "Po-218 allein, mit Nullrate";
-    const std::vector<double>* expected = &f.expected;
-    plot.fittedRate = poRate;
-    plot.backgroundCpm = b;
-    plot.title = poTitle;
-    if (r.members) {
-        const MembersFit& m = *r.members;
-        const std::array<double, 3> c = m.activityCoefficients;
-        const double mb = m.backgroundCpm.value;
-        std::function<double(double)> allRate = [c, mb](double minutes) { return ExactChain::activityFrom(c, minutes * 60.0) + mb; };
-        const std::string allLabel = "alle drei Glieder, mit Nullrate";
-        if (r.sampleAll) {
-            plot.fittedRate = allRate;
-            plot.fittedLabel = allLabel;
-            plot.otherRate = poRate;
-            plot.otherLabel = poLabel;
-            plot.backgroundCpm = mb;
-            expected = &m.expected;
-            plot.title = "Messung und alle drei Glieder: Po-218 " + fixedText(m.activitiesCpm[0].value, 0, separator) +
-                         ", Pb-214 " + fixedText(m.activitiesCpm[1].value, 0, separator) + ", Bi-214 " +
-                         fixedText(m.activitiesCpm[2].value, 0, separator) + " Impulse/min zu Beginn, Nullrate " +
-                         fixedText(mb, 1, separator) + " Impulse/min";
-        } else {
-            plot.fittedLabel = poLabel;
-            plot.otherRate = allRate;
-            plot.otherLabel = allLabel;
-        }
-    }
-    for (std::size_t i = 0; i < f.data.size(); ++i)
-        plot.intervals.push_back({f.data[i].startMinutes, f.data[i].endMinutes, f.data[i].counts, (*expected)[i]});
-    if (delay > 0.0)
-        plot.timeAxisLabel = "t ab Beginn des Zählens in min";
-    plot.separator = separator;
-    return plot;
+    FitReport report;
+    report.file = file;
+    report.columnsUsed = measurement.columnsUsed;
+    report.reading = measurement.reading;
+    report.pointMinutes = settings.pointMinutes;
+    report.settings = settings;
+    report.sampleAll = sampleAll;
+    report.fit = fitChain(measurement.intervals, settings);
+    report.members = fitMembers(measurement.intervals, settings);
+    report.comparison = compareModels(report.fit, *report.members, settings);
+    return report;
 }
 
-} // namespace velkora::sim
+} // namespace velkora

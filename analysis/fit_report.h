@@ -1,21 +1,23 @@
 #pragma once
-// velkora-sim's fit of a measurement: the German summary, the JSON and the
-// picture of both models and their comparison, with the notes that go with them.
+// The fit of a measurement as the program reports it, on the command line and
+// in the page alike: both models and their comparison, the German summary and
+// the JSON, with the notes that go with them.
 
 #include "analysis/chain_fit.h"
 #include "analysis/members_fit.h"
 #include "analysis/model_comparison.h"
-#include "chart/fit_chart.h"
+#include "analysis/measurement_reader.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace velkora::sim {
+namespace velkora {
 
 struct FitReport {
     std::string file;
     std::string columnsUsed;
+    MeasurementReading reading;
     double pointMinutes = 0.0;
     ChainFitSettings settings;
     ChainFit fit;                             // Po-218 alone
@@ -34,6 +36,9 @@ std::string fitSummaryText(const FitReport& report, char separator);
 // Every figure with its unit; each estimate {"value", "low", "high", "lowAtBound", "highAtBound"}.
 std::string fitJsonText(const FitReport& report);
 
-FitPlot fitPlot(const FitReport& report, char separator);
+// Both fits of the measurement and their comparison. Throws FitInputError
+// where the counts cannot be fitted.
+FitReport fitMeasurement(const std::string& file, const Measurement& measurement, const ChainFitSettings& settings,
+                         bool sampleAll);
 
-} // namespace velkora::sim
+} // namespace velkora
