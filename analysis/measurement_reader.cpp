@@ -343,6 +343,18 @@ bool beginsAtZero(const std::vector<MeasuredRow>& rows)
 
 } // namespace
 
+std::string measurementErrorLine(const std::string& file, const MeasurementError& error)
+{
+    std::string where = visibleText(file);
+    if (error.line() > 0)
+        where += ":" + std::to_string(error.line());
+    where += ": ";
+    if (error.column() > 0)
+        where += "column " + std::to_string(error.column()) +
+                 (error.columnName().empty() ? "" : " (" + visibleText(error.columnName()) + ")") + ": ";
+    return where + visibleText(error.message());
+}
+
 std::vector<std::string> splitColumnChoice(std::string_view text)
 {
     std::vector<std::string> parts;
@@ -390,6 +402,7 @@ Measurement readMeasurement(std::string_view bytes, const MeasurementReadOptions
     reading.encoding = decoded.encoding;
     reading.separator = header.separator;
     reading.program = geigerLog ? "GeigerLog" : gmc ? "GMC Data Viewer" : "";
+    reading.headers = header.fields;
 
     // A rate column beside a counter's readings: where it is empty, the counter began a new session (Rad Pro).
     std::optional<Column> sessionMark;

@@ -70,6 +70,7 @@ struct MeasurementReading {
     bool decimalComma = false; // a number with a decimal comma was read
     std::string program;       // "GeigerLog", "GMC Data Viewer", "Rad Pro" where the text is theirs
     std::vector<ReadColumn> columns;
+    std::vector<std::string> headers; // every column's header, for a choice of others
     // The choices the reader made, in German: how the times and the counts were read, gaps, resets.
     std::vector<std::string> notes;
 };
@@ -82,6 +83,10 @@ struct Measurement {
 };
 
 Measurement readMeasurement(std::string_view bytes, const MeasurementReadOptions& options = {});
+
+// The reader's one error line: "FILE:LINE: column C (NAME): what", control
+// bytes shown as \xNN; the line and column where the error has them.
+std::string measurementErrorLine(const std::string& file, const MeasurementError& error);
 
 // The two or three entries of a choice of columns, split at ','.
 std::vector<std::string> splitColumnChoice(std::string_view text);

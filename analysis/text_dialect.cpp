@@ -129,9 +129,7 @@ bool isBinaryFile(std::string_view bytes)
                                    std::string_view("%PDF"), std::string_view("\xD0\xCF\x11\xE0")})
         if (bytes.starts_with(magic))
             return true;
-    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
-        return false;
-    return bytes.substr(0, 4096).find('\0') != std::string_view::npos;
+    return false;
 }
 
 namespace {

@@ -25,9 +25,9 @@ struct DecodedText {
 // on a German Windows). Throws MeasurementError for a broken UTF-16 text.
 DecodedText decodeText(std::string_view bytes);
 
-// True for what is plainly no text table: a picture, a PDF, a zipped
-// spreadsheet (.xlsx, .ods), an old .xls, or bytes with NULs that no UTF-16
-// mark explains.
+// True for what is plainly no text table, by its first bytes: a picture, a
+// PDF, a zipped spreadsheet (.xlsx, .ods), an old .xls. (Other bytes with
+// NULs the reader refuses at their line.)
 bool isBinaryFile(std::string_view bytes);
 
 struct TextLine {

@@ -55,6 +55,27 @@ double niceStep(double span, int ticks)
     return 10.0 * power;
 }
 
+namespace {
+
+// The residuals' panel below the plot: lines at 0 and +-2, their scale, their caption.
+void drawResidualPanel(Canvas& canvas, const FitPlot& plot, int left, int right, int bottom, const Scale& r,
+                       double residualEnd)
+{
+    canvas.setPenColor(gridColor);
+    for (double v : {-2.0, 2.0})
+        canvas.line(left, r(v), right + 1, r(v));
+    canvas.setPenColor(colors::black);
+    canvas.line(left, r(0.0), right + 1, r(0.0));
+    canvas.line(left, r.pixelHigh, left, bottom + 1);
+    for (double v : {-residualEnd, 0.0, residualEnd}) {
+        const std::string label = tickText(v, 1.0, plot.separator);
+        canvas.textOut(left - 8 - 8 * static_cast<int>(label.size()), r(v) - 7, label);
+    }
+    canvas.textOut(left + 6, r.pixelHigh - 20, "Residuen (n - μ) / √μ");
+}
+
+} // namespace
+
 void drawFitChart(Canvas& canvas, PaintBoxSize size, const FitPlot& plot)
 {
     if (!beginBlankPicture(canvas, size))
@@ -89,9 +110,10 @@ void drawFitChart(Canvas& canvas, PaintBoxSize size, const FitPlot& plot)
     const int legendTop = legendAbove ? titleBottom + 2 : top + 8;
     const int bottom = size.height - 44;
     const int plotHeight = bottom - top;
-    const int residualHeight = plotHeight / 4;
-    const int upperBottom = bottom - residualHeight - 28;
-    if (right - left < 20 || upperBottom - top < 20 || residualHeight < 10 || plot.intervals.empty())
+    const int residualHeight = plot.residuals ? plotHeight / 4 : 0;
+    const int upperBottom = plot.residuals ? bottom - residualHeight - 28 : bottom;
+    if (right - left < 20 || upperBottom - top < 20 || (plot.residuals && residualHeight < 10) ||
+        plot.intervals.empty())
         return;
 
     // Scales: time from 0 to the last interval's end, rates from 0 to above every error bar.
@@ -121,7 +143,8 @@ void drawFitChart(Canvas& canvas, PaintBoxSize size, const FitPlot& plot)
     canvas.setPenColor(gridColor);
     for (double t = 0.0; t <= timeEnd + 1e-9; t += timeStep) {
         canvas.line(x(t), top, x(t), upperBottom + 1);
-        canvas.line(x(t), r.pixelHigh, x(t), bottom + 1);
+        if (plot.residuals)
+            canvas.line(x(t), r.pixelHigh, x(t), bottom + 1);
     }
     for (double v = 0.0; v <= rateEnd + 1e-9; v += rateStep)
         canvas.line(left, y(v), right + 1, y(v));
@@ -139,18 +162,8 @@ void drawFitChart(Canvas& canvas, PaintBoxSize size, const FitPlot& plot)
     canvas.line(left, top, left, upperBottom + 1);
     canvas.line(left, upperBottom, right + 1, upperBottom);
 
-    // Residual panel.
-    canvas.setPenColor(gridColor);
-    for (double v : {-2.0, 2.0})
-        canvas.line(left, r(v), right + 1, r(v));
-    canvas.setPenColor(colors::black);
-    canvas.line(left, r(0.0), right + 1, r(0.0));
-    canvas.line(left, r.pixelHigh, left, bottom + 1);
-    for (double v : {-residualEnd, 0.0, residualEnd}) {
-        const std::string label = tickText(v, 1.0, plot.separator);
-        canvas.textOut(left - 8 - 8 * static_cast<int>(label.size()), r(v) - 7, label);
-    }
-    canvas.textOut(left + 6, r.pixelHigh - 20, "Residuen (n - μ) / √μ");
+    if (plot.residuals)
+        drawResidualPanel(canvas, plot, left, right, bottom, r, residualEnd);
 
     // The background, then the fitted rate, one segment per pixel column.
     canvas.setPenColor(backgroundColor);
@@ -190,6 +203,8 @@ void drawFitChart(Canvas& canvas, PaintBoxSize size, const FitPlot& plot)
     }
     canvas.setBrushColor(residualColor);
     for (const auto& i : plot.intervals) {
+        if (!plot.residuals)
+            break; // the strip is hidden
         if (!(i.expected > 0.0))
             continue;
         const double residual = std::clamp((i.counts - i.expected) / std::sqrt(i.expected), -residualEnd, residualEnd);

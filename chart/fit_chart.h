@@ -33,6 +33,7 @@ struct FitPlot {
     std::string title; // "Messung und angepasste Kette, L = 19,6 min"
     std::string timeAxisLabel = "t nach Beladung in min";
     char separator = '.';
+    bool residuals = true; // the strip of residuals below the plot
 };
 
 // A "nice" grid step (1, 2 or 5 times a power of ten) for at most `ticks` steps over span.

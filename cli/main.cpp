@@ -50,6 +50,7 @@ void fitMeasurement(const Options& options, const RunParameters& parameters)
     MeasurementReadOptions read;
     if (!options.columns.empty())
         read.columns = splitColumnChoice(options.columns);
+    read.timeUnitMinutes = options.timeUnitMinutes;
     if (!options.loadingEnded.empty())
         read.loadingEnded = loadingEndedArgument(options.loadingEnded);
     const Measurement measurement = readMeasurementFile(options.fitFile, read);

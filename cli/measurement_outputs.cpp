@@ -71,21 +71,14 @@ std::string countsCsvText(const SyntheticCountsSettings& s, const CountSeries& c
 Measurement readMeasurementFile(const std::string& path, const MeasurementReadOptions& options)
 {
     const std::string text = readAll(path);
-    const std::string name = path == "-" ? std::string("(standard input)") : visibleText(path);
+    const std::string name = path == "-" ? std::string("(standard input)") : path;
     try {
         return readMeasurement(text, options);
     } catch (const MeasurementError& error) {
-        std::string where = name;
-        if (error.line() > 0)
-            where += ":" + std::to_string(error.line());
-        where += ": ";
-        if (error.column() > 0)
-            where += "column " + std::to_string(error.column()) +
-                     (error.columnName().empty() ? "" : " (" + visibleText(error.columnName()) + ")") + ": ";
         const char* hint = error.need() == MeasurementNeed::loadingEnd ? " with --loading-ended"
                            : error.need() == MeasurementNeed::columns  ? " with --columns"
                                                                        : "";
-        throw Failure{where + visibleText(error.message()) + hint, exitUsage, false};
+        throw Failure{measurementErrorLine(name, error) + hint, exitUsage, false};
     }
 }
 

@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include "analysis/chain_fit.h"
+#include "analysis/column_vocabulary.h"
 #include "cli/failure.h"
 #include "model/halflife_map.h"
 #include "runtime/decimal_text.h"
@@ -42,6 +43,7 @@ enum OptionCode {
     optionLoad,
     optionBackground,
     optionColumns,
+    optionTimeUnit,
     optionLoadingEnded,
     optionFitPng,
     optionFitSvg,
@@ -72,6 +74,7 @@ const option longOptions[] = {
     {"load", required_argument, nullptr, optionLoad},
     {"background", required_argument, nullptr, optionBackground},
     {"columns", required_argument, nullptr, optionColumns},
+    {"time-unit", required_argument, nullptr, optionTimeUnit},
     {"loading-ended", required_argument, nullptr, optionLoadingEnded},
     {"fit-png", required_argument, nullptr, optionFitPng},
     {"fit-svg", required_argument, nullptr, optionFitSvg},
@@ -222,7 +225,7 @@ void checkCombinations(const Options& options, const std::vector<int>& seen)
     for (int code : {optionPeakCpm, optionBackgroundCpm, optionInterval, optionSeed})
         if (given(code) && !options.wantsCounts())
             usageError(std::string("--") + nameOf(code) + " goes with --counts");
-    for (int code : {optionBackground, optionColumns, optionLoadingEnded, optionFitPng, optionFitSvg, optionSample})
+    for (int code : {optionBackground, optionColumns, optionTimeUnit, optionLoadingEnded, optionFitPng, optionFitSvg, optionSample})
         if (given(code) && !options.wantsFit())
             usageError(std::string("--") + nameOf(code) + " goes with --fit");
     if (given(optionSupply) && !options.wantsCounts())
@@ -313,6 +316,12 @@ Options parseOptions(int argc, char** argv)
         case optionSupply: options.practice.supply = supplyArgument(optarg); break;
         case optionBackground: options.measuredBackground = backgroundArgument(optarg); break;
         case optionColumns: options.columns = optarg; break;
+        case optionTimeUnit:
+            options.timeUnitMinutes = minutesPerTimeUnit(optarg);
+            if (!options.timeUnitMinutes || (std::string_view(optarg) != "s" && std::string_view(optarg) != "min" &&
+                                             std::string_view(optarg) != "h"))
+                usageError("--time-unit wants s, min or h, not \"" + visibleText(optarg) + "\"");
+            break;
         case optionLoadingEnded: options.loadingEnded = optarg; break;
         case optionFitPng: options.fitPngFile = fileName(code, optarg); break;
         case optionFitSvg: options.fitSvgFile = fileName(code, optarg); break;
@@ -355,7 +364,8 @@ const std::string& usageText()
         "                   [--supply PO:PB:BI] [LOAD TOTAL POINT]\n"
         "       velkora-sim --fit FILE [--json] [--load MINUTES|saturated] [--delay MINUTES|fit]\n"
         "                   [--sample po218|all] [--background COUNTS/MINUTES]\n"
-        "                   [--dead-time SECONDS] [--columns LIST] [--loading-ended TIMESTAMP]\n"
+        "                   [--dead-time SECONDS] [--columns LIST] [--time-unit s|min|h]\n"
+        "                   [--loading-ended TIMESTAMP|HH:MM]\n"
         "                   [--fit-png FILE] [--fit-svg FILE] [LOAD TOTAL POINT]\n"
         "       velkora-sim -h | --help | --version\n"
         "\n"
@@ -412,7 +422,8 @@ const std::string& usageText()
         "                      them; both are fitted and compared\n"
         "  --background C/MIN  a background measurement: C counts in MIN minutes\n"
         "  --columns LIST      TIME,COUNTS or START,END,COUNTS: header names or numbers\n"
-        "  --loading-ended TIMESTAMP  the end of loading, for timestamp columns\n"
+        "  --time-unit UNIT    s, min or h: the unit of numeric times, in place of the header's\n"
+        "  --loading-ended TIMESTAMP|HH:MM  the end of loading, for timestamps or clock times\n"
         "  --fit-png FILE      the counts, the fitted chain and the residuals, as PNG\n"
         "  --fit-svg FILE      the same picture as SVG\n"
         "  -h, --help          this help\n"

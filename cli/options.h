@@ -43,6 +43,7 @@ struct Options {
     bool sampleAll = false; // --sample all: the model of all three members leads
     std::optional<BackgroundCount> measuredBackground;
     std::string columns;
+    std::optional<double> timeUnitMinutes; // --time-unit: minutes per unit of numeric times
     std::string loadingEnded;
     std::string fitPngFile;
     std::string fitSvgFile;

@@ -253,7 +253,7 @@ TEST(TextDecoding, SpreadsheetsEncodingsAllBecomeUtf8)
     EXPECT_EQ(decodeText("Zählrate").encoding, TextEncoding::utf8);
     EXPECT_TRUE(isBinaryFile("PK\x03\x04 an .xlsx"));
     EXPECT_TRUE(isBinaryFile("\x89PNG\r\n"));
-    EXPECT_TRUE(isBinaryFile(std::string("t;N\n1;\0", 8)));
+    EXPECT_FALSE(isBinaryFile(std::string("t;N\n1;\0", 8))) << "the reader names its line";
     EXPECT_FALSE(isBinaryFile("t;N\n1;5\n"));
 }
 

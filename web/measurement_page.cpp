@@ -1,0 +1,226 @@
+// The page's entry points for the class's own measurement: reading a text as
+// velkora-sim reads a file, fitting it as velkora-sim --fit does, and the
+// fit's picture and SVG. The fit worker reads and fits; the page's module
+// draws from the record the worker sends.
+
+#include "analysis/fit_report.h"
+#include "analysis/measurement_reader.h"
+#include "analysis/text_dialect.h"
+#include "chart/fit_report_plot.h"
+#include "chart/svg_canvas.h"
+#include "runtime/decimal_text.h"
+#include "web/fit_record.h"
+#include "web/measurement_settings.h"
+#include "web/measurement_texts.h"
+#include "web/module_json.h"
+#include "web/picture.h"
+
+#include <emscripten/emscripten.h>
+
+#include <string>
+#include <string_view>
+
+namespace {
+
+using namespace velkora;
+using web::answer;
+
+// The line the error names, as the file holds it, for the page to show beside it.
+std::string lineOfText(std::string_view bytes, std::size_t number)
+{
+    if (number == 0)
+        return "";
+    const std::string text = decodeText(bytes).utf8;
+    std::size_t begin = 0;
+    for (std::size_t n = 1; n < number; ++n) {
+        begin = text.find('\n', begin);
+        if (begin == std::string::npos)
+            return "";
+        ++begin;
+    }
+    std::size_t end = text.find('\n', begin);
+    std::string line = text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line.size() > 300 ? line.substr(0, 300) + "…" : line;
+}
+
+void addReadError(JsonObject& json, std::string_view bytes, const std::string& file, const MeasurementError& error)
+{
+    json.field("ok", "false");
+    json.field("stage", jsonString("read"));
+    json.field("error", jsonString(measurementErrorLine(file, error)));
+    json.field("line", std::to_string(error.line()));
+    json.field("lineText", jsonString(lineOfText(bytes, error.line())));
+    json.field("need", jsonString(error.need() == MeasurementNeed::loadingEnd ? "loadingEnd"
+                                  : error.need() == MeasurementNeed::columns  ? "columns"
+                                                                              : ""));
+}
+
+void addReading(JsonObject& json, const Measurement& m, char separator)
+{
+    JsonArray lines;
+    for (const std::string& line : readingSummaryLines(m, separator))
+        lines.addString(line);
+    json.field("reading", lines);
+    JsonArray headers;
+    for (const std::string& h : m.reading.headers)
+        headers.addString(h);
+    json.field("headers", headers);
+    json.field("intervals", std::to_string(m.intervals.size()));
+}
+
+// Reads the text, or says why not; nothing but the problem where the settings or the text are bad.
+std::optional<Measurement> readFor(JsonObject& json, std::string_view bytes, const web::MeasurementSettings& s)
+{
+    if (isBinaryFile(bytes)) {
+        json.field("ok", "false");
+        json.field("stage", jsonString("read"));
+        json.field("error", jsonString(web::measurement_texts::notATextTable));
+        return std::nullopt;
+    }
+    try {
+        return readMeasurement(bytes, s.read);
+    } catch (const MeasurementError& error) {
+        addReadError(json, bytes, s.file, error);
+    }
+    return std::nullopt;
+}
+
+std::optional<web::MeasurementSettings> settingsFor(JsonObject& json, const char* text)
+{
+    web::SettingsProblem problem;
+    auto settings = web::parseMeasurementSettings(text, problem);
+    if (!settings) {
+        json.field("ok", "false");
+        json.field("stage", jsonString("settings"));
+        json.field("key", jsonString(problem.key));
+        json.field("error", jsonString(problem.message));
+    }
+    return settings;
+}
+
+// The last record drawn from, so that a new size does not parse it again.
+struct RecordCache {
+    std::string record;
+    std::optional<FitReport> report;
+
+    const FitReport* reportFor(const char* text)
+    {
+        if (record != text) {
+            record = text;
+            report = web::reportFromPictureRecord(record);
+        }
+        return report ? &*report : nullptr;
+    }
+};
+
+RecordCache& recordCache()
+{
+    static RecordCache cache;
+    return cache;
+}
+
+} // namespace
+
+extern "C" {
+
+// The section's texts and limits.
+EMSCRIPTEN_KEEPALIVE const char* velkora_measurement_texts()
+{
+    JsonObject json;
+    web::measurement_texts::add(json);
+    return answer(json);
+}
+
+// The message for a file that is too large to read: its size named.
+EMSCRIPTEN_KEEPALIVE const char* velkora_measurement_too_large(double bytes, int separator)
+{
+    JsonObject json;
+    json.field("error", jsonString(web::measurement_texts::tooLarge(bytes, static_cast<char>(separator))));
+    return answer(json);
+}
+
+// What the text holds as velkora-sim reads it: the summary of the reading,
+// or the reader's error line with the line it names.
+EMSCRIPTEN_KEEPALIVE const char* velkora_measurement_read(const char* bytes, int length, const char* settingsText,
+                                                          int separator)
+{
+    JsonObject json;
+    const std::string_view text(bytes, static_cast<std::size_t>(length));
+    if (const auto settings = settingsFor(json, settingsText))
+        if (const auto m = readFor(json, text, *settings)) {
+            json.field("ok", "true");
+            addReading(json, *m, static_cast<char>(separator));
+        }
+    return answer(json);
+}
+
+// velkora-sim --fit's JSON and summary for the text and the settings, and the
+// picture's record; or where it stopped and why.
+EMSCRIPTEN_KEEPALIVE const char* velkora_measurement_fit(const char* bytes, int length, const char* settingsText,
+                                                         int separator)
+{
+    JsonObject json;
+    const std::string_view text(bytes, static_cast<std::size_t>(length));
+    const auto settings = settingsFor(json, settingsText);
+    if (!settings)
+        return answer(json);
+    const auto m = readFor(json, text, *settings);
+    if (!m)
+        return answer(json);
+    addReading(json, *m, static_cast<char>(separator));
+    try {
+        const FitReport report = fitMeasurement(settings->file, *m, settings->fit, settings->sampleAll);
+        json.field("ok", "true");
+        json.field("json", jsonString(fitJsonText(report)));
+        json.field("summary", jsonString(fitSummaryText(report, static_cast<char>(separator))));
+        JsonArray warnings;
+        for (const std::string& w : fitWarnings(report, static_cast<char>(separator)))
+            warnings.addString(w);
+        json.field("warnings", warnings);
+        json.field("record", jsonString(web::pictureRecord(report)));
+        json.field("loadMinutes", jsonNumber(report.fit.loadMinutes.value));
+        json.field("lastMinute", jsonNumber(m->intervals.back().endMinutes));
+    } catch (const FitInputError& error) {
+        json.field("ok", "false");
+        json.field("stage", jsonString("fit"));
+        json.field("error", jsonString(visibleText(settings->file) + ": " + error.what()));
+    }
+    return answer(json);
+}
+
+// The fit's picture as velkora-sim --fit-png draws it, for a canvas of this
+// size and pixel ratio (see picture.h); the residuals' strip where asked.
+EMSCRIPTEN_KEEPALIVE const char* velkora_measurement_picture(const char* record, int width, int height, double ratio,
+                                                             int residuals, int separator)
+{
+    JsonObject json;
+    const FitReport* report = recordCache().reportFor(record);
+    if (!report) {
+        json.field("error", jsonString("no fit to draw"));
+        return answer(json);
+    }
+    FitPlot plot = fitPlot(*report, static_cast<char>(separator));
+    plot.residuals = residuals != 0;
+    web::addPicture(json, {width, height}, ratio, web::measurement_texts::pictureRoom,
+                    [&](Canvas& canvas, PaintBoxSize box) { drawFitChart(canvas, box, plot); });
+    return answer(json);
+}
+
+// The picture as velkora-sim --fit-svg writes it, at this size.
+EMSCRIPTEN_KEEPALIVE const char* velkora_measurement_svg(const char* record, int width, int height, int residuals,
+                                                         int separator)
+{
+    JsonObject json;
+    if (const FitReport* report = recordCache().reportFor(record)) {
+        FitPlot plot = fitPlot(*report, static_cast<char>(separator));
+        plot.residuals = residuals != 0;
+        SvgCanvas canvas(width, height);
+        drawFitChart(canvas, {width, height}, plot);
+        json.field("svg", jsonString(canvas.document()));
+    }
+    return answer(json);
+}
+
+} // extern "C"

@@ -1,0 +1,31 @@
+#pragma once
+// The measurement section's choices, as the page sends them: one "key=value"
+// a line (file, columns, loadingEnded, timeUnit, load, delay, background,
+// deadTime, point, sample), each checked against the rules velkora-sim's
+// options follow; a choice that breaks one gets a German message naming it.
+
+#include "analysis/chain_fit.h"
+#include "analysis/measurement_reader.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velkora::web {
+
+struct MeasurementSettings {
+    std::string file = "Messung";
+    MeasurementReadOptions read;
+    ChainFitSettings fit;
+    bool sampleAll = false;
+};
+
+struct SettingsProblem {
+    std::string key;
+    std::string message;
+};
+
+// The settings, or the first problem.
+std::optional<MeasurementSettings> parseMeasurementSettings(std::string_view text, SettingsProblem& problem);
+
+} // namespace velkora::web

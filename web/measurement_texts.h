@@ -1,0 +1,92 @@
+#pragma once
+// The measurement section's texts, limits and picture room: every word the
+// section shows comes from here, the numbers in them from the program.
+
+#include "runtime/decimal_text.h"
+#include "runtime/json_text.h"
+#include "web/picture.h"
+
+#include <string>
+#include <string_view>
+
+namespace velkora::web::measurement_texts {
+
+// The largest file the page reads: a class's two hours at one count a second are far below.
+inline constexpr double maxBytes = 20.0 * 1024.0 * 1024.0;
+// Where the fit waits this long after an entry, the typing goes on undisturbed.
+inline constexpr int fitDelayMilliseconds = 300;
+// The fit follows a recording once it has this many intervals.
+inline constexpr int recordingFitFrom = 5;
+
+inline constexpr PictureRoom pictureRoom{{320, 300}, {1100, 700}};
+
+inline constexpr std::string_view notATextTable =
+    "keine Texttabelle: Die Datei ist ein Bild, eine Tabellenkalkulation (.xlsx, .ods) oder anders binär. "
+    "Speichern Sie die Tabelle als CSV (Trennzeichen-getrennt) und öffnen Sie diese.";
+
+inline std::string tooLarge(double bytes, char separator)
+{
+    return "Die Datei ist " + fixedText(bytes / (1024.0 * 1024.0), 1, separator) +
+           " MB groß; die Seite liest Dateien bis " + fixedText(maxBytes / (1024.0 * 1024.0), 0, separator) + " MB.";
+}
+
+struct Text {
+    std::string_view key;
+    std::string_view text;
+};
+
+inline constexpr Text texts[] = {
+    {"heading", "Messung"},
+    {"intro", "Zählraten der eigenen Messung: einfügen, öffnen, hierher ziehen oder Minute für Minute aufnehmen."},
+    {"pasteLabel", "Tabelle einfügen (aus der Tabellenkalkulation oder als CSV)"},
+    {"pasteButton", "Eingefügten Text lesen"},
+    {"openLabel", "Datei öffnen"},
+    {"dropHint", "Oder eine CSV-Datei auf diesen Abschnitt ziehen."},
+    {"readHeading", "Gelesen"},
+    {"columnsLabel", "Spalten (Zeit, Impulse oder Beginn, Ende, Impulse; Namen oder Nummern)"},
+    {"timeUnitLabel", "Zeiteinheit"},
+    {"timeUnitAuto", "wie in der Kopfzeile"},
+    {"loadingEndedLabel", "Ende der Beladung (Uhrzeit oder Zeitpunkt)"},
+    {"settingsHeading", "Anpassung"},
+    {"loadLabel", "Beladungszeit in min (leer: anpassen)"},
+    {"loadSaturated", "gesättigt"},
+    {"delayLabel", "Pause vor dem Zählen in min"},
+    {"delayFit", "Pause anpassen"},
+    {"backgroundLabel", "Gemessene Nullrate (Impulse/Minuten, etwa 150/10)"},
+    {"deadTimeLabel", "Totzeit in s"},
+    {"pointLabel", "Zeitpunkt in min nach der Beladung"},
+    {"sampleLabel", "Probe"},
+    {"samplePo", "Po-218 allein"},
+    {"sampleAll", "alle drei Glieder"},
+    {"fitButton", "Anpassen"},
+    {"residualsLabel", "Residuen zeigen"},
+    {"fitHeading", "Ergebnis"},
+    {"working", "Die Anpassung läuft"},
+    {"pictureName", "Messung mit angepasster Kette"},
+    {"toSimulation", "In die Simulation übernehmen"},
+    {"exportCsv", "Messung als CSV"},
+    {"exportPng", "Bild als PNG"},
+    {"exportSvg", "Bild als SVG"},
+    {"exportJson", "Anpassung als JSON"},
+    {"print", "Laborbericht drucken"},
+    {"reportHeading", "Laborbericht"},
+    {"errorLineLabel", "Die Zeile:"},
+    {"needLoadingEnd", "Geben Sie das Ende der Beladung unten an."},
+    {"needColumns", "Wählen Sie die Spalten unten."},
+    {"settingsWrong", "Einstellung: "},
+    {"workerFailed", "Die Anpassung ist ausgefallen: "},
+};
+
+inline void add(JsonObject& json)
+{
+    for (const Text& t : texts)
+        json.field(t.key, jsonString(t.text));
+    json.field("maxBytes", jsonNumber(maxBytes));
+    json.field("fitDelayMilliseconds", std::to_string(fitDelayMilliseconds));
+    json.field("recordingFitFrom", std::to_string(recordingFitFrom));
+    json.field("pictureBox", JsonArray()
+                                 .add(std::to_string(pictureRoom.minimum.width))
+                                 .add(std::to_string(pictureRoom.minimum.height)));
+}
+
+} // namespace velkora::web::measurement_texts
