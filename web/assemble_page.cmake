@@ -1,9 +1,11 @@
 # Puts the page together as one file: the styles, the module (with its
 # WebAssembly inside) and the page's script into the page's text, and the map
-# workers' modules and script as texts, from which the page starts its workers.
+# workers' modules and scripts as texts, from which the page starts its
+# workers (the fit worker from the page's own module's text).
 #   cmake -DPAGE=velkora.html -DSTYLE=velkora.css -DMODULE=velkora.js -DSCRIPT=velkora-page.js
 #         -DWORKER=velkora_map_worker.js -DWORKER_SIMD=velkora_map_worker_simd.js
-#         -DWORKER_SCRIPT=map-worker.js -DOUTPUT=velkora.html -P assemble_page.cmake
+#         -DWORKER_SCRIPT=map-worker.js -DFIT_WORKER_SCRIPT=fit-worker.js
+#         -DMEASUREMENT_SCRIPT=measurement.js -DRECORDER_SCRIPT=recorder.js -DOUTPUT=velkora.html -P assemble_page.cmake
 file(READ "${PAGE}" page)
 file(READ "${STYLE}" style)
 file(READ "${MODULE}" module)
@@ -11,7 +13,10 @@ file(READ "${SCRIPT}" script)
 file(READ "${WORKER}" worker)
 file(READ "${WORKER_SIMD}" worker_simd)
 file(READ "${WORKER_SCRIPT}" worker_script)
-foreach(part module script worker worker_simd worker_script)
+file(READ "${FIT_WORKER_SCRIPT}" fit_worker_script)
+file(READ "${MEASUREMENT_SCRIPT}" measurement_script)
+file(READ "${RECORDER_SCRIPT}" recorder_script)
+foreach(part module script worker worker_simd worker_script fit_worker_script measurement_script recorder_script)
   # Either would end or change the <script> element that holds the part.
   foreach(closing "</script" "<!--")
     string(FIND "${${part}}" "${closing}" at)
@@ -22,7 +27,8 @@ foreach(part module script worker worker_simd worker_script)
 endforeach()
 # string(REPLACE) would treat nothing in these specially, but the texts are large: split once each.
 foreach(pair "/*STYLE*/;style" "/*MODULE*/;module" "/*SCRIPT*/;script" "/*WORKER*/;worker"
-             "/*WORKER_SIMD*/;worker_simd" "/*WORKER_SCRIPT*/;worker_script")
+             "/*WORKER_SIMD*/;worker_simd" "/*WORKER_SCRIPT*/;worker_script" "/*FIT_WORKER_SCRIPT*/;fit_worker_script"
+             "/*MEASUREMENT_SCRIPT*/;measurement_script" "/*RECORDER_SCRIPT*/;recorder_script")
   list(GET pair 0 marker)
   list(GET pair 1 part)
   string(FIND "${page}" "${marker}" at)

@@ -17,6 +17,7 @@
 
 #include <emscripten/emscripten.h>
 
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -100,6 +101,20 @@ std::optional<web::MeasurementSettings> settingsFor(JsonObject& json, const char
     return settings;
 }
 
+// "In die Simulation übernehmen": the fitted loading time in whole minutes (a
+// saturated one as the longest the fit knows), the measurement's length and
+// the time point, as texts typed into the form, which limits them as the
+// window does.
+JsonArray simulationTexts(const FitReport& report, const Measurement& m)
+{
+    const double load = report.fit.loadMinutes.value;
+    const double rounded = std::isfinite(load) ? std::round(load) : FitLoadRange::maxMinutes;
+    return JsonArray()
+        .addString(shortestText(rounded))
+        .addString(shortestText(std::ceil(m.intervals.back().endMinutes)))
+        .addString(shortestText(std::round(report.pointMinutes)));
+}
+
 // The last record drawn from, so that a new size does not parse it again.
 struct RecordCache {
     std::string record;
@@ -180,8 +195,7 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_measurement_fit(const char* bytes, int 
             warnings.addString(w);
         json.field("warnings", warnings);
         json.field("record", jsonString(web::pictureRecord(report)));
-        json.field("loadMinutes", jsonNumber(report.fit.loadMinutes.value));
-        json.field("lastMinute", jsonNumber(m->intervals.back().endMinutes));
+        json.field("simulationTexts", simulationTexts(report, *m));
     } catch (const FitInputError& error) {
         json.field("ok", "false");
         json.field("stage", jsonString("fit"));

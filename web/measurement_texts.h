@@ -30,6 +30,28 @@ inline std::string tooLarge(double bytes, char separator)
            " MB groß; die Seite liest Dateien bis " + fixedText(maxBytes / (1024.0 * 1024.0), 0, separator) + " MB.";
 }
 
+inline constexpr std::string_view storedRecordingRefused = "Die gespeicherte Aufnahme ist beschädigt: ";
+inline constexpr std::string_view recordingBadStart =
+    "Das Ende der Beladung ist eine Uhrzeit wie 10:30; der Zählerstand eine ganze Zahl.";
+inline constexpr std::string_view recordingBadEntry = "Eine ganze Zahl von Impulsen, 0 oder mehr.";
+inline constexpr std::string_view recordingWaiting = "Das erste Intervall läuft.";
+
+// "Aufnahme vom 12.03.2026, 10:30"
+inline std::string recordingTitle(const std::string& loadingEnded)
+{
+    if (loadingEnded.size() < 16)
+        return "Aufnahme " + loadingEnded;
+    return "Aufnahme vom " + loadingEnded.substr(8, 2) + "." + loadingEnded.substr(5, 2) + "." +
+           loadingEnded.substr(0, 4) + ", " + loadingEnded.substr(11, 5);
+}
+
+// "Intervall 5 (10:34–10:35) ist zu Ende: Impulse eingeben"
+inline std::string recordingCue(long interval, const std::string& span, bool readings)
+{
+    return "Intervall " + std::to_string(interval) + " (" + span + ") ist zu Ende: " +
+           (readings ? "Zählerstand eingeben" : "Impulse eingeben");
+}
+
 struct Text {
     std::string_view key;
     std::string_view text;
@@ -40,6 +62,7 @@ inline constexpr Text texts[] = {
     {"intro", "Zählraten der eigenen Messung: einfügen, öffnen, hierher ziehen oder Minute für Minute aufnehmen."},
     {"pasteLabel", "Tabelle einfügen (aus der Tabellenkalkulation oder als CSV)"},
     {"pasteButton", "Eingefügten Text lesen"},
+    {"pastedName", "eingefügter Text"},
     {"openLabel", "Datei öffnen"},
     {"dropHint", "Oder eine CSV-Datei auf diesen Abschnitt ziehen."},
     {"readHeading", "Gelesen"},
@@ -75,6 +98,32 @@ inline constexpr Text texts[] = {
     {"needColumns", "Wählen Sie die Spalten unten."},
     {"settingsWrong", "Einstellung: "},
     {"workerFailed", "Die Anpassung ist ausgefallen: "},
+    {"recorderHeading", "Aufnehmen"},
+    {"recIntervalLabel", "Intervall"},
+    {"recModeLegend", "Eingabe je Intervall"},
+    {"recModeCounts", "Impulse des Intervalls"},
+    {"recModeReadings", "Zählerstand am Ende"},
+    {"recStartReadingLabel", "Zählerstand zu Beginn"},
+    {"recStartedAtLabel", "Beladung beendet um (leer: jetzt)"},
+    {"recStart", "Beladung beendet"},
+    {"recClockLabel", "Zeit seit der Beladung:"},
+    {"recEntryLabel", "Eingabe"},
+    {"recEnter", "Speichern"},
+    {"recStop", "Aufnahme beenden"},
+    {"recRowsCaption", "Aufgenommene Intervalle"},
+    {"recColInterval", "Intervall"},
+    {"recColValue", "Wert"},
+    {"recColActions", "Ändern"},
+    {"recCorrect", "Ändern"},
+    {"recDelete", "Löschen"},
+    {"recSavedSummary", "Frühere Aufnahmen"},
+    {"recOpen", "Öffnen"},
+    {"recExport", "Als CSV"},
+    {"recResumeText", "Eine Aufnahme wurde nicht beendet: "},
+    {"recResumeGo", "Weiter aufnehmen"},
+    {"recResumeAside", "Zur Seite legen"},
+    {"noStorage", "Der Browser speichert hier nichts (privates Fenster oder voller Speicher): die Aufnahme bleibt nur "
+                  "in dieser Seite. Exportieren Sie sie als CSV, bevor Sie die Seite schließen."},
 };
 
 inline void add(JsonObject& json)
@@ -84,6 +133,10 @@ inline void add(JsonObject& json)
     json.field("maxBytes", jsonNumber(maxBytes));
     json.field("fitDelayMilliseconds", std::to_string(fitDelayMilliseconds));
     json.field("recordingFitFrom", std::to_string(recordingFitFrom));
+    JsonArray intervals;
+    for (int seconds : {10, 15, 20, 30, 60, 120, 300, 600})
+        intervals.add(std::to_string(seconds));
+    json.field("recordingIntervals", intervals);
     json.field("pictureBox", JsonArray()
                                  .add(std::to_string(pictureRoom.minimum.width))
                                  .add(std::to_string(pictureRoom.minimum.height)));

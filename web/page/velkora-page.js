@@ -350,6 +350,7 @@
       compute();
     }
     performance.mark('velkora-first-chart');
+    velkoraMeasurement({ module, $, paintPicture, separator, fields, compute });
     document.body.dataset.ready = 'true';
     computeMap();
   }

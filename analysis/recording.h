@@ -1,0 +1,44 @@
+#pragma once
+// A measurement recorded in class, minute by minute: when loading ended, the
+// length of the intervals, whether the class enters each interval's counts or
+// the counter's readings, and the entries so far. It is kept as the CSV text
+// that velkora-sim --fit reads back to the same intervals:
+//   # Velkora-Aufnahme 1
+//   # loading_ended: 2026-03-12T10:30:00
+//   # interval_seconds: 60
+//   # entry: counts            (or: readings, with "# start_reading: N")
+//   Beginn (min);Ende (min);Impulse        (readings: Zeit (min);Zählerstand)
+//   0;1;312
+// A stored text is read as carefully as any file: a text that is not such a
+// recording, or whose rows do not fit its header, is refused with a message.
+
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace velkora {
+
+struct Recording {
+    std::string loadingEnded; // "2026-03-12T10:30:00", the page's local clock
+    double loadingEndedSeconds = 0.0;
+    int intervalSeconds = 60;
+    bool readings = false;    // the counter's readings in place of each interval's counts
+    double startReading = 0.0; // the reading when loading ended
+    std::map<int, double> entries; // by interval, from 0: counts, or the reading at its end
+};
+
+struct RecordingLimits {
+    static constexpr int minIntervalSeconds = 10;
+    static constexpr int maxIntervalSeconds = 600;
+    static constexpr int maxIntervals = 24 * 60 * 6; // a day of 10-s intervals
+};
+
+std::string recordingText(const Recording& recording);
+
+// Throws MeasurementError naming the line.
+Recording parseRecording(std::string_view text);
+
+// An entry as typed: a whole number of counts, or a reading; none where it is neither.
+bool parseEntry(std::string_view text, double& value);
+
+} // namespace velkora

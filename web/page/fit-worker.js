@@ -1,0 +1,24 @@
+// The page's fit worker, started from the text of the page's module followed
+// by this script: it reads a measurement and fits it as velkora-sim does,
+// away from the page, which stays free for typing. It posts what it read
+// first, then the fit. The page ends a worker whose work is no longer wanted.
+'use strict';
+let ready = null;
+self.onmessage = (event) => {
+  const { id, bytes, settings, separator } = event.data;
+  ready = ready || createVelkora();
+  ready.then((m) => {
+    const address = m._malloc(bytes.length + 1);
+    m.HEAPU8.set(bytes, address);
+    try {
+      const call = (name) => JSON.parse(m.ccall(name, 'string', ['number', 'number', 'string', 'number'],
+                                                [address, bytes.length, settings, separator]));
+      const read = call('velkora_measurement_read');
+      self.postMessage({ id, stage: 'read', result: read });
+      if (read.ok)
+        self.postMessage({ id, stage: 'fit', result: call('velkora_measurement_fit') });
+    } finally {
+      m._free(address);
+    }
+  }).catch((error) => self.postMessage({ id, stage: 'failed', error: String((error && error.message) || error) }));
+};

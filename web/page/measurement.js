@@ -1,0 +1,277 @@
+// The page's measurement section: it takes a class's counts where they are
+// (pasted, opened, dropped, or recorded minute by minute), hands them to the
+// fit worker, and shows what the module read, fitted and drew. Every text,
+// rule and number is the module's; this script moves bytes between the
+// browser (files, clipboard, storage, clock, canvas) and the module.
+'use strict';
+function velkoraMeasurement(page) {
+  const { module, $, paintPicture, separator } = page;
+  const call = (name, types, ...args) => JSON.parse(module.ccall(name, 'string', types, args));
+  const texts = call('velkora_measurement_texts', []);
+  const sep = () => separator(); // the decimal separator of the browser's language, as a character code
+
+  // --- The section's texts, all from the module.
+  const label = (id, key) => { $(id).textContent = texts[key]; };
+  [['measurement-heading', 'heading'], ['measurement-intro', 'intro'], ['paste-label', 'pasteLabel'],
+   ['paste-read', 'pasteButton'], ['open-label', 'openLabel'], ['drop-hint', 'dropHint'],
+   ['reading-heading', 'readHeading'], ['columns-label', 'columnsLabel'], ['time-unit-label', 'timeUnitLabel'],
+   ['time-unit-auto', 'timeUnitAuto'], ['loading-ended-label', 'loadingEndedLabel'],
+   ['settings-heading', 'settingsHeading'], ['fit-load-label', 'loadLabel'], ['fit-delay-label', 'delayLabel'],
+   ['fit-background-label', 'backgroundLabel'], ['fit-dead-time-label', 'deadTimeLabel'],
+   ['fit-point-label', 'pointLabel'], ['fit-sample-label', 'sampleLabel'], ['fit-sample-po', 'samplePo'],
+   ['fit-sample-all', 'sampleAll'], ['fit-run', 'fitButton'], ['fit-residuals-label', 'residualsLabel'],
+   ['fit-heading', 'fitHeading'], ['fit-progress-caption', 'working'], ['to-simulation', 'toSimulation'],
+   ['export-csv', 'exportCsv'], ['export-png', 'exportPng'], ['export-svg', 'exportSvg'],
+   ['export-json', 'exportJson'], ['print-report', 'print'], ['read-error-line-caption', 'errorLineLabel'],
+   ['recorder-heading', 'recorderHeading'], ['rec-interval-label', 'recIntervalLabel'],
+   ['rec-mode-legend', 'recModeLegend'], ['rec-mode-counts', 'recModeCounts'],
+   ['rec-mode-readings', 'recModeReadings'], ['rec-start-reading-label', 'recStartReadingLabel'],
+   ['rec-started-at-label', 'recStartedAtLabel'], ['rec-start', 'recStart'], ['rec-clock-label', 'recClockLabel'],
+   ['rec-entry-label', 'recEntryLabel'], ['rec-enter', 'recEnter'], ['rec-stop', 'recStop'],
+   ['rec-rows-caption', 'recRowsCaption'], ['rec-col-interval', 'recColInterval'], ['rec-col-value', 'recColValue'],
+   ['rec-col-actions', 'recColActions'], ['rec-saved-summary', 'recSavedSummary'],
+   ['rec-resume-go', 'recResumeGo'], ['rec-resume-aside', 'recResumeAside']].forEach(([id, key]) => label(id, key));
+  $('fit-load-saturated').label = texts.loadSaturated;
+  $('fit-delay-fit').label = texts.delayFit;
+  $('fit-chart').setAttribute('aria-label', texts.pictureName);
+  for (const seconds of texts.recordingIntervals) {
+    const option = document.createElement('option');
+    option.value = String(seconds);
+    option.textContent = `${seconds} s`;
+    option.selected = seconds === 60;
+    $('rec-interval').append(option);
+  }
+  $('fit-point').value = page.fields[2].value;
+
+  // --- The text in hand: its bytes, its name, where it came from.
+  let source = null; // { bytes: Uint8Array, name, recording: bool }
+  let result = null; // the fit's answer
+  const encoder = new TextEncoder();
+
+  function settingsText() {
+    const value = (id) => $(id).value.replace(/\n/g, ' ').trim();
+    return [`file=${source ? source.name : ''}`, `columns=${value('columns')}`, `timeUnit=${value('time-unit')}`,
+            `loadingEnded=${value('loading-ended')}`, `load=${value('fit-load')}`, `delay=${value('fit-delay')}`,
+            `background=${value('fit-background')}`, `deadTime=${value('fit-dead-time')}`,
+            `point=${value('fit-point')}`, `sample=${value('fit-sample')}`].join('\n');
+  }
+
+  // --- The fit worker: the page's own module in a worker. Work that is no
+  // longer wanted (a new text, a new entry) ends with its worker.
+  const workerUrl = URL.createObjectURL(new Blob([`${$('module').textContent}\n${$('fit-worker-script').textContent}`],
+                                                 { type: 'text/javascript' }));
+  let worker = null;
+  let busy = false;
+  let requestId = 0;
+  function startWorker() {
+    worker = new Worker(workerUrl);
+    worker.onmessage = (event) => onWorkerMessage(event.data);
+    worker.onerror = (event) => {
+      event.preventDefault();
+      busy = false;
+      showStatus(false);
+      showSettingsError(texts.workerFailed + (event.message || ''));
+    };
+  }
+  function fit() {
+    if (!source)
+      return;
+    if (busy && worker) {
+      worker.terminate();
+      worker = null;
+    }
+    if (!worker)
+      startWorker();
+    busy = true;
+    showStatus(true);
+    const id = ++requestId;
+    document.body.dataset.fit = 'running';
+    worker.postMessage({ id, bytes: source.bytes, settings: settingsText(), separator: sep() });
+  }
+  function onWorkerMessage(message) {
+    if (message.id !== requestId)
+      return;
+    if (message.stage === 'read') {
+      showReading(message.result);
+      if (!message.result.ok) {
+        busy = false;
+        showStatus(false);
+        document.body.dataset.fit = 'refused';
+      }
+      return;
+    }
+    busy = false;
+    showStatus(false);
+    if (message.stage === 'failed') {
+      showSettingsError(texts.workerFailed + message.error);
+      document.body.dataset.fit = 'failed';
+      return;
+    }
+    showFit(message.result);
+  }
+
+  function showStatus(running) {
+    $('fit-status').hidden = !running;
+    if (running)
+      $('fit-result').hidden = false;
+  }
+  function showSettingsError(message) {
+    $('settings-error').textContent = message;
+  }
+
+  // --- What was read, or where and why it could not be.
+  function showReading(answer) {
+    showSettingsError('');
+    const error = $('read-error');
+    if (!answer.ok && answer.stage === 'settings') {
+      showSettingsError(texts.settingsWrong + answer.error);
+      error.hidden = true;
+      return;
+    }
+    if (!answer.ok) {
+      error.hidden = false;
+      $('read-error-text').textContent = answer.error;
+      const hasLine = answer.lineText !== undefined && answer.line > 0;
+      $('read-error-line-caption').hidden = !hasLine;
+      $('read-error-line').hidden = !hasLine;
+      $('read-error-line').textContent = hasLine ? answer.lineText : '';
+      $('read-error-need').textContent = answer.need === 'loadingEnd' ? texts.needLoadingEnd
+        : answer.need === 'columns' ? texts.needColumns : '';
+      $('reading').hidden = answer.need === undefined || answer.need === '';
+      $('fit-result').hidden = true;
+      return;
+    }
+    error.hidden = true;
+    $('reading').hidden = false;
+    const list = $('reading-lines');
+    list.replaceChildren(...answer.reading.map((line) => {
+      const item = document.createElement('li');
+      item.textContent = line;
+      return item;
+    }));
+  }
+
+  function showFit(answer) {
+    if (answer.reading)
+      showReading({ ok: true, reading: answer.reading });
+    if (!answer.ok) {
+      if (answer.stage === 'fit') {
+        $('fit-result').hidden = false;
+        $('fit-summary').textContent = answer.error;
+        result = null;
+        paintFit();
+      } else {
+        showReading(answer);
+      }
+      document.body.dataset.fit = 'refused';
+      return;
+    }
+    result = answer;
+    $('fit-result').hidden = false;
+    $('fit-summary').textContent = answer.summary;
+    $('report-date').textContent = new Date().toLocaleString(navigator.language || undefined);
+    paintFit();
+    document.body.dataset.fit = 'done';
+  }
+
+  function paintFit() {
+    const canvas = $('fit-chart');
+    if (!result) {
+      canvas.getContext('2d').clearRect(0, 0, canvas.width, canvas.height);
+      return;
+    }
+    const residuals = $('fit-residuals').checked ? 1 : 0;
+    paintPicture(canvas, (w, h, r) => module.ccall('velkora_measurement_picture', 'string',
+                                                   ['string', 'number', 'number', 'number', 'number', 'number'],
+                                                   [result.record, w, h, r, residuals, sep()]));
+  }
+
+  // --- A text in: pasted, opened or dropped. A file too large is refused before it is read.
+  function take(bytes, name, recording = false) {
+    source = { bytes, name, recording };
+    result = null;
+    fit();
+  }
+  function tooLarge(size) {
+    if (size <= texts.maxBytes)
+      return false;
+    showReading({ ok: false, error: call('velkora_measurement_too_large', ['number', 'number'], size, sep()).error });
+    return true;
+  }
+  function takeFile(file) {
+    if (!file || tooLarge(file.size))
+      return;
+    file.arrayBuffer().then((buffer) => take(new Uint8Array(buffer), file.name));
+  }
+  $('paste-read').addEventListener('click', () => {
+    const bytes = encoder.encode($('paste').value);
+    if (!tooLarge(bytes.length))
+      take(bytes, texts.pastedName);
+  });
+  $('paste').addEventListener('paste', () => setTimeout(() => $('paste-read').click(), 0));
+  $('open-file').addEventListener('change', (event) => takeFile(event.target.files[0]));
+  const section = $('measurement');
+  section.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    section.classList.add('dropping');
+  });
+  section.addEventListener('dragleave', () => section.classList.remove('dropping'));
+  section.addEventListener('drop', (event) => {
+    event.preventDefault();
+    section.classList.remove('dropping');
+    const file = event.dataTransfer.files && event.dataTransfer.files[0];
+    if (file)
+      takeFile(file);
+    else if (event.dataTransfer.getData('text/plain'))
+      take(encoder.encode(event.dataTransfer.getData('text/plain')), texts.pastedName);
+  });
+  for (const id of ['columns', 'time-unit', 'loading-ended', 'fit-load', 'fit-delay', 'fit-background',
+                    'fit-dead-time', 'fit-point', 'fit-sample'])
+    $(id).addEventListener('change', fit);
+  $('fit-run').addEventListener('click', fit);
+  $('fit-residuals').addEventListener('change', paintFit);
+  new ResizeObserver(paintFit).observe($('fit-box'));
+
+  // --- Out of the page: downloads made in the page, nothing sent anywhere.
+  function download(name, blob) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 0);
+  }
+  const baseName = () => (source ? source.name.replace(/\.[^.]*$/, '').replace(/[^\w.-]+/g, '_') : 'messung');
+  $('export-csv').addEventListener('click', () => {
+    if (source)
+      download(`${baseName()}.csv`, new Blob([source.bytes], { type: 'text/csv' }));
+  });
+  $('export-json').addEventListener('click', () => {
+    if (result)
+      download(`${baseName()}-anpassung.json`, new Blob([result.json], { type: 'application/json' }));
+  });
+  $('export-svg').addEventListener('click', () => {
+    if (!result)
+      return;
+    const { width, height } = $('fit-chart').getBoundingClientRect();
+    const answer = call('velkora_measurement_svg', ['string', 'number', 'number', 'number', 'number'], result.record,
+                        Math.round(width), Math.round(height), $('fit-residuals').checked ? 1 : 0, sep());
+    download(`${baseName()}-anpassung.svg`, new Blob([answer.svg], { type: 'image/svg+xml' }));
+  });
+  $('export-png').addEventListener('click', () => {
+    if (result)
+      $('fit-chart').toBlob((blob) => download(`${baseName()}-anpassung.png`, blob), 'image/png');
+  });
+  $('print-report').addEventListener('click', () => window.print());
+  $('to-simulation').addEventListener('click', () => {
+    if (!result)
+      return;
+    result.simulationTexts.forEach((text, i) => { page.fields[i].value = text; });
+    page.compute();
+    page.fields[0].scrollIntoView({ block: 'nearest' });
+  });
+
+  const recorder = velkoraRecorder({ module, $, texts, take, fit, download });
+  return { recorder };
+}
