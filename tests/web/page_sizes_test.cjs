@@ -24,6 +24,8 @@ const ratiosAt = { '360x640': [2, 3], '768x1024': [2, 3], '1366x768': [2, 3], '1
 // The phones, upright and across: there the chart, the fields and the button must fit the first screen.
 const firstScreen = new Set(['360x640', '390x844', '640x360']);
 
+const handTable = fs.readFileSync(path.join(__dirname, '..', 'measurements', 'hand_from_zero_de.csv'), 'utf8');
+
 const overlap = (a, b) => a[0] < b[0] + b[2] && b[0] < a[0] + a[2] && a[1] < b[1] + b[3] && b[1] < a[1] + a[3];
 
 // What the page shows: each canvas's device size and text cells, the boxes of the controls, the scrolling.
@@ -50,6 +52,10 @@ async function checkSize(browser, width, height, ratio) {
   await page.goto(pageUrl);
   await page.waitForFunction(() => document.body.dataset.ready === 'true', { polling: 'mutation' });
   await page.waitForFunction(() => document.body.dataset.map === 'ready', { timeout: 60000, polling: 'mutation' });
+  // A pupil's table in the measurement section, fitted, so that its picture is there too.
+  await page.$eval('#paste', (t, text) => { t.value = text; }, handTable);
+  await page.click('#paste-read');
+  await page.waitForFunction(() => document.body.dataset.fit === 'done', { timeout: 60000, polling: 'mutation' });
   // The frame after the map, which draws it, and one more for the resize observers.
   await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
   const s = await page.evaluate(survey);

@@ -1,0 +1,306 @@
+// The page's measurement section in Debian's Chromium, from file://: files
+// pasted, opened and dropped give velkora-sim's reading and fit; a recording
+// of 30 entries with a clock the test drives survives a reload and a crashed
+// tab, and its export reads back in velkora-sim; the fit goes into the
+// simulation as velkora-sim computes it; the lab report is one A4 page; markup
+// in a file stays text; axe-core finds nothing; a phone's width holds it all.
+//   node measurement_test.cjs VELKORA.HTML VELKORA-SIM MEASUREMENTS-DIR OUTPUT-FOLDER
+'use strict';
+const { launchChromium, watchForProblems, checker } = require('./chromium.cjs');
+const { spawnSync } = require('child_process');
+const fs = require('fs');
+const path = require('path');
+
+const [pagePath, simPath, measurements, outDir] = process.argv.slice(2);
+const pageUrl = 'file://' + path.resolve(pagePath);
+fs.mkdirSync(outDir, { recursive: true });
+const tally = checker();
+const { check } = tally;
+
+function sim(args) {
+  return spawnSync(simPath, args, { env: { LC_ALL: 'C' }, encoding: 'utf8', maxBuffer: 1 << 26 });
+}
+
+// The page's clock, driven by the test: Date.now() is what the test last set.
+const clockStart = Date.UTC(2026, 2, 12, 10, 30, 0) + new Date(2026, 2, 12).getTimezoneOffset() * 60000;
+let clockMs = clockStart;
+
+async function openPage(browser, { width = 1280, height = 900 } = {}) {
+  const page = await browser.newPage();
+  page.problems = [];
+  watchForProblems(page, page.problems);
+  await page.evaluateOnNewDocument((start) => {
+    Object.defineProperty(navigator, 'language', { get: () => 'en-US' });
+    window.__clockMs = start;
+    Date.now = () => window.__clockMs;
+  }, clockMs);
+  await page.setViewport({ width, height, deviceScaleFactor: 1 });
+  await page.goto(pageUrl);
+  await page.waitForFunction(() => document.body.dataset.ready === 'true' && document.body.dataset.recorder === 'ready');
+  return page;
+}
+
+async function setClock(page, ms) {
+  clockMs = ms;
+  await page.evaluate((t) => { window.__clockMs = t; }, ms);
+}
+
+async function fitted(page) {
+  await page.waitForFunction(() => ['done', 'refused', 'failed'].includes(document.body.dataset.fit),
+                             { timeout: 120000 });
+  return page.evaluate(() => ({
+    state: document.body.dataset.fit,
+    summary: document.getElementById('fit-summary').textContent,
+    reading: [...document.querySelectorAll('#reading-lines li')].map((li) => li.textContent),
+    error: document.getElementById('read-error').hidden ? '' : document.getElementById('read-error-text').textContent,
+    line: document.getElementById('read-error-line').textContent,
+  }));
+}
+
+// The summary velkora-sim gives, its first line naming the file as the page names it.
+function simSummary(file, args, name) {
+  const r = sim(['--fit', file, ...args]);
+  return r.status === 0 ? r.stdout.replace(file, name) : r.stderr.split('\n')[0];
+}
+
+async function paste(page, text) {
+  await page.evaluate(() => { document.body.dataset.fit = ''; });
+  await page.$eval('#paste', (t, v) => { t.value = v; }, text);
+  await page.click('#paste-read');
+}
+
+async function open(page, file) {
+  await page.evaluate(() => { document.body.dataset.fit = ''; });
+  const input = await page.$('#open-file');
+  await input.uploadFile(file);
+}
+
+async function drop(page, file) {
+  await page.evaluate(() => { document.body.dataset.fit = ''; });
+  const bytes = [...fs.readFileSync(file)];
+  await page.evaluate((name, data) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(data)], name, { type: 'text/csv' }));
+    const section = document.getElementById('measurement');
+    section.dispatchEvent(new DragEvent('dragover', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    section.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, path.basename(file), bytes);
+}
+
+async function setField(page, id, value) {
+  await page.$eval(`#${id}`, (input, v) => { input.value = v; }, value);
+}
+
+async function filesInAndFitted(browser) {
+  const page = await openPage(browser);
+  const table = [
+    ['paste', 'hand_from_zero_de.csv', {}],
+    ['open', 'excel_windows1252.csv', {}],
+    ['drop', 'geigerlog.csv', { 'loading-ended': '2026-03-12 10:30' }],
+    ['open', 'radpro.csv', { 'loading-ended': '10:30' }],
+    ['drop', 'gmc_data_viewer.csv', { 'loading-ended': '10:30' }],
+    ['paste', 'phyphox.csv', {}],
+    ['open', 'excel_unicode_text.txt', {}],
+    ['drop', 'hand_readings_de.csv', { 'fit-load': '20' }],
+    ['paste', 'hand_clock_midnight_de.csv', { 'loading-ended': '23:40' }],
+  ];
+  const cliArgs = { 'loading-ended': '--loading-ended', 'fit-load': '--load' };
+  for (const [how, name, settings] of table) {
+    for (const id of ['loading-ended', 'fit-load'])
+      await setField(page, id, settings[id] || '');
+    const file = path.join(measurements, name);
+    if (how === 'paste')
+      await paste(page, fs.readFileSync(file, 'utf8'));
+    else if (how === 'open')
+      await open(page, file);
+    else
+      await drop(page, file);
+    const shown = await fitted(page);
+    const args = Object.entries(settings).flatMap(([id, v]) => [cliArgs[id], v]);
+    const pageName = how === 'paste' ? 'eingefügter Text' : name;
+    check(shown.state === 'done', `${how} ${name}: fitted (${shown.state}: ${shown.error})`);
+    check(shown.summary === simSummary(file, args, pageName),
+          `${how} ${name}: the summary of velkora-sim --fit\n  page: ${shown.summary.slice(0, 300)}\n  sim:  ` +
+          simSummary(file, args, pageName).slice(0, 300));
+    const detection = shown.reading.join(' | ');
+    check(/Trennzeichen: \w+, Dezimalzeichen: \w+/.test(detection) && /Spalten: 1? ?\d/.test(detection) &&
+          /\d+ Intervalle von/.test(detection), `${how} ${name}: the detection is shown (${detection})`);
+  }
+  // A text that cannot be read: the reader's line beside it, with the line; nothing fitted.
+  await paste(page, 't;N\n1;75\n2;<img src=x onerror="window.__pwned=1">\n3;<script>window.__pwned=2</script>\n');
+  const bad = await fitted(page);
+  check(bad.state === 'refused' && bad.error.startsWith('eingefügter Text:3: column 2 (N):'),
+        `a bad paste names line and column: ${bad.error}`);
+  check(bad.line === '2;<img src=x onerror="window.__pwned=1">', `the bad line shown as text: ${bad.line}`);
+  // Cells with markup in a file that reads: shown nowhere as HTML.
+  await open(page, path.join(measurements, 'markup_in_cells.csv'));
+  check((await fitted(page)).state === 'done', 'the file with markup in its cells is fitted');
+  check(await page.evaluate(() => window.__pwned === undefined && !document.querySelector('#measurement img')),
+        'no markup from a file ran or became an element');
+  // Binary and oversized files, and a paste of one row: a clear message, the page goes on.
+  const png = path.join(outDir, 'picture.png');
+  fs.writeFileSync(png, Buffer.from('89504e470d0a1a0a0000000d49484452', 'hex'));
+  await open(page, png);
+  check((await fitted(page)).error.startsWith('keine Texttabelle'), 'a picture is no text table');
+  await paste(page, 't;N\n1;75\n');
+  check(/one time gives no interval/.test((await fitted(page)).error), 'a paste of one row is refused');
+  const big = await page.evaluate((limit) => {
+    const input = document.getElementById('open-file');
+    const file = new File([new Uint8Array(limit + 1)], 'gross.csv');
+    const transfer = new DataTransfer();
+    transfer.items.add(file);
+    input.files = transfer.files;
+    input.dispatchEvent(new Event('change'));
+    return document.getElementById('read-error-text').textContent;
+  }, 20 * 1024 * 1024);
+  check(/^Die Datei ist 20\.0 MB groß/.test(big), `a file over 20 MB is refused with its size: ${big}`);
+
+  // "In die Simulation übernehmen": the form gets the fit's texts and computes as velkora-sim does.
+  await paste(page, fs.readFileSync(path.join(measurements, 'hand_from_zero_de.csv'), 'utf8'));
+  await fitted(page);
+  await page.click('#to-simulation');
+  const form = await page.evaluate(() => ({
+    fields: ['load', 'total', 'point'].map((id) => document.getElementById(id).value),
+    result: document.getElementById('result').value,
+  }));
+  const r = sim(['--', ...form.fields]);
+  const simulated = r.stdout.split('\n');
+  check(r.status === 0 && form.fields.join(',') === simulated.slice(0, 3).map((l) => l.replace(/^.*: /, '')).join(',') &&
+        form.result === simulated[3].replace(/^.*: /, ''),
+        `the fit in the simulation: ${form.fields} -> ${form.result}; velkora-sim: ${simulated.slice(0, 4)}`);
+
+  // The lab report: one A4 page.
+  const pdf = await page.pdf({ format: 'A4', printBackground: true });
+  const pages = (Buffer.from(pdf).toString('latin1').match(/\/Type\s*\/Page[^s]/g) || []).length;
+  fs.writeFileSync(path.join(outDir, 'lab-report.pdf'), pdf);
+  check(pages === 1, `the lab report prints on ${pages} A4 pages`);
+
+  // Accessibility with the section open and filled.
+  const axeSource = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+  await page.evaluate(axeSource);
+  const violations = await page.evaluate(async () =>
+    (await axe.run(document.getElementById('measurement'))).violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`));
+  check(violations.length === 0, `axe-core in the section: ${violations.join('; ')}`);
+  check(page.problems.length === 0, `no console error and no request: ${page.problems.join('; ')}`);
+  await page.close();
+}
+
+// The phone: nothing scrolls sideways, no two of the section's controls or texts overlap.
+async function phone(browser) {
+  const page = await openPage(browser, { width: 360, height: 640 });
+  await paste(page, fs.readFileSync(path.join(measurements, 'hand_clock_de.csv'), 'utf8'));
+  await setField(page, 'loading-ended', '10:30');
+  await page.$eval('#loading-ended', (i) => i.dispatchEvent(new Event('change')));
+  await fitted(page);
+  const layout = await page.evaluate(() => {
+    const wide = document.scrollingElement.scrollWidth > window.innerWidth;
+    const boxes = [...document.querySelectorAll('#measurement label, #measurement button, #measurement input, ' +
+                                                '#measurement select, #measurement h2, #measurement h3, #measurement li, ' +
+                                                '#measurement canvas, #measurement pre, #measurement p')]
+      .filter((e) => e.offsetParent !== null && e.getClientRects().length)
+      .map((e) => ({ e, r: e.getBoundingClientRect() }));
+    const overlaps = [];
+    for (let i = 0; i < boxes.length; ++i)
+      for (let j = i + 1; j < boxes.length; ++j) {
+        const a = boxes[i], b = boxes[j];
+        if (a.e.contains(b.e) || b.e.contains(a.e) || a.e.closest('label') === b.e || b.e.closest('label') === a.e)
+          continue;
+        const x = Math.min(a.r.right, b.r.right) - Math.max(a.r.left, b.r.left);
+        const y = Math.min(a.r.bottom, b.r.bottom) - Math.max(a.r.top, b.r.top);
+        if (x > 1 && y > 1)
+          overlaps.push(`${a.e.id || a.e.tagName} / ${b.e.id || b.e.tagName}`);
+      }
+    const outside = boxes.filter(({ r }) => r.right > window.innerWidth + 1 || r.left < -1).map(({ e }) => e.id || e.tagName);
+    return { wide, overlaps, outside };
+  });
+  check(!layout.wide, 'at 360x640 nothing scrolls sideways');
+  check(layout.overlaps.length === 0, `at 360x640 nothing overlaps: ${layout.overlaps.slice(0, 8).join(', ')}`);
+  check(layout.outside.length === 0, `at 360x640 nothing leaves the screen: ${layout.outside.join(', ')}`);
+  await (await page.$('#measurement')).screenshot({ path: path.join(outDir, 'measurement-360x640.png') });
+  await page.close();
+}
+
+// 30 entries, minute by minute on the test's clock, a reload after 12 and a crashed tab after 21.
+async function recording(browser) {
+  clockMs = clockStart;
+  let page = await openPage(browser);
+  await setField(page, 'rec-started-at', '');
+  await page.click('#rec-start');
+  const counts = Array.from({ length: 30 }, (_, k) => 400 - 7 * k + (k % 3));
+  const resume = async () => {
+    await page.waitForFunction(() => !document.getElementById('rec-resume').hidden);
+    await page.click('#rec-resume-go');
+  };
+  for (let k = 0; k < counts.length; ++k) {
+    await setClock(page, clockStart + ((k + 1) * 60 + 3) * 1000);
+    await page.waitForFunction((i) => document.body.dataset.asked === String(i), {}, k);
+    await page.type('#rec-entry', String(counts[k]));
+    await page.keyboard.press('Enter');
+    await page.waitForFunction((n) => document.body.dataset.recordedRows === String(n), {}, k + 1);
+    if (k === 11) {
+      await page.reload();
+      await page.waitForFunction(() => document.body.dataset.recorder === 'ready');
+      await page.evaluate((t) => { window.__clockMs = t; }, clockMs);
+      await resume();
+      check(await page.evaluate(() => document.querySelectorAll('#rec-rows tbody tr').length) === 12,
+            'after a reload the 12 rows are there');
+    }
+    if (k === 20) {
+      const session = await page.createCDPSession();
+      // The tab dies with the crash; its page is left to the browser, which ends it at the close.
+      // Page.crash never answers: the page's 'error' event says that the tab died.
+      const crashed = new Promise((resolve) => page.once('error', resolve));
+      session.send('Page.crash').catch(() => {});
+      await crashed;
+      page = await openPage(browser);
+      await resume();
+      check(await page.evaluate(() => document.querySelectorAll('#rec-rows tbody tr').length) === 21,
+            'after a crashed tab the 21 rows are there');
+    }
+  }
+  // A count typed late goes to the interval it was counted in: the clock ran on, the asked interval did not.
+  const stored = await page.evaluate(() => localStorage.getItem(`velkora.recording.${localStorage.getItem('velkora.recording-current')}`));
+  const rows = stored.split('\n').filter((l) => /^\d/.test(l)).map((l) => l.split(';').map(Number));
+  check(rows.length === 30 && rows.every(([a, b, n], k) => a === k && b === k + 1 && n === counts[k]),
+        `the stored recording holds the 30 entries in their minutes: ${rows.slice(0, 3)}`);
+  // The export, as downloaded, reads back in velkora-sim to the same intervals.
+  const downloads = path.join(outDir, 'downloads');
+  fs.rmSync(downloads, { recursive: true, force: true });
+  fs.mkdirSync(downloads, { recursive: true });
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, eventsEnabled: true });
+  const done = new Promise((resolve) => session.on('Browser.downloadProgress', (e) => { if (e.state === 'completed') resolve(); }));
+  await page.evaluate(() => { document.getElementById('rec-saved').open = true; });
+  await page.click('#rec-saved-list li button:nth-of-type(2)');
+  await done;
+  const exported = fs.readdirSync(downloads).map((f) => path.join(downloads, f))[0];
+  check(exported && fs.readFileSync(exported, 'utf8') === stored, 'the export is the stored recording');
+  const back = sim(['--fit', exported, '--json']);
+  const json = back.status === 0 ? JSON.parse(back.stdout) : {};
+  check(json.intervals === 30 && json.firstMinute === 0 && json.lastMinute === 30,
+        `velkora-sim reads the export to 30 one-minute intervals: ${back.stderr || back.stdout.slice(0, 120)}`);
+  // The fit followed the entries.
+  check((await fitted(page)).state === 'done', 'the fit follows the recording');
+  check(page.problems.length === 0, `recording: no console error and no request: ${page.problems.join('; ')}`);
+  await page.close();
+}
+
+async function main() {
+  const browser = await launchChromium();
+  try {
+    for (const [name, part] of [['files', filesInAndFitted], ['phone', phone], ['recording', recording]]) {
+      const started = Date.now();
+      await part(browser);
+      console.log(`${name}: ${((Date.now() - started) / 1000).toFixed(1)} s`);
+    }
+  } finally {
+    await browser.close();
+  }
+  console.log(tally.failures === 0 ? 'measurement section: all checks passed' : `${tally.failures} checks failed`);
+  process.exit(tally.failures === 0 ? 0 : 1);
+}
+
+main().catch((error) => {
+  console.log(`FAILED: ${error && error.stack ? error.stack : error}`);
+  process.exit(1);
+});
