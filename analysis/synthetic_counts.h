@@ -17,6 +17,7 @@
 #include "model/run_parameters.h"
 
 #include <cstdint>
+#include <string>
 
 namespace velkora {
 
@@ -33,9 +34,15 @@ struct SyntheticCountsSettings {
     SupplyRatio supply;
 };
 
-// The longest delay before counting that practice data may have.
+// What practice data may be made with; velkora-sim and the page refuse the rest.
 struct SyntheticCountsLimits {
-    static constexpr double maxDelayMinutes = 60.0;
+    static constexpr double maxDelayMinutes = 60.0; // the longest delay before counting
+    static constexpr double minPeakCpm = 0.001;
+    static constexpr double maxPeakCpm = 1e8;
+    static constexpr double maxBackgroundCpm = 1e8;
+    static constexpr double minIntervalSeconds = 0.1;
+    static constexpr double maxIntervalSeconds = 36000.0;
+    static constexpr double maxDeadTimeSeconds = 0.1; // and shorter than the interval
 };
 
 // The whole intervals from the end of loading to totalMinutes, with their
@@ -44,6 +51,10 @@ CountSeries expectedSyntheticCounts(const SyntheticCountsSettings& settings);
 
 // The same intervals with Poisson counts drawn from the seed.
 CountSeries syntheticCounts(const SyntheticCountsSettings& settings);
+
+// The CSV of practice data, as velkora-sim --counts writes it and the page
+// makes it: the settings as '#' lines, then start_minutes,end_minutes,counts.
+std::string syntheticCountsCsv(const SyntheticCountsSettings& settings, const CountSeries& counts);
 
 // The mean a non-paralysable counter records of a true mean count.
 double recordedMean(double trueMean, double intervalSeconds, double deadTimeSeconds);

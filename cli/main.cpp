@@ -107,7 +107,7 @@ int run(int argc, char** argv)
             writeFile(options.mapPngFile, pngPicture(options.size, mapDrawing(options.size, map)));
     }
     if (options.wantsCounts())
-        writeFile(options.countsFile, countsCsvText(syntheticSettings(options, parameters),
+        writeFile(options.countsFile, syntheticCountsCsv(syntheticSettings(options, parameters),
                                                      syntheticCounts(syntheticSettings(options, parameters))));
     if (options.wantsFit())
         fitMeasurement(options, parameters);

@@ -9,10 +9,6 @@
 #include <cstring>
 #include <memory>
 
-#ifndef VELKORA_VERSION
-#define VELKORA_VERSION "unknown"
-#endif
-
 namespace velkora::sim {
 
 namespace {
@@ -39,34 +35,6 @@ std::string readAll(const std::string& path)
 }
 
 } // namespace
-
-std::string countsCsvText(const SyntheticCountsSettings& s, const CountSeries& counts)
-{
-    std::string out = "# velkora-sim " VELKORA_VERSION " synthetic counts after loading\n";
-    out += "# load_minutes: " + shortestText(s.loadMinutes) + "\n";
-    out += "# total_minutes: " + shortestText(s.totalMinutes) + "\n";
-    out += "# peak_cpm: " + shortestText(s.peakCpm) + "\n";
-    out += "# background_cpm: " + shortestText(s.backgroundCpm) + "\n";
-    out += "# interval_seconds: " + shortestText(s.intervalSeconds) + "\n";
-    out += "# dead_time_seconds: " + shortestText(s.deadTimeSeconds) + "\n";
-    out += "# seed: " + std::to_string(s.seed) + "\n";
-    // Only where they are not the defaults, so that a balloon's file stays as it was.
-    if (s.delayMinutes != 0.0)
-        out += "# delay_minutes: " + shortestText(s.delayMinutes) + "\n";
-    if (!s.supply.poOnly())
-        out += "# supply_po_pb_bi: " + shortestText(s.supply.po) + ":" + shortestText(s.supply.pb) + ":" +
-               shortestText(s.supply.bi) + "\n";
-    out += "start_minutes,end_minutes,counts\n";
-    for (const CountInterval& interval : counts) {
-        out += shortestText(interval.startMinutes);
-        out += ',';
-        out += shortestText(interval.endMinutes);
-        out += ',';
-        out += shortestText(interval.counts);
-        out += '\n';
-    }
-    return out;
-}
 
 Measurement readMeasurementFile(const std::string& path, const MeasurementReadOptions& options)
 {

@@ -1,6 +1,5 @@
 #pragma once
-// velkora-sim's measured and synthetic counts: the --counts file and reading a
-// measurement.
+// velkora-sim's measurements: reading a file, and the end of loading.
 
 #include "analysis/measurement_reader.h"
 #include "analysis/synthetic_counts.h"
@@ -8,10 +7,6 @@
 #include <string>
 
 namespace velkora::sim {
-
-// The CSV of synthetic counts: the settings as '#' lines, then
-// start_minutes,end_minutes,counts.
-std::string countsCsvText(const SyntheticCountsSettings& settings, const CountSeries& counts);
 
 // Reads FILE ("-": standard input). A file that cannot be read or holds a
 // problem throws Failure with exit code 2 and "FILE:LINE: column C (NAME): what".

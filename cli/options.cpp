@@ -286,10 +286,18 @@ Options parseOptions(int argc, char** argv)
         case optionMapPng: options.mapPngFile = fileName(code, optarg); break;
         case optionMapSvg: options.mapSvgFile = fileName(code, optarg); break;
         case optionCounts: options.countsFile = fileName(code, optarg); break;
-        case optionPeakCpm: options.practice.peakCpm = decimalArgument(code, optarg, 0.001, 1e8); break;
-        case optionBackgroundCpm: options.practice.backgroundCpm = decimalArgument(code, optarg, 0.0, 1e8); break;
-        case optionInterval: options.practice.intervalSeconds = decimalArgument(code, optarg, 0.1, 36000.0); break;
-        case optionDeadTime: options.practice.deadTimeSeconds = decimalArgument(code, optarg, 0.0, 0.1); break;
+        case optionPeakCpm: options.practice.peakCpm = decimalArgument(code, optarg, SyntheticCountsLimits::minPeakCpm,
+                                                                           SyntheticCountsLimits::maxPeakCpm);
+            break;
+        case optionBackgroundCpm: options.practice.backgroundCpm =
+                decimalArgument(code, optarg, 0.0, SyntheticCountsLimits::maxBackgroundCpm);
+            break;
+        case optionInterval: options.practice.intervalSeconds = decimalArgument(
+                code, optarg, SyntheticCountsLimits::minIntervalSeconds, SyntheticCountsLimits::maxIntervalSeconds);
+            break;
+        case optionDeadTime: options.practice.deadTimeSeconds =
+                decimalArgument(code, optarg, 0.0, SyntheticCountsLimits::maxDeadTimeSeconds);
+            break;
         case optionSeed: options.practice.seed = seedArgument(optarg); break;
         case optionFit: options.fitFile = fileName(code, optarg); break;
         case optionLoad:

@@ -25,7 +25,7 @@ function sim(args) {
 const clockStart = Date.UTC(2026, 2, 12, 10, 30, 0) + new Date(2026, 2, 12).getTimezoneOffset() * 60000;
 let clockMs = clockStart;
 
-async function openPage(browser, { width = 1280, height = 900 } = {}) {
+async function openPage(browser, { width = 1280, height = 900, url = pageUrl } = {}) {
   const page = await browser.newPage();
   page.problems = [];
   watchForProblems(page, page.problems);
@@ -35,7 +35,7 @@ async function openPage(browser, { width = 1280, height = 900 } = {}) {
     Date.now = () => window.__clockMs;
   }, clockMs);
   await page.setViewport({ width, height, deviceScaleFactor: 1 });
-  await page.goto(pageUrl);
+  await page.goto(url);
   await page.waitForFunction(() => document.body.dataset.ready === 'true' && document.body.dataset.recorder === 'ready');
   return page;
 }
@@ -197,7 +197,8 @@ async function phone(browser) {
     const boxes = [...document.querySelectorAll('#measurement label, #measurement button, #measurement input, ' +
                                                 '#measurement select, #measurement h2, #measurement h3, #measurement li, ' +
                                                 '#measurement canvas, #measurement pre, #measurement p')]
-      .filter((e) => e.offsetParent !== null && e.getClientRects().length)
+      .filter((e) => e.offsetParent !== null && e.getClientRects().length &&
+                     !(e.closest('details:not([open])') && !e.closest('summary')))
       .map((e) => ({ e, r: e.getBoundingClientRect() }));
     const overlaps = [];
     for (let i = 0; i < boxes.length; ++i)
@@ -264,16 +265,8 @@ async function recording(browser) {
   check(rows.length === 30 && rows.every(([a, b, n], k) => a === k && b === k + 1 && n === counts[k]),
         `the stored recording holds the 30 entries in their minutes: ${rows.slice(0, 3)}`);
   // The export, as downloaded, reads back in velkora-sim to the same intervals.
-  const downloads = path.join(outDir, 'downloads');
-  fs.rmSync(downloads, { recursive: true, force: true });
-  fs.mkdirSync(downloads, { recursive: true });
-  const session = await page.createCDPSession();
-  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, eventsEnabled: true });
-  const done = new Promise((resolve) => session.on('Browser.downloadProgress', (e) => { if (e.state === 'completed') resolve(); }));
   await page.evaluate(() => { document.getElementById('rec-saved').open = true; });
-  await page.click('#rec-saved-list li button:nth-of-type(2)');
-  await done;
-  const exported = fs.readdirSync(downloads).map((f) => path.join(downloads, f))[0];
+  const exported = await downloaded(page, '#rec-saved-list li button:nth-of-type(2)', path.join(outDir, 'downloads'));
   check(exported && fs.readFileSync(exported, 'utf8') === stored, 'the export is the stored recording');
   const back = sim(['--fit', exported, '--json']);
   const json = back.status === 0 ? JSON.parse(back.stdout) : {};
@@ -285,10 +278,36 @@ async function recording(browser) {
   await page.close();
 }
 
+// What a download button gives, as the browser saves it.
+async function downloaded(page, selector, folder) {
+  fs.rmSync(folder, { recursive: true, force: true });
+  fs.mkdirSync(folder, { recursive: true });
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder, eventsEnabled: true });
+  const done = new Promise((resolve) => session.on('Browser.downloadProgress', (e) => { if (e.state === 'completed') resolve(); }));
+  await page.click(selector);
+  await done;
+  return fs.readdirSync(folder).map((f) => path.join(folder, f))[0];
+}
+
+// A practice link: the page makes the bytes of velkora-sim --counts and fits them.
+async function practiceLink(browser) {
+  const page = await openPage(browser, { url: `${pageUrl}#20,90,30;uebung=${encodeURIComponent('peak:700,background:12,interval:30,deadTime:0.0001,seed:42,load:')}` });
+  check((await fitted(page)).state === 'done', 'the practice link is fitted');
+  const file = await downloaded(page, '#export-csv', path.join(outDir, 'practice-download'));
+  const expected = path.join(outDir, 'practice-sim.csv');
+  sim(['--counts', expected, '--peak-cpm', '700', '--background-cpm', '12', '--interval', '30', '--dead-time', '0.0001',
+       '--seed', '42', '--', '20', '90', '30']);
+  check(file && fs.readFileSync(file).equals(fs.readFileSync(expected)), 'the practice link gives the bytes of velkora-sim --counts');
+  check(page.problems.length === 0, `practice: no console error and no request: ${page.problems.join('; ')}`);
+  await page.close();
+}
+
 async function main() {
   const browser = await launchChromium();
   try {
-    for (const [name, part] of [['files', filesInAndFitted], ['phone', phone], ['recording', recording]]) {
+    for (const [name, part] of [['files', filesInAndFitted], ['phone', phone], ['practice', practiceLink],
+                                   ['recording', recording]]) {
       const started = Date.now();
       await part(browser);
       console.log(`${name}: ${((Date.now() - started) / 1000).toFixed(1)} s`);

@@ -30,7 +30,12 @@ function velkoraMeasurement(page) {
    ['rec-entry-label', 'recEntryLabel'], ['rec-enter', 'recEnter'], ['rec-stop', 'recStop'],
    ['rec-rows-caption', 'recRowsCaption'], ['rec-col-interval', 'recColInterval'], ['rec-col-value', 'recColValue'],
    ['rec-col-actions', 'recColActions'], ['rec-saved-summary', 'recSavedSummary'],
-   ['rec-resume-go', 'recResumeGo'], ['rec-resume-aside', 'recResumeAside']].forEach(([id, key]) => label(id, key));
+   ['rec-resume-go', 'recResumeGo'], ['rec-resume-aside', 'recResumeAside'], ['practice-heading', 'practiceHeading'],
+   ['practice-intro', 'practiceIntro'], ['practice-load-label', 'practiceLoadLabel'],
+   ['practice-peak-label', 'practicePeakLabel'], ['practice-background-label', 'practiceBackgroundLabel'],
+   ['practice-interval-label', 'practiceIntervalLabel'], ['practice-dead-time-label', 'practiceDeadTimeLabel'],
+   ['practice-seed-label', 'practiceSeedLabel'], ['practice-make', 'practiceMake'],
+   ['practice-link', 'practiceLink']].forEach(([id, key]) => label(id, key));
   $('fit-load-saturated').label = texts.loadSaturated;
   $('fit-delay-fit').label = texts.delayFit;
   $('fit-chart').setAttribute('aria-label', texts.pictureName);
@@ -272,6 +277,39 @@ function velkoraMeasurement(page) {
     page.fields[0].scrollIntoView({ block: 'nearest' });
   });
 
+  // --- Practice data: velkora-sim --counts for the form's texts and these options; a link carries them.
+  const practiceFields = [['load', 'practice-load'], ['peak', 'practice-peak'], ['background', 'practice-background'],
+                          ['interval', 'practice-interval'], ['deadTime', 'practice-dead-time'],
+                          ['seed', 'practice-seed']];
+  function makePractice() {
+    const options = practiceFields.map(([key, id]) => `${key}=${$(id).value.trim()}`).join('\n');
+    const answer = call('velkora_practice_counts', ['string', 'string', 'string', 'string'],
+                        ...page.fields.map((f) => f.value), options);
+    $('practice-error').textContent = answer.ok ? '' : answer.error;
+    if (!answer.ok)
+      return;
+    const link = $('practice-link');
+    const practice = practiceFields.map(([key, id]) => `${key}:${$(id).value.trim()}`).join(',');
+    link.href = `${location.href.split('#')[0]}#${page.fields.map((f) => encodeURIComponent(f.value)).join(',')}` +
+                `;uebung=${encodeURIComponent(practice)}`;
+    link.hidden = false;
+    take(encoder.encode(answer.csv), answer.name);
+  }
+  $('practice-make').addEventListener('click', makePractice);
+  // A practice link: its options into the fields, and the data made and fitted.
+  function fromLink(practice) {
+    if (!practice)
+      return;
+    for (const pair of practice.split(',')) {
+      const [key, value] = pair.split(':');
+      const field = practiceFields.find(([k]) => k === key);
+      if (field && value !== undefined)
+        $(field[1]).value = value;
+    }
+    $('practice').open = true;
+    makePractice();
+  }
+
   const recorder = velkoraRecorder({ module, $, texts, take, fit, download });
-  return { recorder };
+  return { recorder, fromLink };
 }

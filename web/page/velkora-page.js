@@ -340,7 +340,9 @@
     $('map').setAttribute('aria-label', texts.mapName);
     $('halflife-heading').textContent = texts.halfLifeHeading;
     // A case handed out as a link, velkora.html#15,45,30.
-    const fromAddress = location.hash ? decodeURIComponent(location.hash.slice(1)).split(',') : [];
+    // A practice link adds ";uebung=..." for the measurement section.
+    const [formPart, practicePart] = location.hash.slice(1).split(';uebung=');
+    const fromAddress = formPart ? decodeURIComponent(formPart).split(',') : [];
     // As the window starts: the defaults and their chart.
     texts.defaults.forEach((text, i) => { fields[i].value = text; });
     compute();
@@ -350,7 +352,8 @@
       compute();
     }
     performance.mark('velkora-first-chart');
-    velkoraMeasurement({ module, $, paintPicture, separator, fields, compute });
+    const measurement = velkoraMeasurement({ module, $, paintPicture, separator, fields, compute });
+    measurement.fromLink(practicePart && decodeURIComponent(practicePart));
     document.body.dataset.ready = 'true';
     computeMap();
   }
