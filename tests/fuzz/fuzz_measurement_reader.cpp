@@ -32,6 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const char* const choices[] = {"", "1,2", "1,2,3", "t,N", "start,end,counts", "3,1", "0,1", "a,b,c,d"};
     if (const char* choice = choices[mode & 7]; *choice)
         options.columns = velkora::splitColumnChoice(choice);
+    if (mode & 32)
+        options.timeUnitMinutes = 1.0 / 60.0;
     if (mode & 8)
         options.loadingEnded = velkora::parseLoadingEnd((mode & 16) ? "10:30" : "2026-03-12T10:30:00");
     const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;

@@ -1,0 +1,44 @@
+// Fuzzes the reading of a stored recording, as a page finds it in the
+// browser's storage after an older or a damaged page wrote it: every text is
+// refused with a MeasurementError or read to a recording that the page
+// writes back to the very same text, and whose intervals the reader takes.
+
+#include "analysis/measurement_reader.h"
+#include "analysis/recording.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+
+void require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    velkora::Recording r;
+    try {
+        r = velkora::parseRecording(text);
+    } catch (const velkora::MeasurementError& e) {
+        require(!e.message().empty());
+        return 0;
+    }
+    require(velkora::recordingText(r) == text);
+    require(r.intervalSeconds >= velkora::RecordingLimits::minIntervalSeconds &&
+            r.intervalSeconds <= velkora::RecordingLimits::maxIntervalSeconds);
+    try {
+        const velkora::Measurement m = velkora::readMeasurement(text);
+        require(!m.intervals.empty());
+    } catch (const velkora::MeasurementError& e) {
+        require(r.entries.empty() || r.readings); // a recording with counts always reads
+    }
+    return 0;
+}
