@@ -1,7 +1,10 @@
 // Random use of the page from a fixed seed for a bounded time: taps anywhere,
 // keys, pasted texts (NUL bytes included), "Rechnen", the dialog's answers,
-// taps, hovers and keys on the map, resizes and pixel ratios. Fails on a console error, an uncaught exception,
-// or a page that does not answer within 5 s.
+// taps, hovers and keys on the map, resizes and pixel ratios; in the
+// measurement section random tables pasted, random files dropped, a recording
+// of 10-s intervals with typed entries, and reloads in the middle of it. Fails
+// on a console error, an uncaught exception, a page that does not answer
+// within 5 s, or a stored recording that a reload changed (a lost row).
 //   node page_monkey.cjs VELKORA.HTML SEED SECONDS [OUTPUT-FOLDER]
 'use strict';
 const { launchChromium, watchForProblems } = require('./chromium.cjs');
@@ -31,14 +34,80 @@ function randomText() {
   return text;
 }
 
+// A table as a class might paste it, or bytes that are none.
+function randomTable() {
+  const separator = pick([';', ',', '\t', ' ', '|']);
+  const header = pick(['t;Impulse', 'Zeit in min;Impulse', 'Uhrzeit;Impulse', 'start,end,counts', 't (s)\tcpm',
+                       'Zeit;Zählerstand', '"Time (s)","Counts (#)"', 'x;y', '', '<b>t</b>;N']);
+  const rows = [header];
+  for (let n = between(0, 40); n > 0; --n) {
+    const cells = [];
+    for (let c = between(1, 4); c > 0; --c)
+      cells.push(pick([String(between(0, 600)), `${between(0, 90)},${between(0, 9)}`, `10:${between(10, 59)}`,
+                       'NaN', '', '-3', '1e3', '<img src=x onerror=alert(1)>', '\u0000', 'ä', randomText()]));
+    rows.push(cells.join(separator));
+  }
+  return rows.join(pick(['\n', '\r\n']));
+}
+
+function randomBytes() {
+  return Array.from({ length: between(0, 400) }, () => between(0, 255));
+}
+
+// Every stored recording, to compare before and after a reload.
+const storedRecordings = (page) => page.evaluate(() => {
+  const out = {};
+  for (let i = 0; i < localStorage.length; ++i)
+    out[localStorage.key(i)] = localStorage.getItem(localStorage.key(i));
+  return JSON.stringify(out);
+});
+
+async function measurementAction(page, problems) {
+  const what = pick(['paste', 'paste', 'drop', 'record', 'enter', 'enter', 'enter', 'reload']);
+  await page.$eval('#measurement', (m) => m.scrollIntoView({ block: 'nearest' }));
+  if (what === 'paste') {
+    await page.$eval('#paste', (t, text) => { t.value = text; }, randomTable());
+    await page.click('#paste-read');
+  } else if (what === 'drop') {
+    const bytes = random() < 0.5 ? [...Buffer.from(randomTable())] : randomBytes();
+    await page.evaluate((data) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([new Uint8Array(data)], 'zufall.csv'));
+      document.getElementById('measurement').dispatchEvent(
+        new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, bytes);
+  } else if (what === 'record') {
+    if (await page.$eval('#recorder-start', (d) => !d.hidden)) {
+      await page.select('#rec-interval', '10');
+      await page.click('#rec-start');
+    }
+  } else if (what === 'enter') {
+    if (await page.$eval('#recorder-running', (d) => !d.hidden)) {
+      await page.$eval('#rec-entry', (input, t) => { input.value = t; }, pick([String(between(0, 500)), randomText()]));
+      await page.click('#rec-enter');
+    }
+  } else {
+    const before = await storedRecordings(page);
+    await page.reload();
+    await page.waitForFunction(() => document.body.dataset.ready === 'true');
+    if (await storedRecordings(page) !== before)
+      problems.push('a reload changed the stored recordings: a row was lost');
+    if (await page.$eval('#rec-resume', (d) => !d.hidden))
+      await page.click(pick(['#rec-resume-go', '#rec-resume-go', '#rec-resume-aside']));
+  }
+  return what;
+}
+
 async function main() {
   // A page that hangs fails the run instead of holding it.
   const browser = await launchChromium({ protocolTimeout: 15000 });
   const problems = [];
-  let actions = 0, dialogs = 0, mapActions = 0;
+  let actions = 0, dialogs = 0, mapActions = 0, measurementActions = 0;
   try {
     const page = await browser.newPage();
     watchForProblems(page, problems);
+    // The confirmation before a recording is deleted: answered no, as a teacher who tapped by mistake.
+    page.on('dialog', (dialog) => dialog.dismiss().catch(() => {}));
     await page.setViewport({ width: 1024, height: 768, deviceScaleFactor: 1, hasTouch: true });
     await page.goto('file://' + path.resolve(pagePath));
     await page.waitForFunction(() => document.body.dataset.ready === 'true');
@@ -66,7 +135,7 @@ async function main() {
       } else if (choice < 0.75) {
         if (!open)
           await page.click('#compute');
-      } else if (choice < 0.88) {
+      } else if (choice < 0.8) {
         // The map: brought into view, then tapped, hovered or driven by its keys.
         if (!open) {
           const box = await page.$eval('#map', (c) => {
@@ -89,6 +158,11 @@ async function main() {
                                               'Home', 'End', 'Enter', 'Space']));
           }
           ++mapActions;
+        }
+      } else if (choice < 0.95) {
+        if (!open) {
+          await measurementAction(page, problems);
+          ++measurementActions;
         }
       } else {
         viewport = { width: between(320, 1920), height: between(480, 1200) };
@@ -116,7 +190,8 @@ async function main() {
   }
   for (const problem of problems)
     console.log(`FAILED: ${problem}`);
-  console.log(`seed ${seedText}: ${actions} actions, ${dialogs} dialog answers, ${mapActions} on the map in ${seconds} s, ` +
+  console.log(`seed ${seedText}: ${actions} actions, ${dialogs} dialog answers, ${mapActions} on the map, ` +
+              `${measurementActions} in the measurement in ${seconds} s, ` +
               `${problems.length} problems`);
   process.exit(problems.length === 0 ? 0 : 1);
 }
