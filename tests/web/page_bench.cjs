@@ -24,8 +24,49 @@ function nativeRunMs() {
   return runs.map((b) => b.real_time * { ns: 1e-6, us: 1e-3, ms: 1, s: 1e3 }[b.time_unit]);
 }
 
+// The measurement's benchmarks in process, in milliseconds by name.
+function nativeMeasurementMs() {
+  const r = spawnSync(benchPath, ['--benchmark_filter=^measurement/', '--benchmark_repetitions=3',
+                                  '--benchmark_format=json'], { encoding: 'utf8', maxBuffer: 1 << 24 });
+  const out = {};
+  for (const b of JSON.parse(r.stdout).benchmarks.filter((x) => x.run_type === 'iteration'))
+    (out[b.run_name] = out[b.run_name] || []).push(b.real_time * { ns: 1e-6, us: 1e-3, ms: 1, s: 1e3 }[b.time_unit]);
+  return out;
+}
+
+const handTable = [...fs.readFileSync(path.join(__dirname, '..', 'measurements', 'hand_from_zero_de.csv'))];
+
+// In the page's module, on the page's main thread: the hand table read and
+// fitted as the fit worker does it, and a logger's 100,000 rows read.
+const measurementInPage = (bytes) => (async () => {
+  const m = await createVelkora();
+  const call = (name, data) => {
+    const address = m._malloc(data.length + 1);
+    m.HEAPU8.set(data, address);
+    const start = performance.now();
+    const answer = JSON.parse(m.ccall(name, 'string', ['number', 'number', 'string', 'number'],
+                                      [address, data.length, 'file=hand_from_zero_de.csv', 46]));
+    const ms = performance.now() - start;
+    m._free(address);
+    if (!answer.ok)
+      throw new Error(answer.error);
+    return ms;
+  };
+  const table = new Uint8Array(bytes);
+  const rows = ['start_minutes,end_minutes,counts'];
+  for (let k = 0; k < 100000; ++k)
+    rows.push(`${k},${k + 1},${300 - k % 7}`);
+  const many = new TextEncoder().encode(rows.join('\n') + '\n');
+  call('velkora_measurement_fit', table); // once to warm the module
+  const fits = [call('velkora_measurement_fit', table), call('velkora_measurement_fit', table)];
+  const reads = [call('velkora_measurement_read', many), call('velkora_measurement_read', many)];
+  return { fits, reads };
+})();
+
 async function main() {
   const native = nativeRunMs();
+  const nativeMeasurement = nativeMeasurementMs();
+  const pageFits = [], pageReads = [];
   const browser = await launchChromium();
   const firstChart = [], click = [], laterClicks = [], settledClicks = [], besides = [], halfLife = [], map = [];
   const mapWorkers = [];
@@ -66,6 +107,11 @@ async function main() {
       settledClicks.push(...times.slice(5));
       // Its 45 runs one after another, each as a single run of the page's
       // module (a fresh instance of it, as the workers have theirs).
+      if (i < 3) {
+        const { fits, reads } = await page.evaluate(measurementInPage, handTable);
+        pageFits.push(...fits);
+        pageReads.push(...reads);
+      }
       if (i < 5)
         singleRuns.push(await page.evaluate(async () => {
           (0, eval)([...document.scripts].find((s) => s.textContent.includes('var createVelkora')).textContent);
@@ -87,6 +133,10 @@ async function main() {
     await browser.close();
   }
   native.push(...nativeRunMs());
+  for (const [name, times] of Object.entries(nativeMeasurementMs()))
+    nativeMeasurement[name].push(...times);
+  const nativeFit = nativeMeasurement['measurement/hand_table_read_and_fit'];
+  const nativeRead = nativeMeasurement['measurement/read_100000_rows'];
   const size = fs.statSync(pagePath).size;
   console.log(`velkora.html: ${size} bytes (${(size / 1048576).toFixed(3)} MB)`);
   console.log(`navigation to the first chart: median ${median(firstChart).toFixed(1)} ms, fastest ${min(firstChart).toFixed(1)} ms`);
@@ -104,6 +154,11 @@ async function main() {
               `fastest ${min(singleRuns).toFixed(1)} ms`);
   console.log(`map / 45 single runs: ${(median(map) / median(singleRuns)).toFixed(2)} by medians, ` +
               `${(min(map) / min(singleRuns)).toFixed(2)} by the fastest`);
+  console.log(`a hand table read and fitted (both models, their comparison): in the page ${median(pageFits).toFixed(1)} ms, ` +
+              `in process ${median(nativeFit).toFixed(1)} ms: ${(median(pageFits) / median(nativeFit)).toFixed(2)} by medians, ` +
+              `${(min(pageFits) / min(nativeFit)).toFixed(2)} by the fastest`);
+  console.log(`100,000 rows read: in the page median ${median(pageReads).toFixed(1)} ms, fastest ${min(pageReads).toFixed(1)} ms; ` +
+              `in process ${median(nativeRead).toFixed(1)} ms`);
   console.log(`click / native run: first ${(median(click) / median(native)).toFixed(2)}, clicks 2 to 5 ` +
               `${(median(laterClicks) / median(native)).toFixed(2)}, clicks 6 to 12 ` +
               `${(median(settledClicks) / median(native)).toFixed(2)} by medians; ` +

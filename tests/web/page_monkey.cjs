@@ -56,10 +56,10 @@ function randomBytes() {
 
 // Every stored recording, to compare before and after a reload.
 const storedRecordings = (page) => page.evaluate(() => {
-  const out = {};
+  const keys = [];
   for (let i = 0; i < localStorage.length; ++i)
-    out[localStorage.key(i)] = localStorage.getItem(localStorage.key(i));
-  return JSON.stringify(out);
+    keys.push(localStorage.key(i));
+  return JSON.stringify(keys.sort().map((key) => [key, localStorage.getItem(key)]));
 });
 
 async function measurementAction(page, problems) {
@@ -177,7 +177,9 @@ async function main() {
       if (!answered)
         problems.push(`the page did not answer within 5 s after action ${actions}`);
     }
-    // The map's workers went on beside it all and delivered.
+    // The map's workers went on beside it all and delivered (after the last reload, they began anew).
+    await page.waitForFunction(() => ['ready', 'failed'].includes(document.body.dataset.map), { timeout: 60000 })
+      .catch(() => {});
     const mapState = await page.evaluate(() => document.body.dataset.map);
     if (problems.length === 0 && mapState !== 'ready')
       problems.push(`the map is ${mapState || 'not done'} after ${seconds} s`);
