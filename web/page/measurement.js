@@ -63,12 +63,13 @@ function velkoraMeasurement(page) {
 
   // --- The fit worker: the page's own module in a worker. Work that is no
   // longer wanted (a new text, a new entry) ends with its worker.
-  const workerUrl = URL.createObjectURL(new Blob([`${$('module').textContent}\n${$('fit-worker-script').textContent}`],
-                                                 { type: 'text/javascript' }));
+  let workerUrl = null; // made when the first fit comes, once the page is parsed
   let worker = null;
   let busy = false;
   let requestId = 0;
   function startWorker() {
+    workerUrl = workerUrl || URL.createObjectURL(new Blob([`${$('module').textContent}\n${$('fit-worker-script').textContent}`],
+                                                          { type: 'text/javascript' }));
     worker = new Worker(workerUrl);
     worker.onmessage = (event) => onWorkerMessage(event.data);
     worker.onerror = (event) => {
@@ -81,6 +82,10 @@ function velkoraMeasurement(page) {
   function fit() {
     if (!source)
       return;
+    if (document.readyState === 'loading') {
+      page.whenParsed(fit);
+      return;
+    }
     if (busy && worker) {
       worker.terminate();
       worker = null;

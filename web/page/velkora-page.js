@@ -178,6 +178,13 @@
     });
   }
 
+  function whenParsed(then) {
+    if (document.readyState === 'loading')
+      document.addEventListener('DOMContentLoaded', then, { once: true });
+    else
+      then();
+  }
+
   function showError(report) {
     $('error-text').textContent = report;
     const dialog = $('error-dialog');
@@ -233,7 +240,8 @@
   // comes, once the first chart is there, which thus has both cores.
   const simdProbe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8,
                                     0, 65, 0, 253, 15, 253, 98, 11]);
-  const mapWorkers = (() => {
+  let mapWorkers = null;
+  const startMapWorkers = () => {
     const simd = typeof WebAssembly.validate === 'function' && WebAssembly.validate(simdProbe);
     const source = `${$(simd ? 'map-worker-simd' : 'map-worker').textContent}\n${$('map-worker-script').textContent}`;
     const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
@@ -244,9 +252,10 @@
       // A browser without workers still has the form and its charts.
       return { simd, workers: [], url, error: String((error && error.message) || error) };
     }
-  })();
+  };
 
   function computeMap() {
+    mapWorkers = mapWorkers || startMapWorkers();
     const started = performance.now();
     const { simd, workers, url, error } = mapWorkers;
     const fail = (message) => {
@@ -352,10 +361,11 @@
       compute();
     }
     performance.mark('velkora-first-chart');
-    const measurement = velkoraMeasurement({ module, $, paintPicture, separator, fields, compute });
+    const measurement = velkoraMeasurement({ module, $, paintPicture, separator, fields, compute, whenParsed });
     measurement.fromLink(practicePart && decodeURIComponent(practicePart));
     document.body.dataset.ready = 'true';
-    computeMap();
+    // The workers' texts stand at the end of the page, which the parser may not have reached.
+    whenParsed(computeMap);
   }
 
   // Typed text as the window's fields take it from the keyboard; pasted text passes, as there.
