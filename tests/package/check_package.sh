@@ -3,10 +3,12 @@
 # everything in its standard place, the desktop entry and the metainfo valid,
 # and the packaged velkora-sim giving what the build tree's gives, its raster
 # module found beside the installed program.
-#   check_package.sh BUILD-FOLDER OUTPUT-FOLDER
+#   check_package.sh BUILD-FOLDER OUTPUT-FOLDER [PAGE]
+# With PAGE (the build's velkora.html), the page and its desktop entry too.
 set -uo pipefail
 build="$1"
 out="$2"
+page="${3:-}"
 for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli cmp; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
 done
@@ -31,6 +33,12 @@ for file in "${expected[@]}"; do [ -f "$root/$file" ] || missing+=("$file"); don
 check "the install holds the programs, the module, the manual pages, the licence and the icons (missing: ${missing[*]:-none})" \
   test "${#missing[@]}" -eq 0
 check "the desktop entry is valid" desktop-file-validate "$root/share/applications/org.velkora.Velkora.desktop"
+if [ -n "$page" ]; then
+  check "the page is installed as built" cmp -s "$page" "$root/share/velkora/velkora.html"
+  entry="$root/share/applications/org.velkora.Velkora.Page.desktop"
+  check "the page's desktop entry is valid" desktop-file-validate "$entry"
+  check "and opens the installed page in the default browser" grep -qx "Exec=xdg-open /usr/share/velkora/velkora.html" "$entry"
+fi
 check "the metainfo is valid" appstreamcli validate --no-net "$root/share/metainfo/org.velkora.Velkora.metainfo.xml"
 
 # --- The Debian package.
