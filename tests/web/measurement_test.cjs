@@ -182,6 +182,13 @@ async function filesInAndFitted(browser) {
     (await axe.run(document.getElementById('measurement'))).violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`));
   check(violations.length === 0, `axe-core in the section: ${violations.join('; ')}`);
   check(page.problems.length === 0, `no console error and no request: ${page.problems.join('; ')}`);
+  // The policy lets the page compile its WebAssembly, and nothing else from text: a string timer is refused.
+  const refused = await page.evaluate(() => new Promise((resolve) => {
+    document.addEventListener('securitypolicyviolation', (e) => resolve(e.violatedDirective), { once: true });
+    setTimeout('window.__evalRan = true', 0); // eslint-disable-line no-implied-eval
+    setTimeout(() => resolve(window.__evalRan ? 'ran' : 'nothing'), 200);
+  }));
+  check(refused === 'script-src', `a string of script is refused by the page's policy (${refused})`);
   await page.close();
 }
 
@@ -273,7 +280,11 @@ async function recording(browser) {
   check(json.intervals === 30 && json.firstMinute === 0 && json.lastMinute === 30,
         `velkora-sim reads the export to 30 one-minute intervals: ${back.stderr || back.stdout.slice(0, 120)}`);
   // The fit followed the entries.
-  check((await fitted(page)).state === 'done', 'the fit follows the recording');
+  // The fit of all 30 entries, which comes a moment after the last one.
+  await page.waitForFunction(() => [...document.querySelectorAll('#reading-lines li')].some((li) => /^30 Intervalle/.test(li.textContent)),
+                             { timeout: 60000 });
+  const followed = await fitted(page);
+  check(followed.state === 'done', `the fit follows the recording (${followed.state}: ${followed.error} ${followed.summary.slice(0, 200)})`);
   check(page.problems.length === 0, `recording: no console error and no request: ${page.problems.join('; ')}`);
   await page.close();
 }

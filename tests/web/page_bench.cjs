@@ -114,7 +114,6 @@ async function main() {
       }
       if (i < 5)
         singleRuns.push(await page.evaluate(async () => {
-          (0, eval)([...document.scripts].find((s) => s.textContent.includes('var createVelkora')).textContent);
           const m = await createVelkora();
           const compute = m.cwrap('velkora_compute', 'string', ['string', 'string', 'string', 'number', 'number']);
           const start = performance.now();
