@@ -18,6 +18,21 @@ std::optional<double> number(std::string_view text)
 
 } // namespace
 
+std::vector<Setting> settingLines(std::string_view text)
+{
+    std::vector<Setting> settings;
+    for (std::size_t begin = 0; begin < text.size();) {
+        std::size_t end = text.find('\n', begin);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view line = text.substr(begin, end - begin);
+        begin = end + 1;
+        if (const auto equals = line.find('='); equals != std::string_view::npos)
+            settings.push_back({line.substr(0, equals), trimmed(line.substr(equals + 1))});
+    }
+    return settings;
+}
+
 std::optional<MeasurementSettings> parseMeasurementSettings(std::string_view text, SettingsProblem& problem)
 {
     MeasurementSettings s;
@@ -25,17 +40,8 @@ std::optional<MeasurementSettings> parseMeasurementSettings(std::string_view tex
         problem = {std::string(key), std::move(message)};
         return std::nullopt;
     };
-    for (std::size_t begin = 0; begin < text.size();) {
-        std::size_t end = text.find('\n', begin);
-        if (end == std::string_view::npos)
-            end = text.size();
-        const std::string_view line = text.substr(begin, end - begin);
-        begin = end + 1;
-        const auto equals = line.find('=');
-        if (equals == std::string_view::npos)
-            continue;
-        const std::string_view key = line.substr(0, equals);
-        const std::string_view value = trimmed(line.substr(equals + 1));
+    for (const Setting& setting : settingLines(text)) {
+        const std::string_view key = setting.key, value = setting.value;
         if (key == "file") {
             if (!value.empty())
                 s.file = std::string(value);

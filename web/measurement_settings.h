@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velkora::web {
 
@@ -24,6 +25,15 @@ struct SettingsProblem {
     std::string key;
     std::string message;
 };
+
+// One "key=value" line of a settings text, its value trimmed.
+struct Setting {
+    std::string_view key;
+    std::string_view value;
+};
+
+// The "key=value" lines of a settings text that the page sends; other lines are left out.
+std::vector<Setting> settingLines(std::string_view text);
 
 // The settings, or the first problem.
 std::optional<MeasurementSettings> parseMeasurementSettings(std::string_view text, SettingsProblem& problem);

@@ -8,6 +8,7 @@
 #include "model/field_texts.h"
 #include "model/run_parameters.h"
 #include "runtime/decimal_text.h"
+#include "web/measurement_settings.h"
 #include "web/module_json.h"
 
 #include <emscripten/emscripten.h>
@@ -56,17 +57,10 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_practice_counts(const char* load, const
     s.loadMinutes = p.loadMinutes;
     s.totalMinutes = p.totalMinutes;
     std::string problem;
-    const std::string_view options(optionsText);
-    for (std::size_t begin = 0; begin < options.size() && problem.empty();) {
-        std::size_t end = options.find('\n', begin);
-        if (end == std::string_view::npos)
-            end = options.size();
-        const std::string_view line = options.substr(begin, end - begin);
-        begin = end + 1;
-        const auto equals = line.find('=');
-        if (equals == std::string_view::npos)
-            continue;
-        const std::string_view key = line.substr(0, equals), value = trimmed(line.substr(equals + 1));
+    for (const web::Setting& setting : web::settingLines(optionsText)) {
+        const std::string_view key = setting.key, value = setting.value;
+        if (!problem.empty())
+            break;
         if (value.empty())
             continue;
         using L = SyntheticCountsLimits;

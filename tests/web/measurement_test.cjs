@@ -314,10 +314,46 @@ async function practiceLink(browser) {
   await page.close();
 }
 
+// A private window, or storage that is full: the page says so once, records in memory and offers the export.
+async function withoutStorage(browser) {
+  clockMs = clockStart;
+  const page = await browser.newPage();
+  page.problems = [];
+  watchForProblems(page, page.problems);
+  await page.evaluateOnNewDocument((start) => {
+    window.__clockMs = start;
+    Date.now = () => window.__clockMs;
+    Storage.prototype.setItem = function () { throw new DOMException('full', 'QuotaExceededError'); };
+  }, clockMs);
+  await page.goto(pageUrl);
+  await page.waitForFunction(() => document.body.dataset.recorder === 'ready');
+  await page.click('#rec-start');
+  for (let k = 0; k < 3; ++k) {
+    await setClock(page, clockStart + ((k + 1) * 60 + 3) * 1000);
+    await page.waitForFunction((i) => document.body.dataset.asked === String(i), {}, k);
+    await page.type('#rec-entry', String(200 + k));
+    await page.keyboard.press('Enter');
+    await page.waitForFunction((n) => document.body.dataset.recordedRows === String(n), {}, k + 1);
+  }
+  const shown = await page.evaluate(() => ({
+    said: document.getElementById('rec-storage').textContent,
+    memory: document.body.dataset.storage,
+    export: !document.getElementById('rec-export').hidden,
+  }));
+  check(shown.memory === 'memory' && /nichts/.test(shown.said) && shown.export,
+        `without storage the page says so and offers the export: ${JSON.stringify(shown)}`);
+  const file = await downloaded(page, '#rec-export', path.join(outDir, 'memory-download'));
+  const rows = fs.readFileSync(file, 'utf8').split('\n').filter((l) => /^\d/.test(l));
+  check(rows.join(' ') === '0;1;200 1;2;201 2;3;202', `the recording in memory exports whole: ${rows}`);
+  check(page.problems.length === 0, `without storage: no console error: ${page.problems.join('; ')}`);
+  await page.close();
+}
+
 async function main() {
   const browser = await launchChromium();
   try {
     for (const [name, part] of [['files', filesInAndFitted], ['phone', phone], ['practice', practiceLink],
+                                   ['withoutStorage', withoutStorage],
                                    ['recording', recording]]) {
       const started = Date.now();
       await part(browser);

@@ -28,6 +28,7 @@ function velkoraMeasurement(page) {
    ['rec-mode-readings', 'recModeReadings'], ['rec-start-reading-label', 'recStartReadingLabel'],
    ['rec-started-at-label', 'recStartedAtLabel'], ['rec-start', 'recStart'], ['rec-clock-label', 'recClockLabel'],
    ['rec-entry-label', 'recEntryLabel'], ['rec-enter', 'recEnter'], ['rec-stop', 'recStop'],
+   ['rec-export', 'recExport'],
    ['rec-rows-caption', 'recRowsCaption'], ['rec-col-interval', 'recColInterval'], ['rec-col-value', 'recColValue'],
    ['rec-col-actions', 'recColActions'], ['rec-saved-summary', 'recSavedSummary'],
    ['rec-resume-go', 'recResumeGo'], ['rec-resume-aside', 'recResumeAside'], ['practice-heading', 'practiceHeading'],

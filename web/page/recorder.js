@@ -233,6 +233,12 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     }
   });
   $('rec-stop').addEventListener('click', stop);
+  // The running recording as its CSV: always at hand, and the one way out where nothing is stored.
+  $('rec-export').addEventListener('click', () => {
+    if (recording)
+      download(`aufnahme-${recording.loadingEnded.replace(/[^\w-]+/g, '-')}.csv`,
+               new Blob([recording.text], { type: 'text/csv' }));
+  });
   document.querySelectorAll('input[name="rec-mode"]').forEach((radio) => radio.addEventListener('change', () => {
     $('rec-start-reading').disabled = document.querySelector('input[name="rec-mode"]:checked').value !== 'readings';
   }));
