@@ -46,6 +46,10 @@ public:
                                  minutesText(series.back().endMinutes));
         }
         CountInterval interval{std::max(c.start, 0.0), c.end, c.counts};
+        // A logger's CPM read as a minute's count must be one.
+        if (!c.isRate && c.counts != std::floor(c.counts))
+            throw MeasurementError(c.line, rules_.valueColumn, rules_.valueHeader,
+                                   shortestText(c.counts) + " is not a whole number of counts");
         if (c.isRate) {
             const double counts = c.counts * (c.end - c.start) / rules_.minutesPerRateUnit;
             const double whole = std::round(counts);
