@@ -429,7 +429,9 @@ Measurement readMeasurement(std::string_view bytes, const MeasurementReadOptions
         MeasuredRow row;
         row.line = line.number;
         const std::string& timeText = fieldOf(line.number, fields, timeColumn);
-        commaSeen = commaSeen || (decimalComma && parseDecimal(timeText, true) && timeText.find(',') != std::string::npos);
+        // Only a time with a comma in it can show a decimal comma: no second parse of every other time.
+        commaSeen = commaSeen || (decimalComma && timeText.find(',') != std::string::npos &&
+                                  parseDecimal(timeText, true).has_value());
         row.start = times.read(line.number, timeText);
         if (ends)
             row.end = ends->read(line.number, fieldOf(line.number, fields, *layout.end));
