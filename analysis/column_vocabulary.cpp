@@ -101,7 +101,20 @@ std::optional<double> rateUnit(const std::string& unit)
 // The name and unit of a header text: "Zeit (s)", "t in min", "t/s", "start_minutes".
 std::pair<std::string, std::string> nameAndUnit(const std::string& header)
 {
-    std::string h = folded(trimmed(header));
+    // A name set as a formula ("$t~[s]$", "$n_1$") is the name it shows.
+    std::string plain;
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        const char c = header[i];
+        if (c == '$')
+            continue;
+        if (c == '\\' && i + 1 < header.size() && (header[i + 1] == ',' || header[i + 1] == ' ')) {
+            plain += ' ';
+            ++i;
+            continue;
+        }
+        plain += c == '~' ? ' ' : c;
+    }
+    std::string h = folded(trimmed(plain));
     for (const auto& [open, close] : {std::pair{'(', ')'}, std::pair{'[', ']'}, std::pair{'{', '}'}}) {
         const auto o = h.find(open);
         const auto c = h.rfind(close);
@@ -172,7 +185,7 @@ Column describeColumn(std::size_t index, const std::string& header)
     column.index = index;
     column.header = header;
     auto [name, unit] = nameAndUnit(header);
-    if (isSecondOfMinute(name) && unit == "cps") {
+    if (isSecondOfMinute(name) && (unit == "cps" || unit.empty())) {
         column.role = ColumnRole::secondCount;
         return column;
     }
@@ -212,6 +225,21 @@ Column describeColumn(std::size_t index, const std::string& header)
         }
     }
     return column;
+}
+
+std::optional<std::size_t> columnOfChoice(const std::string& choice, const std::vector<std::string>& headers)
+{
+    const std::string wanted = folded(trimmed(choice));
+    if (!wanted.empty() && wanted.find_first_not_of("0123456789") == std::string::npos && wanted.size() < 6) {
+        const std::size_t number = std::stoul(wanted);
+        if (number < 1 || number > headers.size())
+            return std::nullopt;
+        return number - 1;
+    }
+    for (std::size_t i = 0; i < headers.size(); ++i)
+        if (folded(trimmed(headers[i])) == wanted)
+            return i;
+    return std::nullopt;
 }
 
 } // namespace velkora

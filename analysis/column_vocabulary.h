@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velkora {
 
@@ -42,6 +43,10 @@ std::string folded(std::string_view s);
 
 // "Zeit", "Beginn", "Impulse", "Zählrate", "Zählerstand": what a role is, for the summary.
 const char* roleName(ColumnRole role);
+
+// The column that a choice names: a number from 1 ("3") or a header text (case
+// and umlauts folded); none where the header lacks it.
+std::optional<std::size_t> columnOfChoice(const std::string& choice, const std::vector<std::string>& headers);
 
 // A unit of time and its minutes ("s" 1/60, "min" 1, "h" 60); none for anything else.
 std::optional<double> minutesPerTimeUnit(const std::string& unit);

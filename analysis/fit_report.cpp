@@ -75,6 +75,17 @@ JsonObject readingJson(const MeasurementReading& reading)
     JsonArray notes;
     for (const std::string& note : reading.notes)
         notes.addString(note);
+    JsonArray sessions;
+    for (const MeasurementSession& session : reading.sessions)
+        sessions.add(JsonObject(JsonObject::Layout::inline_)
+                         .field("number", std::to_string(session.number))
+                         .field("start", jsonString(session.start))
+                         .field("minutes", shortestText(session.minutes))
+                         .field("intervals", std::to_string(session.intervals))
+                         .field("counts", shortestText(session.counts))
+                         .field("firstLine", std::to_string(session.firstLine))
+                         .field("lastLine", std::to_string(session.lastLine))
+                         .text());
     const char separator[2] = {reading.separator, '\0'};
     JsonObject json(JsonObject::Layout::inline_);
     json.field("encoding", jsonString(encodingName(reading.encoding)))
@@ -82,7 +93,10 @@ JsonObject readingJson(const MeasurementReading& reading)
         .field("decimalMark", jsonString(reading.decimalComma ? "," : "."))
         .field("program", reading.program.empty() ? std::string("null") : jsonString(reading.program))
         .field("columns", columns)
-        .field("notes", notes);
+        .field("notes", notes)
+        .field("approximateCounts", reading.approximateCounts ? "true" : "false")
+        .field("session", reading.sessionTaken ? std::to_string(reading.sessionTaken) : std::string("null"))
+        .field("sessions", sessions);
     return json;
 }
 
@@ -93,6 +107,9 @@ std::vector<std::string> fitWarnings(const FitReport& r, char separator)
 {
     std::vector<std::string> warnings;
     const ChainFit& f = r.fit;
+    if (r.reading.approximateCounts)
+        warnings.push_back("Die Impulse sind aus einer geglätteten Zählrate genähert, nicht gezählt: die Bereiche "
+                           "gelten nur ungefähr, die p-Werte sind nicht verlässlich.");
     // Where the sample's part is compatible with none, its loading time says nothing.
     if (!f.loadGiven && f.loadMinutes.lowAtBound && !f.sampleCompatibleWithZero)
         warnings.push_back("Die Beladungszeit liegt an der Grenze von " + shortestText(FitLoadRange::minMinutes) +

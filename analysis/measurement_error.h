@@ -2,13 +2,16 @@
 // The one error of reading a measurement: where in the text (line and column)
 // and what is wrong there.
 
+#include "analysis/measurement_session.h"
+
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace velkora {
 
 // What the reader needs of its caller to read the text: each front end says how it is given.
-enum class MeasurementNeed { nothing, loadingEnd, columns };
+enum class MeasurementNeed { nothing, loadingEnd, columns, session };
 
 class MeasurementError : public std::runtime_error {
 public:
@@ -22,6 +25,14 @@ public:
 
     MeasurementNeed need() const { return need_; }
 
+    // The sessions the text holds, where the caller has to choose one (need() is session).
+    const std::vector<MeasurementSession>& sessions() const { return sessions_; }
+    MeasurementError& withSessions(std::vector<MeasurementSession> sessions)
+    {
+        sessions_ = std::move(sessions);
+        return *this;
+    }
+
     std::size_t line() const { return line_; }
     std::size_t column() const { return column_; }
     const std::string& columnName() const { return columnName_; }
@@ -33,6 +44,7 @@ private:
     std::string columnName_;
     std::string message_;
     MeasurementNeed need_;
+    std::vector<MeasurementSession> sessions_;
 };
 
 } // namespace velkora

@@ -118,8 +118,8 @@ RowsAsIntervals intervalsOfRows(const std::vector<MeasuredRow>& rows, const Inte
             end = row.start;
             start = i > 0 ? rows[i - 1].start : row.start - (rows[1].start - row.start);
             break;
-        case TimeReading::minuteBefore:
-            start = row.start - 1.0;
+        case TimeReading::spanBefore:
+            start = row.start - row.minutes;
             end = row.start;
             break;
         case TimeReading::minuteFrom:
@@ -131,7 +131,7 @@ RowsAsIntervals intervalsOfRows(const std::vector<MeasuredRow>& rows, const Inte
             ++out.emptyRows;
             continue;
         }
-        const bool overlapsLeftOut = rules.times == TimeReading::minuteBefore;
+        const bool overlapsLeftOut = rules.times == TimeReading::spanBefore;
         if (!check.add(out.intervals, {row.line, start, end, *row.value, isRate}, overlapsLeftOut))
             ++out.overlappingRows;
     }

@@ -17,8 +17,8 @@ enum class TimeReading {
     startsAndEnds, // a start and an end column
     starts,        // each time begins its interval, which reaches the next time
     ends,          // each time ends its interval, which began at the time before
-    minuteBefore,  // each time ends one minute of counting (GeigerLog's CPM)
-    minuteFrom     // each time begins one minute of counting (a GMC export's rows)
+    spanBefore,    // each time ends the row's span of counting (GeigerLog's minute, a bGeigie's 5 s)
+    minuteFrom     // each time begins the row's span of counting (a GMC export's minute)
 };
 
 enum class ValueReading { counts, rate, cumulative };
@@ -28,7 +28,7 @@ struct MeasuredRow {
     double start = 0.0; // minutes; the row's one time where there is one
     double end = 0.0;
     std::optional<double> value; // none: the cell is empty (NaN, blank)
-    double minutes = 1.0;        // minuteFrom: the length counted (fewer seconds at a gap)
+    double minutes = 1.0;        // spanBefore, minuteFrom: the length counted (fewer seconds at a gap)
     bool newSession = false;     // a counter's new session: no interval ends at this row
 };
 
@@ -45,7 +45,7 @@ struct IntervalRules {
 struct RowsAsIntervals {
     CountSeries intervals;
     std::size_t emptyRows = 0;               // left out: no count in them
-    std::size_t overlappingRows = 0;         // left out: a minute that overlaps the one before
+    std::size_t overlappingRows = 0;         // left out: a span that overlaps the one before
     std::vector<std::size_t> resetLines;     // a counter's reading fell or a new session began
 };
 

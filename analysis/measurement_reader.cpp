@@ -1,6 +1,8 @@
 #include "analysis/measurement_reader.h"
 
 #include "analysis/column_vocabulary.h"
+#include "analysis/logged_rows.h"
+#include "analysis/logger_files.h"
 #include "analysis/measurement_intervals.h"
 #include "runtime/decimal_text.h"
 #include "runtime/visible_text.h"
@@ -20,22 +22,6 @@ struct Layout {
     bool timesAreStarts = false;  // a single column named start/Beginn
 };
 
-// 1 for a column number ("3"), the header's index for a header text; none where the header lacks it.
-std::optional<std::size_t> chosenColumn(const std::string& choice, const std::vector<std::string>& headers)
-{
-    const std::string wanted = folded(trimmed(choice));
-    if (!wanted.empty() && wanted.find_first_not_of("0123456789") == std::string::npos && wanted.size() < 6) {
-        const std::size_t number = std::stoul(wanted);
-        if (number < 1 || number > headers.size())
-            return std::nullopt;
-        return number - 1;
-    }
-    for (std::size_t i = 0; i < headers.size(); ++i)
-        if (folded(trimmed(headers[i])) == wanted)
-            return i;
-    return std::nullopt;
-}
-
 Layout layoutByChoice(std::size_t headerLine, const std::vector<std::string>& headers,
                       const std::vector<std::string>& choice)
 {
@@ -43,7 +29,7 @@ Layout layoutByChoice(std::size_t headerLine, const std::vector<std::string>& he
         throw MeasurementError(0, 0, "", "the choice of columns wants TIME,COUNTS or START,END,COUNTS");
     std::vector<Column> columns;
     for (const std::string& c : choice) {
-        const auto index = chosenColumn(c, headers);
+        const auto index = columnOfChoice(c, headers);
         if (!index) {
             const std::string wanted(trimmed(c));
             throw MeasurementError(headerLine, 0, "",
@@ -151,7 +137,19 @@ struct Header {
     std::size_t firstData; // index into the lines
     std::size_t titleLines = 0;
     bool commented = false;
+    bool none = false; // columns chosen by number, and the first line is data
 };
+
+bool isDataCell(const std::string& text)
+{
+    return text.empty() || isEmptyCell(text) || parseDecimal(text, true) || parseTimestamp(text) ||
+           parseTimeOfDay(text);
+}
+
+bool allDigits(std::string_view text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
 
 // The header: the first of the first lines that names a layout (after titles),
 // else a commented one just before the data, else the first line.
@@ -161,9 +159,24 @@ Header findHeader(const std::vector<TextLine>& lines, const std::vector<TextLine
     auto fits = [&](const std::vector<std::string>& fields) {
         if (!options.columns.empty())
             return std::all_of(options.columns.begin(), options.columns.end(),
-                               [&](const std::string& c) { return chosenColumn(c, fields).has_value(); });
+                               [&](const std::string& c) { return columnOfChoice(c, fields).has_value(); });
         return layoutByNames(fields, nullptr).has_value();
     };
+    if (!lines.empty() && !options.columns.empty() &&
+        std::all_of(options.columns.begin(), options.columns.end(),
+                    [](const std::string& c) { return allDigits(trimmed(c)); })) {
+        // Columns chosen by number: a first line whose chosen fields are numbers or times is data, not a header.
+        const char separator = separatorOf(lines.front().text);
+        const std::vector<std::string> fields = splitFields(lines.front().text, separator);
+        if (std::all_of(options.columns.begin(), options.columns.end(), [&](const std::string& c) {
+                const std::string_view digits = trimmed(c);
+                if (digits.size() >= 6)
+                    return false;
+                const std::size_t number = std::stoul(std::string(digits));
+                return number >= 1 && number <= fields.size() && isDataCell(std::string(trimmed(fields[number - 1])));
+            }))
+            return {{lines.front().number, ""}, std::vector<std::string>(fields.size()), separator, 0, 0, false, true};
+    }
     const std::size_t searched = std::min<std::size_t>(lines.size(), 10);
     for (std::size_t i = 0; i < searched; ++i) {
         const char separator = separatorOf(lines[i].text);
@@ -194,25 +207,6 @@ Header findHeader(const std::vector<TextLine>& lines, const std::vector<TextLine
     return {lines.front(), splitFields(lines.front().text, separator), separator, 1, 0, false};
 }
 
-bool mentionsGeigerLog(const std::vector<TextLine>& comments, const std::vector<std::string>& headers)
-{
-    for (const TextLine& c : comments) {
-        std::string_view t = trimmed(c.text);
-        t.remove_prefix(1);
-        t = trimmed(t);
-        for (std::string_view word : {"HEADER", "DEVICE", "ORIGIN", "LOGGING"})
-            if (t.starts_with(word))
-                return true;
-    }
-    bool index = false, dateTime = false;
-    for (const std::string& h : headers) {
-        const std::string f = folded(trimmed(h));
-        index = index || f == "index";
-        dateTime = dateTime || f == "datetime";
-    }
-    return index && dateTime;
-}
-
 // One time column's cells in minutes after the end of loading: numbers in the
 // column's unit, timestamps or clock times counted from the end of loading.
 class TimeCells {
@@ -226,22 +220,13 @@ public:
     double read(std::size_t line, const std::string& text)
     {
         if (const auto number = parseDecimal(text, decimalComma_)) {
-            kind_ = std::max(kind_, Kind::number);
+            mixed(line, text, Kind::number);
             return *number * minutesPerUnit_;
         }
         if (const auto stamp = parseTimestamp(text)) {
-            const LoadingEnd end = needEnd(line, text, "a timestamp");
-            if (!endStamp_) {
-                endStamp_ = end.seconds;
-                if (end.timeOfDay) {
-                    // The clock time on the day of the first timestamp, or the day before.
-                    endStamp_ = std::floor(*stamp / secondsPerDay) * secondsPerDay + end.seconds;
-                    if (*stamp - *endStamp_ < -secondsPerDay / 2)
-                        *endStamp_ -= secondsPerDay;
-                }
-            }
-            kind_ = std::max(kind_, Kind::timestamp);
-            return (*stamp - *endStamp_) / 60.0;
+            // Counted from the end of loading once the session is known.
+            mixed(line, text, Kind::timestamp);
+            return *stamp;
         }
         if (const auto clock = parseTimeOfDay(text)) {
             const LoadingEnd end = needEnd(line, text, "a clock time");
@@ -254,7 +239,7 @@ public:
             }
             crossedMidnight_ = crossedMidnight_ || dayOffset_ > 0.0;
             lastClock_ = *clock + dayOffset_;
-            kind_ = std::max(kind_, Kind::clock);
+            mixed(line, text, Kind::clock);
             return (*clock + dayOffset_ - endClock) / 60.0;
         }
         throw MeasurementError(line, column_.index + 1, column_.header,
@@ -278,10 +263,26 @@ public:
         return shortestText(minutesPerUnit_) + " min";
     }
     bool crossedMidnight() const { return crossedMidnight_; }
-    bool counted() const { return kind_ == Kind::timestamp || kind_ == Kind::clock; }
+    bool clockTimes() const { return kind_ == Kind::clock; }
+    // The cells are timestamps, returned as seconds since 1970.
+    bool stamps() const { return kind_ == Kind::timestamp; }
 
 private:
     enum class Kind { none, number, timestamp, clock };
+
+    // One kind of time in a column: a number among timestamps would be counted from another origin.
+    void mixed(std::size_t line, const std::string& text, Kind kind)
+    {
+        if (kind_ != Kind::none && kind_ != kind)
+            throw MeasurementError(line, column_.index + 1, column_.header,
+                                   quotedText(text) + " is " + kindName(kind) + ", where the column began with " +
+                                       kindName(kind_));
+        kind_ = kind;
+    }
+    static const char* kindName(Kind kind)
+    {
+        return kind == Kind::timestamp ? "a timestamp" : kind == Kind::clock ? "a clock time" : "a number";
+    }
 
     LoadingEnd needEnd(std::size_t line, const std::string& text, const char* what) const
     {
@@ -297,7 +298,6 @@ private:
     bool decimalComma_;
     double minutesPerUnit_;
     Kind kind_ = Kind::none;
-    std::optional<double> endStamp_;
     std::optional<double> lastClock_;
     double dayOffset_ = 0.0;
     bool crossedMidnight_ = false;
@@ -331,8 +331,6 @@ std::optional<double> valueOf(std::size_t line, const std::string& text, const C
         fail(" is not a whole number of counts");
     return value;
 }
-
-std::string columnLabel(const Column& column) { return column.header; }
 
 // The first time that holds a count is 0: the times can only be starts.
 bool beginsAtZero(const std::vector<MeasuredRow>& rows)
@@ -369,15 +367,32 @@ std::vector<std::string> splitColumnChoice(std::string_view text)
     return parts;
 }
 
-Measurement readMeasurement(std::string_view bytes, const MeasurementReadOptions& options)
+namespace {
+
+// A comma-separated file whose quoted cells hold decimal commas ("67,00"), as a German spreadsheet writes it.
+bool quotesDecimalCommas(const std::vector<TextLine>& lines, std::size_t firstData)
 {
-    const DecodedText decoded = decodeText(bytes);
-    std::vector<TextLine> lines, comments;
-    splitLines(decoded.utf8, lines, comments);
-    if (lines.empty())
-        throw MeasurementError(0, 0, "", "the file holds no header and no measurements");
+    for (std::size_t i = firstData; i < lines.size() && i < firstData + 200; ++i) {
+        const std::string_view text = lines[i].text;
+        for (std::size_t open = text.find('"'); open != std::string_view::npos;) {
+            const std::size_t close = text.find('"', open + 1);
+            if (close == std::string_view::npos)
+                break;
+            const std::string_view cell = text.substr(open + 1, close - open - 1);
+            if (cell.find(',') != std::string_view::npos && parseDecimal(cell, true))
+                return true;
+            open = text.find('"', close + 1);
+        }
+    }
+    return false;
+}
+
+// A text table of a spreadsheet, a teacher, phyphox, a GMC Data Viewer export or Rad Pro.
+LoggedRows readTable(const std::vector<TextLine>& lines, const std::vector<TextLine>& comments,
+                     const MeasurementReadOptions& options)
+{
     const Header header = findHeader(lines, comments, options);
-    if (!header.commented && allNumbers(header.fields))
+    if (!header.commented && !header.none && allNumbers(header.fields))
         throw MeasurementError(header.line.number, 0, "",
                                "the first line holds numbers, not the names of the columns; add a header "
                                "such as \"t;Impulse\"");
@@ -395,13 +410,14 @@ Measurement readMeasurement(std::string_view bytes, const MeasurementReadOptions
     if (header.firstData >= lines.size())
         throw MeasurementError(header.line.number, 0, "", "the file has a header but no measurements");
 
-    const bool geigerLog = mentionsGeigerLog(comments, header.fields);
     const bool gmc = !layout.seconds.empty();
-    const bool decimalComma = header.separator != ',';
-    MeasurementReading reading;
-    reading.encoding = decoded.encoding;
+    const bool quotedCommas = header.separator == ',' && quotesDecimalCommas(lines, header.firstData);
+    const bool decimalComma = header.separator != ',' || quotedCommas;
+    LoggedRows logged;
+    logged.headerLine = header.line.number;
+    MeasurementReading& reading = logged.reading;
     reading.separator = header.separator;
-    reading.program = geigerLog ? "GeigerLog" : gmc ? "GMC Data Viewer" : "";
+    reading.program = gmc ? "GMC Data Viewer" : "";
     reading.headers = header.fields;
 
     // A rate column beside a counter's readings: where it is empty, the counter began a new session (Rad Pro).
@@ -410,7 +426,7 @@ Measurement readMeasurement(std::string_view bytes, const MeasurementReadOptions
         for (std::size_t i = 0; i < header.fields.size(); ++i)
             if (const Column c = describeColumn(i, header.fields[i]); c.role == ColumnRole::rate) {
                 sessionMark = c;
-                if (folded(trimmed(header.fields[i])) == "cpm" && reading.program.empty())
+                if (folded(trimmed(header.fields[i])) == "cpm")
                     reading.program = "Rad Pro";
                 break;
             }
@@ -420,7 +436,7 @@ Measurement readMeasurement(std::string_view bytes, const MeasurementReadOptions
     std::optional<TimeCells> ends;
     if (layout.end)
         ends.emplace(*layout.end, options, decimalComma);
-    std::vector<MeasuredRow> rows;
+    std::vector<MeasuredRow>& rows = logged.rows;
     rows.reserve(lines.size() - header.firstData);
     bool commaSeen = false;
     for (std::size_t i = header.firstData; i < lines.size(); ++i) {
@@ -461,8 +477,20 @@ Measurement readMeasurement(std::string_view bytes, const MeasurementReadOptions
         rows.push_back(row);
     }
     reading.decimalComma = commaSeen;
+    logged.stampTimes = times.stamps();
+    if (ends && ends->stamps() != logged.stampTimes)
+        throw MeasurementError(header.line.number, 0, "",
+                               "the start column and the end column hold different kinds of time");
+    logged.stampColumn = timeColumn.index + 1;
+    logged.stampHeader = timeColumn.header;
+    logged.timeText = [&lines, index = timeColumn.index, separator = header.separator](const MeasuredRow& row) {
+        const auto at = std::lower_bound(lines.begin(), lines.end(), row.line,
+                                         [](const TextLine& l, std::size_t number) { return l.number < number; });
+        const std::vector<std::string> fields = splitFields(at->text, separator);
+        return index < fields.size() ? fields[index] : std::string();
+    };
 
-    IntervalRules rules;
+    IntervalRules& rules = logged.rules;
     // An interval's times are named by its end where there is an end column.
     const Column& namedTime = layout.end ? *layout.end : timeColumn;
     rules.timeColumn = namedTime.index + 1;
@@ -478,20 +506,20 @@ Measurement readMeasurement(std::string_view bytes, const MeasurementReadOptions
         notes.push_back(header.titleLines == 1 ? "Eine Zeile vor der Kopfzeile übersprungen."
                                                : std::to_string(header.titleLines) +
                                                      " Zeilen vor der Kopfzeile übersprungen.");
+    if (header.none)
+        notes.push_back("Keine Kopfzeile: die gewählten Spalten der ersten Zeile sind schon Messwerte.");
+    if (quotedCommas && commaSeen)
+        notes.push_back("Komma-getrennt, Zahlen in Anführungszeichen mit Dezimalkomma.");
     if (layout.start && layout.end) {
         rules.times = TimeReading::startsAndEnds;
     } else if (gmc) {
         rules.times = TimeReading::minuteFrom;
         rules.values = ValueReading::counts;
         notes.push_back("Jede Zeile zählt die Minute ab ihrer Zeit: die Summe ihrer Sekundenwerte, sonst CPM.");
-    } else if (geigerLog && rules.values == ValueReading::rate && rules.minutesPerRateUnit == 1.0) {
-        rules.times = TimeReading::minuteBefore;
-        rules.values = ValueReading::counts;
-        notes.push_back("CPM als Impulse der Minute vor jeder Zeit gelesen (GeigerLog).");
     } else if (rules.values == ValueReading::cumulative) {
         rules.times = TimeReading::ends;
         notes.push_back("Zählerstand: die Impulse eines Intervalls sind der Unterschied zweier Ablesungen.");
-    } else if (layout.timesAreStarts || beginsAtZero(rows)) {
+    } else if (layout.timesAreStarts || (!times.stamps() && beginsAtZero(rows))) {
         rules.times = TimeReading::starts;
         notes.push_back(layout.timesAreStarts
                             ? "Jede Zeit beginnt ihr Intervall."
@@ -504,29 +532,9 @@ Measurement readMeasurement(std::string_view bytes, const MeasurementReadOptions
     }
     if (rules.values == ValueReading::rate)
         notes.push_back(layout.value->header + " als Zählrate gelesen: Impulse = Rate × Intervalllänge.");
-    if (times.counted())
-        notes.push_back(std::string(times.unit() == "Uhrzeit" ? "Uhrzeiten" : "Zeitstempel") +
-                        " ab dem Ende der Beladung gezählt" + (times.crossedMidnight() ? ", über Mitternacht." : "."));
-
-    RowsAsIntervals read = intervalsOfRows(rows, rules);
-    if (read.intervals.empty())
-        throw MeasurementError(header.line.number, 0, "", "no row holds a count");
-    if (read.emptyRows > 0)
-        notes.push_back(std::to_string(read.emptyRows) +
-                        (read.emptyRows == 1 ? " Zeile ohne Wert (leer oder NaN) ausgelassen."
-                                             : " Zeilen ohne Wert (leer oder NaN) ausgelassen."));
-    if (read.overlappingRows > 0)
-        notes.push_back(std::to_string(read.overlappingRows) +
-                        (read.overlappingRows == 1 ? " Zeile ausgelassen: ihre Minute überlappt die vorige."
-                                                   : " Zeilen ausgelassen: ihre Minute überlappt die vorige."));
-    if (!read.resetLines.empty()) {
-        std::string where;
-        for (std::size_t k = 0; k < read.resetLines.size() && k < 5; ++k)
-            where += (k ? ", " : "") + std::to_string(read.resetLines[k]);
-        if (read.resetLines.size() > 5)
-            where += ", …";
-        notes.push_back("Zähler neu begonnen in Zeile " + where + ": das Intervall davor fehlt.");
-    }
+    if (times.clockTimes())
+        notes.push_back(std::string("Uhrzeiten ab dem Ende der Beladung gezählt") +
+                        (times.crossedMidnight() ? ", über Mitternacht." : "."));
 
     auto used = [&](const Column& c, const std::string& role, const std::string& unit) {
         reading.columns.push_back({c.index + 1, c.header, role, unit});
@@ -546,14 +554,28 @@ Measurement readMeasurement(std::string_view bytes, const MeasurementReadOptions
     used(*layout.value, roleName(layout.value->role),
          layout.value->role == ColumnRole::rate ? layout.value->unit : "");
 
-    std::string columnsUsed;
     for (const Column* c : {layout.start ? &*layout.start : nullptr, layout.end ? &*layout.end : nullptr,
                             layout.time ? &*layout.time : nullptr, &*layout.value})
         if (c)
-            columnsUsed += (columnsUsed.empty() ? "" : ", ") + columnLabel(*c);
-    return {std::move(read.intervals), columnsUsed, std::move(reading)};
+            logged.columnsUsed += (logged.columnsUsed.empty() ? "" : ", ") + c->header;
+    return logged;
 }
 
+} // namespace
+
+Measurement readMeasurement(std::string_view bytes, const MeasurementReadOptions& options)
+{
+    const DecodedText decoded = decodeText(bytes);
+    std::vector<TextLine> lines, comments;
+    splitLines(decoded.utf8, lines, comments);
+    if (lines.empty())
+        throw MeasurementError(0, 0, "", "the file holds no header and no measurements");
+    std::optional<LoggedRows> logged = readLoggerFile(lines, comments, options);
+    if (!logged)
+        logged = readTable(lines, comments, options);
+    logged->reading.encoding = decoded.encoding;
+    return finishMeasurement(std::move(*logged), options);
+}
 std::vector<std::string> readingSummaryLines(const Measurement& m, char separator)
 {
     const MeasurementReading& r = m.reading;

@@ -53,6 +53,8 @@ struct MeasurementReadOptions {
     std::optional<LoadingEnd> loadingEnded;
     // Minutes per unit of numeric times, in place of the header's unit.
     std::optional<double> timeUnitMinutes;
+    // Which session of a logger's file (from 1); none: the only one, or the only one long enough.
+    std::optional<std::size_t> session;
 };
 
 // A column that was used: its header, what it was read as, its unit.
@@ -68,11 +70,16 @@ struct MeasurementReading {
     TextEncoding encoding = TextEncoding::utf8;
     char separator = ',';
     bool decimalComma = false; // a number with a decimal comma was read
-    std::string program;       // "GeigerLog", "GMC Data Viewer", "Rad Pro" where the text is theirs
+    std::string program;       // "GeigerLog", "GMC Data Viewer", "Rad Pro", "Safecast bGeigie", "Radiacode"
     std::vector<ReadColumn> columns;
     std::vector<std::string> headers; // every column's header, for a choice of others
     // The choices the reader made, in German: how the times and the counts were read, gaps, resets.
     std::vector<std::string> notes;
+    // A logger's sessions where the file holds several, and the one taken (from 1; 0 where one).
+    std::vector<MeasurementSession> sessions;
+    std::size_t sessionTaken = 0;
+    // The counts are a rate summed over time, not counted pulses: the fit's ranges are approximate.
+    bool approximateCounts = false;
 };
 
 struct Measurement {

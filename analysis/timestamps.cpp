@@ -2,7 +2,10 @@
 
 #include "analysis/text_dialect.h"
 
+#include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 
 namespace velkora {
 
@@ -163,6 +166,20 @@ std::optional<LoadingEnd> parseLoadingEnd(std::string_view text)
     if (const auto clock = parseTimeOfDay(text))
         return LoadingEnd{*clock, true};
     return std::nullopt;
+}
+
+std::string timestampText(double seconds, char between)
+{
+    using namespace std::chrono;
+    const auto whole = static_cast<long long>(std::llround(seconds));
+    const sys_days day{days{whole >= 0 ? whole / 86400 : -((-whole + 86399) / 86400)}};
+    const long long inDay = whole - static_cast<long long>(day.time_since_epoch().count()) * 86400;
+    const year_month_day date{day};
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u%c%02lld:%02lld:%02lld", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()), between, inDay / 3600,
+                  inDay / 60 % 60, inDay % 60);
+    return text;
 }
 
 } // namespace velkora

@@ -3,6 +3,7 @@
 // loading from which a measurement's times are counted.
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace velkora {
@@ -26,5 +27,10 @@ struct LoadingEnd {
 std::optional<LoadingEnd> parseLoadingEnd(std::string_view text);
 
 constexpr double secondsPerDay = 86400.0;
+
+// "2026-03-12 10:31:00" of seconds since 1970, rounded to the second (so a
+// time just before midnight is midnight of the next day, never 24:00:00);
+// with 'T' between date and time where asked.
+std::string timestampText(double seconds, char between = ' ');
 
 } // namespace velkora

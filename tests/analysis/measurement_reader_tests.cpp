@@ -159,8 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"nul_byte.csv", 2, 0, "NUL"},
                       ErrorCase{"control_bytes.csv", 2, 2, "not a number"},
                       ErrorCase{"reading_alone.csv", 2, 0, "one reading"},
-                      // GeigerLog's CPM is a minute's count: a fraction is no such count.
-                      ErrorCase{"geigerlog_cpm_not_whole.csv", 3, 2, "not a whole number of counts"}),
+                      // A comment of GeigerLog above a table of its own: a rate that gives no whole count.
+                      ErrorCase{"geigerlog_cpm_not_whole.csv", 3, 2, "not a whole number"}),
     [](const auto& info) {
         std::string name = info.param.file;
         name = name.substr(0, name.find('.'));
