@@ -107,8 +107,7 @@ std::string sessionsInEnglish(const std::vector<MeasurementSession>& sessions)
 
 [[noreturn]] void askForSession(std::vector<MeasurementSession> sessions, const std::string& why)
 {
-    const std::string message = why + "; choose one of the " + std::to_string(sessions.size()) +
-                                " sessions: " + sessionsInEnglish(sessions);
+    const std::string message = why + ": " + sessionsInEnglish(sessions) + "; choose one";
     throw MeasurementError(0, 0, "", message, MeasurementNeed::session).withSessions(std::move(sessions));
 }
 
@@ -124,7 +123,8 @@ Range chooseSession(const LoggedRows& logged, const std::vector<Range>& ranges,
     std::size_t taken = 0;
     if (options.session) {
         if (*options.session < 1 || *options.session > ranges.size())
-            askForSession(std::move(sessions), "there is no session " + std::to_string(*options.session));
+            askForSession(std::move(sessions), "there is no session " + std::to_string(*options.session) +
+                                                   ", the file holds " + std::to_string(ranges.size()));
         taken = *options.session;
         reading.notes.push_back("Sitzung " + std::to_string(taken) + " von " + std::to_string(ranges.size()) +
                                 " gewählt: " + sessionText(sessions[taken - 1], ','));

@@ -51,6 +51,7 @@ void fitMeasurement(const Options& options, const RunParameters& parameters)
     if (!options.columns.empty())
         read.columns = splitColumnChoice(options.columns);
     read.timeUnitMinutes = options.timeUnitMinutes;
+    read.session = options.session;
     if (!options.loadingEnded.empty())
         read.loadingEnded = loadingEndedArgument(options.loadingEnded);
     const Measurement measurement = readMeasurementFile(options.fitFile, read);

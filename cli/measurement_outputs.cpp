@@ -45,6 +45,7 @@ Measurement readMeasurementFile(const std::string& path, const MeasurementReadOp
     } catch (const MeasurementError& error) {
         const char* hint = error.need() == MeasurementNeed::loadingEnd ? " with --loading-ended"
                            : error.need() == MeasurementNeed::columns  ? " with --columns"
+                           : error.need() == MeasurementNeed::session  ? " with --session"
                                                                        : "";
         throw Failure{measurementErrorLine(name, error) + hint, exitUsage, false};
     }

@@ -44,6 +44,7 @@ enum OptionCode {
     optionBackground,
     optionColumns,
     optionTimeUnit,
+    optionSession,
     optionLoadingEnded,
     optionFitPng,
     optionFitSvg,
@@ -75,6 +76,7 @@ const option longOptions[] = {
     {"background", required_argument, nullptr, optionBackground},
     {"columns", required_argument, nullptr, optionColumns},
     {"time-unit", required_argument, nullptr, optionTimeUnit},
+    {"session", required_argument, nullptr, optionSession},
     {"loading-ended", required_argument, nullptr, optionLoadingEnded},
     {"fit-png", required_argument, nullptr, optionFitPng},
     {"fit-svg", required_argument, nullptr, optionFitSvg},
@@ -225,7 +227,8 @@ void checkCombinations(const Options& options, const std::vector<int>& seen)
     for (int code : {optionPeakCpm, optionBackgroundCpm, optionInterval, optionSeed})
         if (given(code) && !options.wantsCounts())
             usageError(std::string("--") + nameOf(code) + " goes with --counts");
-    for (int code : {optionBackground, optionColumns, optionTimeUnit, optionLoadingEnded, optionFitPng, optionFitSvg, optionSample})
+    for (int code : {optionBackground, optionColumns, optionTimeUnit, optionSession, optionLoadingEnded, optionFitPng,
+                     optionFitSvg, optionSample})
         if (given(code) && !options.wantsFit())
             usageError(std::string("--") + nameOf(code) + " goes with --fit");
     if (given(optionSupply) && !options.wantsCounts())
@@ -330,6 +333,14 @@ Options parseOptions(int argc, char** argv)
                                              std::string_view(optarg) != "h"))
                 usageError("--time-unit wants s, min or h, not \"" + visibleText(optarg) + "\"");
             break;
+        case optionSession: {
+            const std::string_view text(optarg);
+            if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string_view::npos ||
+                std::stoul(std::string(text)) == 0)
+                usageError("--session wants the number of a session, 1 or more, not \"" + visibleText(optarg) + "\"");
+            options.session = std::stoul(std::string(text));
+            break;
+        }
         case optionLoadingEnded: options.loadingEnded = optarg; break;
         case optionFitPng: options.fitPngFile = fileName(code, optarg); break;
         case optionFitSvg: options.fitSvgFile = fileName(code, optarg); break;
@@ -373,7 +384,7 @@ const std::string& usageText()
         "       velkora-sim --fit FILE [--json] [--load MINUTES|saturated] [--delay MINUTES|fit]\n"
         "                   [--sample po218|all] [--background COUNTS/MINUTES]\n"
         "                   [--dead-time SECONDS] [--columns LIST] [--time-unit s|min|h]\n"
-        "                   [--loading-ended TIMESTAMP|HH:MM]\n"
+        "                   [--loading-ended TIMESTAMP|HH:MM] [--session N]\n"
         "                   [--fit-png FILE] [--fit-svg FILE] [LOAD TOTAL POINT]\n"
         "       velkora-sim -h | --help | --version\n"
         "\n"
@@ -416,7 +427,8 @@ const std::string& usageText()
         "  --supply PO:PB:BI   the ratio of the supplies of Po-218, Pb-214 and Bi-214\n"
         "                      while loading (default 1:0:0; a filter: about 1:0.6:0.45)\n"
         "\n"
-        "The chain fitted to measured counts (CSV or TSV with a header; - for stdin):\n"
+        "The chain fitted to measured counts (a table with a header, a logger's file;\n"
+        "- for stdin):\n"
         "  --fit FILE          loading time, peak rate and background with 68 %\n"
         "                      intervals, the half-life at POINT, the goodness of fit\n"
         "  --load MINUTES      the loading time, when it is known (" + boundText(FitLoadRange::minMinutes) + " to " +
@@ -432,6 +444,8 @@ const std::string& usageText()
         "  --columns LIST      TIME,COUNTS or START,END,COUNTS: header names or numbers\n"
         "  --time-unit UNIT    s, min or h: the unit of numeric times, in place of the header's\n"
         "  --loading-ended TIMESTAMP|HH:MM  the end of loading, for timestamps or clock times\n"
+        "  --session N         which session of a logger's file to fit, where its\n"
+        "                      times jump back or pause (the message lists them)\n"
         "  --fit-png FILE      the counts, the fitted chain and the residuals, as PNG\n"
         "  --fit-svg FILE      the same picture as SVG\n"
         "  -h, --help          this help\n"

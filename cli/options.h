@@ -45,6 +45,7 @@ struct Options {
     std::string columns;
     std::optional<double> timeUnitMinutes; // --time-unit: minutes per unit of numeric times
     std::string loadingEnded;
+    std::optional<std::size_t> session; // --session: the logger file's session to fit, from 1
     std::string fitPngFile;
     std::string fitSvgFile;
 

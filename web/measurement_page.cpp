@@ -46,7 +46,20 @@ std::string lineOfText(std::string_view bytes, std::size_t number)
     return line.size() > 300 ? line.substr(0, 300) + "…" : line;
 }
 
-void addReadError(JsonObject& json, std::string_view bytes, const std::string& file, const MeasurementError& error)
+// A logger file's sessions for the page's choice: each with its number and its German line.
+JsonArray sessionChoices(const std::vector<MeasurementSession>& sessions, char separator)
+{
+    JsonArray choices;
+    for (const MeasurementSession& s : sessions)
+        choices.add(JsonObject(JsonObject::Layout::inline_)
+                        .field("number", std::to_string(s.number))
+                        .field("label", jsonString(sessionText(s, separator)))
+                        .text());
+    return choices;
+}
+
+void addReadError(JsonObject& json, std::string_view bytes, const std::string& file, const MeasurementError& error,
+                  char separator)
 {
     json.field("ok", "false");
     json.field("stage", jsonString("read"));
@@ -55,7 +68,10 @@ void addReadError(JsonObject& json, std::string_view bytes, const std::string& f
     json.field("lineText", jsonString(lineOfText(bytes, error.line())));
     json.field("need", jsonString(error.need() == MeasurementNeed::loadingEnd ? "loadingEnd"
                                   : error.need() == MeasurementNeed::columns  ? "columns"
+                                  : error.need() == MeasurementNeed::session  ? "session"
                                                                               : ""));
+    if (!error.sessions().empty())
+        json.field("sessions", sessionChoices(error.sessions(), separator));
 }
 
 void addReading(JsonObject& json, const Measurement& m, char separator)
@@ -69,10 +85,15 @@ void addReading(JsonObject& json, const Measurement& m, char separator)
         headers.addString(h);
     json.field("headers", headers);
     json.field("intervals", std::to_string(m.intervals.size()));
+    if (!m.reading.sessions.empty()) {
+        json.field("sessions", sessionChoices(m.reading.sessions, separator));
+        json.field("session", std::to_string(m.reading.sessionTaken));
+    }
 }
 
 // Reads the text, or says why not; nothing but the problem where the settings or the text are bad.
-std::optional<Measurement> readFor(JsonObject& json, std::string_view bytes, const web::MeasurementSettings& s)
+std::optional<Measurement> readFor(JsonObject& json, std::string_view bytes, const web::MeasurementSettings& s,
+                                   char separator)
 {
     if (isBinaryFile(bytes)) {
         json.field("ok", "false");
@@ -83,7 +104,7 @@ std::optional<Measurement> readFor(JsonObject& json, std::string_view bytes, con
     try {
         return readMeasurement(bytes, s.read);
     } catch (const MeasurementError& error) {
-        addReadError(json, bytes, s.file, error);
+        addReadError(json, bytes, s.file, error, separator);
     }
     return std::nullopt;
 }
@@ -164,7 +185,7 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_measurement_read(const char* bytes, int
     JsonObject json;
     const std::string_view text(bytes, static_cast<std::size_t>(length));
     if (const auto settings = settingsFor(json, settingsText))
-        if (const auto m = readFor(json, text, *settings)) {
+        if (const auto m = readFor(json, text, *settings, static_cast<char>(separator))) {
             json.field("ok", "true");
             addReading(json, *m, static_cast<char>(separator));
         }
@@ -181,7 +202,7 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_measurement_fit(const char* bytes, int 
     const auto settings = settingsFor(json, settingsText);
     if (!settings)
         return answer(json);
-    const auto m = readFor(json, text, *settings);
+    const auto m = readFor(json, text, *settings, static_cast<char>(separator));
     if (!m)
         return answer(json);
     addReading(json, *m, static_cast<char>(separator));

@@ -54,6 +54,11 @@ std::optional<MeasurementSettings> parseMeasurementSettings(std::string_view tex
             if (!s.read.loadingEnded)
                 return fail(key, "Ende der Beladung: eine Uhrzeit wie 10:30 oder ein Zeitpunkt wie "
                                  "2026-03-12 10:30, nicht „" + std::string(value) + "“");
+        } else if (key == "session") {
+            const auto chosen = number(value);
+            if (!chosen || *chosen < 1.0 || *chosen > 1e6 || *chosen != std::floor(*chosen))
+                return fail(key, "Sitzung: eine Nummer ab 1");
+            s.read.session = static_cast<std::size_t>(*chosen);
         } else if (key == "timeUnit") {
             const auto minutes = minutesPerTimeUnit(std::string(value));
             if (!minutes)

@@ -1,6 +1,6 @@
 #pragma once
 // The measurement section's choices, as the page sends them: one "key=value"
-// a line (file, columns, loadingEnded, timeUnit, load, delay, background,
+// a line (file, columns, loadingEnded, session, timeUnit, load, delay, background,
 // deadTime, point, sample), each checked against the rules velkora-sim's
 // options follow; a choice that breaks one gets a German message naming it.
 

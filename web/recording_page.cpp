@@ -41,26 +41,6 @@ std::string durationText(double seconds)
     return text;
 }
 
-// "2026-03-12T10:30:00" of seconds on the page's clock.
-std::string timestampText(double seconds)
-{
-    const auto days = static_cast<long long>(std::floor(seconds / secondsPerDay));
-    // Civil date from days since 1970 (H. Hinnant's algorithm).
-    const long long z = days + 719468;
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const auto doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-    const long long y = static_cast<long long>(yoe) + era * 400 + (m <= 2);
-    const long s = std::lround(seconds - static_cast<double>(days) * secondsPerDay);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02ld:%02ld:%02ld", y, m, d, s / 3600, s / 60 % 60, s % 60);
-    return text;
-}
-
 void addRecording(JsonObject& json, const Recording& r)
 {
     json.field("ok", "true");
@@ -131,7 +111,7 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_recording_new(const char* loadingEnded,
         if (end->timeOfDay && seconds > nowSeconds)
             seconds -= secondsPerDay;
     }
-    r.loadingEnded = timestampText(seconds);
+    r.loadingEnded = timestampText(seconds, 'T');
     r.loadingEndedSeconds = seconds;
     r.intervalSeconds = intervalSeconds;
     r.readings = readings != 0;

@@ -160,7 +160,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"control_bytes.csv", 2, 2, "not a number"},
                       ErrorCase{"reading_alone.csv", 2, 0, "one reading"},
                       // A comment of GeigerLog above a table of its own: a rate that gives no whole count.
-                      ErrorCase{"geigerlog_cpm_not_whole.csv", 3, 2, "not a whole number"}),
+                      ErrorCase{"geigerlog_cpm_not_whole.csv", 3, 2, "not a whole number"},
+                      // One fault in each logger's file.
+                      ErrorCase{"geigerlog_cps_not_multiple.log", 608, 3, "no multiple of 60"},
+                      ErrorCase{"geigerlog_bad_timestamp.log", 11, 2, "no timestamp"},
+                      ErrorCase{"gmc_bad_second.csv", 6, 13, "not a number"},
+                      ErrorCase{"bgeigie_bad_count.log", 9, 5, "no whole number of counts"},
+                      ErrorCase{"radiacode_bad_rate.rctrk", 21, 7, "no rate per second"},
+                      ErrorCase{"quoted_comma_bad.csv", 8, 1, "neither a time"}),
     [](const auto& info) {
         std::string name = info.param.file;
         name = name.substr(0, name.find('.'));
@@ -178,6 +185,8 @@ struct CounterFile {
     const char* program;       // "" where the text is no program's
     const char* note;          // one of the notes says this
     TextEncoding encoding;
+    const char* columns = "";  // a choice of columns, where the file wants one
+    std::size_t session = 0;   // a session chosen; 0 for none
 };
 
 class ReadsCounterFiles : public ::testing::TestWithParam<CounterFile> {};
@@ -188,6 +197,10 @@ TEST_P(ReadsCounterFiles, AndSaysHow)
     MeasurementReadOptions options;
     if (*c.loadingEnded)
         options.loadingEnded = parseLoadingEnd(c.loadingEnded);
+    if (*c.columns)
+        options.columns = splitColumnChoice(c.columns);
+    if (c.session)
+        options.session = c.session;
     const Measurement m = readMeasurement(measurementFile(c.file), options);
     ASSERT_EQ(m.intervals.size(), c.intervals);
     EXPECT_NEAR(m.intervals.front().startMinutes, c.firstStart, 1e-9);
@@ -224,7 +237,34 @@ INSTANTIATE_TEST_SUITE_P(
         CounterFile{"hand_from_zero_de.csv", "", 90, 0, 1, 275, 90, "", "beginnen bei 0", TextEncoding::utf8},
         CounterFile{"excel_windows1252.csv", "", 60, 0, 1, 256, 60, "", "Zählrate", TextEncoding::windows1252},
         CounterFile{"excel_unicode_text.txt", "", 70, 0.5, 1.5, 329, 70.5, "", "", TextEncoding::utf16LittleEndian},
-        CounterFile{"spreadsheet_seconds_bom.csv", "", 80, 0, 1, 248, 80, "", "beendet", TextEncoding::utf8WithMark}),
+        CounterFile{"spreadsheet_seconds_bom.csv", "", 80, 0, 1, 248, 80, "", "beendet", TextEncoding::utf8WithMark},
+        // GeigerLog 0.9: no legend; 30 min at a cycle of 3 s in mode CPM (a minute from every 20th row, a
+        // warning row, a row fetched twice), then 30 min at 1 s in mode CPS (each value a second's count x 60).
+        CounterFile{"geigerlog_09.log", "2017-06-01 12:42:00", 1830, 8.0 / 60, 68.0 / 60, 563, 61.2, "GeigerLog",
+                    "Modus CPS", TextEncoding::utf8},
+        // The older comments, a cycle of 1 s in mode CPM, CR LF and no last newline.
+        CounterFile{"geigerlog_old.log", "10:34", 40, 40.0 / 60, 100.0 / 60, 551, 2440.0 / 60, "GeigerLog",
+                    "Abstand einer Minute", TextEncoding::utf8},
+        // A quick log: a try of 28 s, stopped, then the run: the only session long enough is taken.
+        CounterFile{"geigerlog_quick.log", "14:20", 40, 3.0 / 60, 63.0 / 60, 560, 2403.0 / 60, "GeigerLog",
+                    "nur Sitzung 2", TextEncoding::utf8},
+        // A history downloaded from a counter: the legend first of four comments, one row a second, CPS x 60.
+        CounterFile{"geigerlog_history.csv", "09:15", 2700, 0, 1.0 / 60, 10, 45, "GeigerLog", "Vielfache von 60",
+                    TextEncoding::utf8},
+        // A counter's memory: three sessions out of time order, the third chosen; its last row holds 37 seconds.
+        CounterFile{"gmc_sessions.csv", "15:47", 40, 1, 2, 549, 40 + 37.0 / 60, "GMC Data Viewer", "Sitzung 3 von 3",
+                    TextEncoding::utf8, "", 3},
+        // 5-s counts in UTC; one sentence with a wrong checksum left out.
+        CounterFile{"safecast_bgeigie.log", "18:00", 479, 0, 5.0 / 60, 59, 40, "Safecast bGeigie", "Prüfsumme",
+                    TextEncoding::utf8},
+        // A smoothed rate per second: approximate counts of whole minutes, and said so (the first minute held
+        // 549 counts; the smoothing lags behind the rising rate).
+        CounterFile{"radiacode.rctrk", "12:00", 43, 1, 2, 559, 44, "Radiacode", "keine Poisson-Zählungen",
+                    TextEncoding::utf8},
+        // A comma-separated file with quoted decimal commas and names set as formulas ($t~[s]$ in seconds).
+        CounterFile{"spreadsheet_quoted_commas.csv", "", 60, 0, 1, 560, 60, "", "Dezimalkomma", TextEncoding::utf8},
+        // Bare numbers, the columns chosen by number: the first line is data.
+        CounterFile{"hand_no_header.csv", "", 50, 0, 1, 560, 50, "", "Keine Kopfzeile", TextEncoding::utf8, "1,2"}),
     [](const auto& info) {
         std::string name = info.param.file;
         name = name.substr(0, name.find('.'));

@@ -16,6 +16,7 @@ function velkoraMeasurement(page) {
    ['paste-read', 'pasteButton'], ['open-label', 'openLabel'], ['drop-hint', 'dropHint'],
    ['reading-heading', 'readHeading'], ['columns-label', 'columnsLabel'], ['time-unit-label', 'timeUnitLabel'],
    ['time-unit-auto', 'timeUnitAuto'], ['loading-ended-label', 'loadingEndedLabel'],
+   ['session-label', 'sessionLabel'], ['session-auto', 'sessionAuto'],
    ['settings-heading', 'settingsHeading'], ['fit-load-label', 'loadLabel'], ['fit-delay-label', 'delayLabel'],
    ['fit-background-label', 'backgroundLabel'], ['fit-dead-time-label', 'deadTimeLabel'],
    ['fit-point-label', 'pointLabel'], ['fit-sample-label', 'sampleLabel'], ['fit-sample-po', 'samplePo'],
@@ -57,7 +58,7 @@ function velkoraMeasurement(page) {
   function settingsText() {
     const value = (id) => $(id).value.replace(/\n/g, ' ').trim();
     return [`file=${source ? source.name : ''}`, `columns=${value('columns')}`, `timeUnit=${value('time-unit')}`,
-            `loadingEnded=${value('loading-ended')}`, `load=${value('fit-load')}`, `delay=${value('fit-delay')}`,
+            `loadingEnded=${value('loading-ended')}`, `session=${value('session')}`, `load=${value('fit-load')}`, `delay=${value('fit-delay')}`,
             `background=${value('fit-background')}`, `deadTime=${value('fit-dead-time')}`,
             `point=${value('fit-point')}`, `sample=${value('fit-sample')}`].join('\n');
   }
@@ -147,13 +148,16 @@ function velkoraMeasurement(page) {
       $('read-error-line').hidden = !hasLine;
       $('read-error-line').textContent = hasLine ? answer.lineText : '';
       $('read-error-need').textContent = answer.need === 'loadingEnd' ? texts.needLoadingEnd
-        : answer.need === 'columns' ? texts.needColumns : '';
+        : answer.need === 'columns' ? texts.needColumns : answer.need === 'session' ? texts.needSession : '';
+      if (answer.sessions)
+        showSessions(answer.sessions);
       $('reading').hidden = answer.need === undefined || answer.need === '';
       $('fit-result').hidden = true;
       return;
     }
     error.hidden = true;
     $('reading').hidden = false;
+    showSessions(answer.sessions || []);
     const list = $('reading-lines');
     list.replaceChildren(...answer.reading.map((line) => {
       const item = document.createElement('li');
@@ -162,9 +166,24 @@ function velkoraMeasurement(page) {
     }));
   }
 
+  // A logger file's sessions to choose from; the choice stays while the same file is read again.
+  function showSessions(sessions) {
+    const select = $('session');
+    const chosen = select.value;
+    select.replaceChildren($('session-auto'), ...sessions.map((s) => {
+      const option = document.createElement('option');
+      option.value = s.number;
+      option.textContent = s.label;
+      return option;
+    }));
+    select.value = sessions.some((s) => String(s.number) === chosen) ? chosen : '';
+    select.hidden = sessions.length === 0;
+    $('session-label').hidden = sessions.length === 0;
+  }
+
   function showFit(answer) {
     if (answer.reading)
-      showReading({ ok: true, reading: answer.reading });
+      showReading({ ok: true, reading: answer.reading, sessions: answer.sessions });
     if (!answer.ok) {
       if (answer.stage === 'fit') {
         $('fit-result').hidden = false;
@@ -200,6 +219,7 @@ function velkoraMeasurement(page) {
   // --- A text in: pasted, opened or dropped. A file too large is refused before it is read.
   function take(bytes, name, recording = false) {
     source = { bytes, name, recording };
+    showSessions([]); // a new text: its own sessions, if any
     result = null;
     fit();
   }
@@ -236,7 +256,7 @@ function velkoraMeasurement(page) {
     else if (event.dataTransfer.getData('text/plain'))
       take(encoder.encode(event.dataTransfer.getData('text/plain')), texts.pastedName);
   });
-  for (const id of ['columns', 'time-unit', 'loading-ended', 'fit-load', 'fit-delay', 'fit-background',
+  for (const id of ['columns', 'time-unit', 'loading-ended', 'session', 'fit-load', 'fit-delay', 'fit-background',
                     'fit-dead-time', 'fit-point', 'fit-sample'])
     $(id).addEventListener('change', fit);
   $('fit-run').addEventListener('click', fit);
