@@ -1,8 +1,9 @@
 // The measurement reader on any bytes: it either throws MeasurementError with
 // a line inside the text, or returns intervals that a fit can take: at least
 // one, each after the end of loading, with a length, in the order of time
-// without overlaps, with whole, finite counts of at least 0. The first byte
-// chooses a --columns choice and an end of loading for timestamps.
+// without overlaps, with whole, finite counts of at least 0; where it asks for a
+// session, it lists at least two. The first byte chooses a --columns choice, an
+// end of loading for timestamps and a session.
 
 #include "analysis/measurement_reader.h"
 
@@ -36,6 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         options.timeUnitMinutes = 1.0 / 60.0;
     if (mode & 8)
         options.loadingEnded = velkora::parseLoadingEnd((mode & 16) ? "10:30" : "2026-03-12T10:30:00");
+    if (mode & 64)
+        options.session = 2;
+    else if (mode & 128)
+        options.session = 1;
     const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
     try {
         const velkora::Measurement m = velkora::readMeasurement(text, options);
@@ -51,6 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const velkora::MeasurementError& error) {
         require(error.line() <= lines);
         require(!error.message().empty());
+        require(error.need() != velkora::MeasurementNeed::session || error.sessions().size() >= 2 ||
+                options.session);
+        for (const velkora::MeasurementSession& s : error.sessions())
+            require(s.firstLine >= 1 && s.firstLine <= s.lastLine && s.lastLine <= lines);
     }
     return 0;
 }

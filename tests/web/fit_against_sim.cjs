@@ -50,13 +50,22 @@ cases.push({ name: 'deadTimeCorrected', file: path.join(work, 'deadTime.csv'), a
 cases.push({ name: 'chosenColumns', file: balloon, args: ['--columns', 'start_minutes,end_minutes,counts'] });
 // The counters' and classes' files, with the end of loading where their times need it.
 const loadingEnded = { 'hand_clock_midnight_de.csv': '23:40', 'geigerlog.csv': '2026-03-12 10:30',
-                       'radpro.csv': '10:30', 'gmc_data_viewer.csv': '10:30', 'hand_clock_de.csv': '10:30' };
+                       'radpro.csv': '10:30', 'gmc_data_viewer.csv': '10:30', 'hand_clock_de.csv': '10:30',
+                       'geigerlog_09.log': '2017-06-01 12:42', 'geigerlog_old.log': '10:34',
+                       'geigerlog_quick.log': '14:20', 'geigerlog_history.csv': '09:15', 'gmc_sessions.csv': '15:47',
+                       'safecast_bgeigie.log': '18:00', 'radiacode.rctrk': '12:00' };
+const otherArgs = { 'hand_no_header.csv': ['--columns', '1,2'] };
 for (const entry of fs.readdirSync(measurements).sort()) {
   const file = path.join(measurements, entry);
   if (fs.statSync(file).isDirectory())
     continue;
-  cases.push({ name: entry, file, args: loadingEnded[entry] ? ['--loading-ended', loadingEnded[entry]] : [] });
+  cases.push({ name: entry, file, args: [...(loadingEnded[entry] ? ['--loading-ended', loadingEnded[entry]] : []),
+                                         ...(otherArgs[entry] || [])] });
 }
+// A counter's memory of three sessions: each chosen, and one that is not there.
+for (const session of ['1', '2', '3', '4'])
+  cases.push({ name: `gmc_sessions.csv session ${session}`, file: path.join(measurements, 'gmc_sessions.csv'),
+               args: ['--loading-ended', session === '2' ? '13:55' : '15:47', '--session', session] });
 cases.push({ name: 'clockWithoutEnd', file: path.join(measurements, 'hand_clock_de.csv'), args: [] });
 cases.push({ name: 'timeUnitChosen', file: path.join(measurements, 'hand_from_zero_de.csv'), args: ['--time-unit', 'h'] });
 // Every bad file of the reader's tests.
@@ -66,7 +75,7 @@ for (const entry of fs.readdirSync(path.join(measurements, 'bad')).sort())
 // velkora-sim's options as the page's settings.
 const settingKeys = { '--load': 'load', '--delay': 'delay', '--background': 'background', '--dead-time': 'deadTime',
                       '--sample': 'sample', '--columns': 'columns', '--loading-ended': 'loadingEnded',
-                      '--time-unit': 'timeUnit' };
+                      '--time-unit': 'timeUnit', '--session': 'session' };
 function settingsOf(c) {
   const lines = [`file=${c.file}`];
   for (let i = 0; i < c.args.length; i += 2)
@@ -74,7 +83,7 @@ function settingsOf(c) {
   return lines.join('\n');
 }
 // velkora-sim names its options where the reader needs something; the page names its fields.
-const simHints = { loadingEnd: ' with --loading-ended', columns: ' with --columns', '': '' };
+const simHints = { loadingEnd: ' with --loading-ended', columns: ' with --columns', session: ' with --session', '': '' };
 
 createVelkora().then((m) => {
   const fit = (bytes, settings) => {
