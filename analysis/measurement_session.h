@@ -19,4 +19,7 @@ struct MeasurementSession {
 // "2: ab 2012-10-21 15:48:00, 40 min, 41 Intervalle, 13000 Impulse (Zeilen 45–85)"
 std::string sessionText(const MeasurementSession& session, char separator);
 
+// "2: 21.10.2012 15:48, 40 min": short enough for a phone's choice.
+std::string sessionChoiceText(const MeasurementSession& session, char separator);
+
 } // namespace velkora

@@ -177,6 +177,15 @@ std::string sessionText(const MeasurementSession& s, char separator)
            std::to_string(s.lastLine) + ")";
 }
 
+std::string sessionChoiceText(const MeasurementSession& s, char separator)
+{
+    const std::string& t = s.start; // "2012-10-21 15:48:00"
+    const std::string when = t.size() >= 16 ? t.substr(8, 2) + "." + t.substr(5, 2) + "." + t.substr(0, 4) + " " +
+                                                  t.substr(11, 5)
+                                            : t;
+    return std::to_string(s.number) + ": " + when + ", " + fixedText(s.minutes, 0, separator) + " min";
+}
+
 Measurement finishMeasurement(LoggedRows logged, const MeasurementReadOptions& options)
 {
     MeasurementReading& reading = logged.reading;

@@ -53,7 +53,7 @@ JsonArray sessionChoices(const std::vector<MeasurementSession>& sessions, char s
     for (const MeasurementSession& s : sessions)
         choices.add(JsonObject(JsonObject::Layout::inline_)
                         .field("number", std::to_string(s.number))
-                        .field("label", jsonString(sessionText(s, separator)))
+                        .field("label", jsonString(sessionChoiceText(s, separator)))
                         .text());
     return choices;
 }

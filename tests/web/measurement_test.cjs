@@ -1,7 +1,8 @@
 // The page's measurement section in Debian's Chromium, from file://: files
 // pasted, opened and dropped give velkora-sim's reading and fit; a recording
 // of 30 entries with a clock the test drives survives a reload and a crashed
-// tab, and its export reads back in velkora-sim; the fit goes into the
+// tab, and its export reads back in velkora-sim; a file of several sessions
+// offers them and fits the one chosen; the fit goes into the
 // simulation as velkora-sim computes it; the lab report is one A4 page; markup
 // in a file stays text; axe-core finds nothing; a phone's width holds it all.
 //   node measurement_test.cjs VELKORA.HTML VELKORA-SIM MEASUREMENTS-DIR OUTPUT-FOLDER
@@ -103,6 +104,9 @@ async function filesInAndFitted(browser) {
     ['open', 'excel_unicode_text.txt', {}],
     ['drop', 'hand_readings_de.csv', { 'fit-load': '20' }],
     ['paste', 'hand_clock_midnight_de.csv', { 'loading-ended': '23:40' }],
+    ['open', 'safecast_bgeigie.log', { 'loading-ended': '18:00' }],
+    ['paste', 'spreadsheet_quoted_commas.csv', {}],
+    ['drop', 'geigerlog_old.log', { 'loading-ended': '10:34' }],
   ];
   const cliArgs = { 'loading-ended': '--loading-ended', 'fit-load': '--load' };
   for (const [how, name, settings] of table) {
@@ -189,6 +193,42 @@ async function filesInAndFitted(browser) {
     setTimeout(() => resolve(window.__evalRan ? 'ran' : 'nothing'), 200);
   }));
   check(refused === 'script-src', `a string of script is refused by the page's policy (${refused})`);
+  await page.close();
+}
+
+// A counter's memory of three sessions: the page lists them, the pupil picks the second, and the fit is
+// velkora-sim's with --session 2; a new file forgets the choice.
+async function sessions(browser) {
+  const page = await openPage(browser);
+  const file = path.join(measurements, 'gmc_sessions.csv');
+  await setField(page, 'loading-ended', '');
+  await open(page, file);
+  const asked = await fitted(page);
+  const choice = await page.evaluate(() => {
+    const select = document.getElementById('session');
+    return { hidden: select.hidden, labelHidden: document.getElementById('session-label').hidden,
+             options: [...select.options].map((o) => [o.value, o.textContent]),
+             need: document.getElementById('read-error-need').textContent };
+  });
+  check(asked.state === 'refused' && /holds 3 sessions/.test(asked.error), `the sessions are named: ${asked.error}`);
+  check(!choice.hidden && !choice.labelHidden && choice.options.length === 4 &&
+        choice.options[2][0] === '2' && choice.options[2][1] === '2: 20.10.2012 14:00, 45 min' &&
+        /Sitzung/.test(choice.need), `the sessions to choose from: ${JSON.stringify(choice)}`);
+  await page.evaluate(() => { document.body.dataset.fit = ''; });
+  await setField(page, 'loading-ended', '13:55');
+  await page.select('#session', '2');
+  const chosen = await fitted(page);
+  const expected = simSummary(file, ['--loading-ended', '13:55', '--session', '2'], 'gmc_sessions.csv');
+  check(chosen.state === 'done' && chosen.summary === expected,
+        `the second session fitted as velkora-sim --session 2 fits it\n  page: ${chosen.summary.slice(0, 200)}\n` +
+        `  sim:  ${expected.slice(0, 200)}`);
+  check(chosen.reading.some((line) => line.startsWith('Sitzung 2 von 3 gewählt')),
+        `the reading says which session: ${chosen.reading.join(' | ')}`);
+  check(await page.$eval('#session', (s) => s.value === '2' && !s.hidden), 'the choice stays shown');
+  await open(page, path.join(measurements, 'hand_from_zero_de.csv'));
+  await fitted(page);
+  check(await page.$eval('#session', (s) => s.hidden && s.value === ''), 'a file of one session hides the choice');
+  check(page.problems.length === 0, `no console error and no request: ${page.problems.join('; ')}`);
   await page.close();
 }
 
@@ -352,7 +392,8 @@ async function withoutStorage(browser) {
 async function main() {
   const browser = await launchChromium();
   try {
-    for (const [name, part] of [['files', filesInAndFitted], ['phone', phone], ['practice', practiceLink],
+    for (const [name, part] of [['files', filesInAndFitted], ['sessions', sessions], ['phone', phone],
+                                   ['practice', practiceLink],
                                    ['withoutStorage', withoutStorage],
                                    ['recording', recording]]) {
       const started = Date.now();
