@@ -211,7 +211,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"backgroundAboveEvery", "t,N\n1,10\n2,12\n3,9\n4,11\n", "--background 300/10",
                 ": the measured background (30 per minute) is at or above every count: the sample shows no "
                 "activity of its own"},
-        BadFile{"controlBytesShown", "t;N\n1;7\x01\n", "", ":2: column 2 (N): \"7\\x01\" is not a number"}),
+        BadFile{"controlBytesShown", "t;N\n1;7\x01\n", "", ":2: column 2 (N): \"7\\x01\" is not a number"},
+        // A time that runs back: two sessions, neither the only long one; the message lists them and its option.
+        BadFile{"twoSessions",
+                "Zeit;Impulse\n2026-03-12 10:31;75\n2026-03-12 10:32;70\n2026-03-11 10:31;80\n2026-03-11 10:32;77\n", "",
+                ": the file holds 2 sessions, where its times jump back or pause: 1 from 2026-03-12 10:31:00, 2 min, "
+                "145 counts (lines 2-3); 2 from 2026-03-11 10:31:00, 2 min, 157 counts (lines 4-5); choose one with "
+                "--session"},
+        BadFile{"noSuchSession", "Zeit;Impulse\n2026-03-12 10:31;75\n2026-03-12 10:32;70\n", "--session 2",
+                ": there is no session 2, the file holds 1: 1 from 2026-03-12 10:31:00, 2 min, 145 counts (lines "
+                "2-3); choose one with --session"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VelkoraSimFit, AMissingFileIsNamed)
@@ -268,6 +277,9 @@ INSTANTIATE_TEST_SUITE_P(
                       WrongCall{"badSeed", "--counts x --seed -1", "--seed wants a whole number from 0 to 18446744073709551615, not \"-1\""},
                       WrongCall{"badBackground", "--fit x --background 15", "--background wants COUNTS/MINUTES, whole counts over a time above 0, as in 150/10, not \"15\""},
                       WrongCall{"deadTimeLongerThanInterval", "--counts x --interval 0.1 --dead-time 0.1", "--dead-time must be shorter than --interval"},
+                      WrongCall{"sessionWithoutFit", "--counts x --session 2", "--session goes with --fit"},
+                      WrongCall{"sessionZero", "--fit x --session 0", "--session wants the number of a session, 1 or more, not \"0\""},
+                      WrongCall{"sessionNotANumber", "--fit x --session zwei", "--session wants the number of a session, 1 or more, not \"zwei\""},
                       WrongCall{"badLoadingEnded", "--fit /dev/null --loading-ended gestern", "--loading-ended wants a timestamp such as 2026-03-12T10:30:00 or a clock time such as 10:30, not \"gestern\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
