@@ -32,6 +32,9 @@ struct LoggedRows {
 // the intervals made and the notes on what was left out.
 Measurement finishMeasurement(LoggedRows logged, const MeasurementReadOptions& options);
 
+// The median of the steps by which the times move on (0 where none does): a logger's cycle.
+double medianStep(const std::vector<double>& times);
+
 // The fewest intervals that make a session worth fitting on its own.
 inline constexpr std::size_t sessionMinIntervals = 10;
 

@@ -139,18 +139,6 @@ std::optional<GeigerColumns> geigerColumns(const std::vector<std::string>& first
     return columns;
 }
 
-double medianStepSeconds(const std::vector<double>& times)
-{
-    std::vector<double> steps;
-    for (std::size_t i = 1; i < times.size(); ++i)
-        if (times[i] > times[i - 1])
-            steps.push_back(times[i] - times[i - 1]);
-    if (steps.empty())
-        return 0.0;
-    std::nth_element(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2), steps.end());
-    return steps[steps.size() / 2];
-}
-
 std::optional<LoggedRows> readGeigerLog(const std::vector<TextLine>& lines, const std::vector<TextLine>& comments,
                                         const MeasurementReadOptions& options)
 {
@@ -247,7 +235,7 @@ std::optional<LoggedRows> readGeigerLog(const std::vector<TextLine>& lines, cons
         stamps.reserve(raw.size());
         for (const Raw& r : raw)
             stamps.push_back(r.stamp);
-        const double cycle = segments[k].cycleSeconds.value_or(medianStepSeconds(stamps));
+        const double cycle = segments[k].cycleSeconds.value_or(medianStep(stamps));
         GeigerMode mode = segments[k].mode;
         bool guessed = false;
         if (!secondsColumn && mode == GeigerMode::unknown) {
@@ -255,7 +243,7 @@ std::optional<LoggedRows> readGeigerLog(const std::vector<TextLine>& lines, cons
             const bool multiples = std::all_of(raw.begin(), raw.end(), [](const Raw& r) {
                 return !r.value || std::fmod(*r.value, 60.0) == 0.0;
             });
-            mode = raw.size() >= 10 && medianStepSeconds(stamps) == 1.0 && multiples ? GeigerMode::cps : GeigerMode::cpm;
+            mode = raw.size() >= 10 && medianStep(stamps) == 1.0 && multiples ? GeigerMode::cps : GeigerMode::cpm;
             guessed = mode == GeigerMode::cps;
         }
         for (const Raw& r : raw) {

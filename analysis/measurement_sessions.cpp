@@ -25,20 +25,6 @@ bool rowsCountOwnSpan(const IntervalRules& rules)
     return rules.times == TimeReading::spanBefore || rules.times == TimeReading::minuteFrom;
 }
 
-double medianStep(const std::vector<MeasuredRow>& rows)
-{
-    std::vector<double> steps;
-    steps.reserve(rows.size());
-    for (std::size_t i = 1; i < rows.size(); ++i)
-        if (rows[i].start > rows[i - 1].start)
-            steps.push_back(rows[i].start - rows[i - 1].start);
-    if (steps.empty())
-        return 0.0;
-    const auto middle = steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2);
-    std::nth_element(steps.begin(), middle, steps.end());
-    return *middle;
-}
-
 struct Range {
     std::size_t begin, end; // rows [begin, end)
 };
@@ -46,7 +32,11 @@ struct Range {
 // Sessions of rows whose timestamps neither run back nor jump far ahead.
 std::vector<Range> sessionsOf(const std::vector<MeasuredRow>& rows, const IntervalRules& rules)
 {
-    const double gap = std::max(sessionGapSeconds, 5.0 * medianStep(rows));
+    std::vector<double> times;
+    times.reserve(rows.size());
+    for (const MeasuredRow& row : rows)
+        times.push_back(row.start);
+    const double gap = std::max(sessionGapSeconds, 5.0 * medianStep(times));
     const bool ownSpan = rowsCountOwnSpan(rules);
     std::vector<Range> sessions;
     std::size_t begin = 0;
@@ -168,6 +158,20 @@ std::string countedNote(std::size_t n, const char* one, const char* many)
 }
 
 } // namespace
+
+double medianStep(const std::vector<double>& times)
+{
+    std::vector<double> steps;
+    steps.reserve(times.size());
+    for (std::size_t i = 1; i < times.size(); ++i)
+        if (times[i] > times[i - 1])
+            steps.push_back(times[i] - times[i - 1]);
+    if (steps.empty())
+        return 0.0;
+    const auto middle = steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2);
+    std::nth_element(steps.begin(), middle, steps.end());
+    return *middle;
+}
 
 std::string sessionText(const MeasurementSession& s, char separator)
 {

@@ -118,6 +118,7 @@ struct ErrorCase {
     std::size_t line;
     std::size_t column;
     std::string says;
+    const char* columns = ""; // a choice of columns
 };
 
 class RejectsBadFiles : public ::testing::TestWithParam<ErrorCase> {};
@@ -126,7 +127,10 @@ TEST_P(RejectsBadFiles, NamingLineColumnAndCause)
 {
     const ErrorCase& c = GetParam();
     try {
-        readMeasurement(measurementFile(std::string("bad/") + c.file));
+        MeasurementReadOptions options;
+        if (*c.columns)
+            options.columns = splitColumnChoice(c.columns);
+        readMeasurement(measurementFile(std::string("bad/") + c.file), options);
         FAIL() << "read without complaint";
     } catch (const MeasurementError& e) {
         EXPECT_EQ(e.line(), c.line) << e.message();
@@ -167,7 +171,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"gmc_bad_second.csv", 6, 13, "not a number"},
                       ErrorCase{"bgeigie_bad_count.log", 9, 5, "no whole number of counts"},
                       ErrorCase{"radiacode_bad_rate.rctrk", 21, 7, "no rate per second"},
-                      ErrorCase{"quoted_comma_bad.csv", 8, 1, "neither a time"}),
+                      ErrorCase{"quoted_comma_bad.csv", 8, 1, "neither a time"},
+                      ErrorCase{"geigerlog_history_bad_time.csv", 31, 2, "no timestamp"},
+                      ErrorCase{"hand_no_header_word.csv", 13, 2, "not a number", "1,2"}),
     [](const auto& info) {
         std::string name = info.param.file;
         name = name.substr(0, name.find('.'));
