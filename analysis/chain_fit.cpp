@@ -1,9 +1,8 @@
 #include "analysis/chain_fit.h"
 
-#include "analysis/chi_square_tail.h"
 #include "analysis/delay_profile.h"
 #include "analysis/load_profile.h"
-#include "analysis/parametric_bootstrap.h"
+#include "analysis/bootstrap_refits.h"
 #include "model/decay_run.h"
 #include "model/instruction_set.h"
 #include "runtime/correctly_rounded_ln.h"
@@ -139,11 +138,6 @@ std::size_t intervalsWithFewCounts(const CountSeries& data)
 {
     return static_cast<std::size_t>(
         std::count_if(data.begin(), data.end(), [](const CountInterval& i) { return i.counts <= 10.0; }));
-}
-
-double chiSquareTail(int degreesOfFreedom, double statistic)
-{
-    return chiSquareUpperTail(degreesOfFreedom, statistic);
 }
 
 namespace {

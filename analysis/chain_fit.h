@@ -117,9 +117,6 @@ std::optional<HalfLifeEstimate> dataHalfLifeAround(const CountSeries& data, doub
 // chi-square distribution is no fair measure of a deviance.
 std::size_t intervalsWithFewCounts(const CountSeries& data);
 
-// The upper tail of the chi-square distribution.
-double chiSquareTail(int degreesOfFreedom, double statistic);
-
 // Counts as a counter with this non-paralysable dead time would have
 // recorded them without it: n / (1 - n tau / dt).
 CountSeries deadTimeCorrected(const CountSeries& data, double deadTimeSeconds);

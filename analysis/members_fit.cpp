@@ -1,7 +1,7 @@
 #include "analysis/members_fit.h"
 
 #include "analysis/chain_shape.h"
-#include "analysis/parametric_bootstrap.h"
+#include "analysis/bootstrap_refits.h"
 #include "analysis/line_search.h"
 #include "model/decay_run.h"
 #include "model/instruction_set.h"

@@ -1,6 +1,7 @@
 #include "analysis/model_comparison.h"
 
-#include "analysis/parametric_bootstrap.h"
+#include "analysis/bootstrap_refits.h"
+#include "analysis/chi_square_tail.h"
 #include "model/instruction_set.h"
 
 #include <algorithm>
@@ -30,13 +31,13 @@ ModelComparison compareModels(const ChainFit& po, const MembersFit& all,
         c.unfairness = ComparisonUnfairness::loadAtBound;
     if (c.unfairness == ComparisonUnfairness::none) {
         c.method = ComparisonMethod::chiSquare;
-        c.pValue = chiSquareTail(c.degreesOfFreedom, c.likelihoodRatio);
+        c.pValue = chiSquareUpperTail(c.degreesOfFreedom, c.likelihoodRatio);
         return c;
     }
     // Data sets drawn from the fitted Po-218 model, each fitted with both.
     c.method = ComparisonMethod::bootstrap;
     // A replica without counts tells the models apart least of all.
-    c.pValue = parametricBootstrapPValue(
+    c.pValue = refitPValue(
         po.data, po.expected, po.backgroundCpm.value, settings, c.likelihoodRatio,
         [](const CountSeries& replica, const ChainFitSettings& refit) {
             return likelihoodRatio(fitChain(replica, refit), fitMembers(replica, refit));
