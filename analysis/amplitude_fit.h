@@ -8,15 +8,12 @@
 // f is convex, so Newton's method from a weighted least-squares start, with the
 // bounds held by an active set and a backtracking line search, finds its minimum.
 
+#include "analysis/fit_settings.h"
+
 #include <optional>
 #include <vector>
 
 namespace velkora {
-
-struct BackgroundCount {
-    double counts = 0.0;
-    double minutes = 0.0;
-};
 
 struct PoissonTerms {
     const std::vector<double>* counts = nullptr;  // n_i

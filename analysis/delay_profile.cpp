@@ -91,7 +91,7 @@ LoadAndDelay descend(LoadAndDelay at, const Nll& nll, int rounds, bool loadGiven
 std::optional<double> crossingAmong(const std::function<double(double)>& g, double best,
                                     const std::vector<double>& candidates)
 {
-    double inside = best, gInside = -1.0;
+    double inside = best, gInside = -intervalDevianceRise;
     for (double c : candidates) {
         const double gc = g(c);
         if (gc > 0.0)
@@ -135,8 +135,8 @@ Estimate loadIntervalWithDelay(const LikelihoodProfile& profile, const DelayProf
     const double minimum = p.best.fit.nll;
     const std::vector<double> delays = coarseDelays();
     auto g = [&](double l) {
-        return 2.0 * (smallestOver(delays, [&](double d) { return profile.at(l, d, &p.best.fit).nll; }).second -
-                      minimum) - 1.0;
+        return beyondIntervalLevel(
+            smallestOver(delays, [&](double d) { return profile.at(l, d, &p.best.fit).nll; }).second, minimum);
     };
     Estimate e{p.best.load, p.best.load, p.best.load};
     const std::vector<double> loads = coarseLoads();
@@ -158,8 +158,8 @@ Estimate delayInterval(const LikelihoodProfile& profile, const DelayProfile& p, 
     const double minimum = p.best.fit.nll;
     const std::vector<double> loads = settings.loadMinutes ? std::vector<double>{*settings.loadMinutes} : coarseLoads();
     auto g = [&](double d) {
-        return 2.0 * (smallestOver(loads, [&](double l) { return profile.at(l, d, &p.best.fit).nll; }).second -
-                      minimum) - 1.0;
+        return beyondIntervalLevel(
+            smallestOver(loads, [&](double l) { return profile.at(l, d, &p.best.fit).nll; }).second, minimum);
     };
     // Whole minutes outwards from the best delay, each way to the range's end.
     std::vector<double> above, below;
@@ -194,7 +194,7 @@ Estimate linearIntervalWithDelay(const LikelihoodProfile& profile, const DelayPr
             return last.nll;
         };
         at = descend(at, nll, 2, loadGiven);
-        return 2.0 * (nll(at.load, at.delay) - minimum) - 1.0;
+        return beyondIntervalLevel(nll(at.load, at.delay), minimum);
     };
     return outwardInterval(g, best, 0.0);
 }
@@ -208,7 +208,7 @@ HalfLifeEstimate chainHalfLifeWithDelay(const DelayProfile& p, double pointMinut
     double low = h.minutes.value, high = h.minutes.value;
     bool reachesRise = false;
     for (const LoadAndDelay& point : p.grid)
-        if (2.0 * (point.fit.nll - p.best.fit.nll) <= 1.0) {
+        if (insideInterval(point.fit.nll, p.best.fit.nll)) {
             const double t = halfLife(point.load, point.delay);
             if (!isMeaningfulHalfLife(t))
                 reachesRise = true;

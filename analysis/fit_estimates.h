@@ -15,6 +15,20 @@ public:
 
 inline constexpr double unbounded = std::numeric_limits<double>::infinity();
 
+// The level of every interval the fits report, set here alone: a profile
+// interval holds the values whose deviance, 2 (NLL - NLL_min), rises by at
+// most this much; 1 gives 68 %.
+inline constexpr double intervalDevianceRise = 1.0;
+
+// How far a profile's NLL lies beyond the interval's level: at most 0 inside,
+// -intervalDevianceRise at the optimum.
+constexpr double beyondIntervalLevel(double nll, double minimum)
+{
+    return 2.0 * (nll - minimum) - intervalDevianceRise;
+}
+
+constexpr bool insideInterval(double nll, double minimum) { return 2.0 * (nll - minimum) <= intervalDevianceRise; }
+
 struct Estimate {
     double value = 0.0;
     double low = 0.0;

@@ -69,8 +69,8 @@ inline double zeroCrossing(const std::function<double(double)>& g, double inside
 inline double outwardCrossing(const std::function<double(double)>& g, double best, double direction,
                               double lowest, double scale)
 {
-    double inside = best, gInside = -1.0;
-    double outside = best, gOutside = -1.0;
+    double inside = best, gInside = -intervalDevianceRise;
+    double outside = best, gOutside = -intervalDevianceRise;
     double stride = 0.05 * scale;
     for (int i = 0; i < 200 && gOutside <= 0.0; ++i) {
         inside = outside;

@@ -352,12 +352,12 @@ LinearInterval linearFunctionInterval(const LinearPoissonModel& model, const Lin
         const LinearPoissonSolution s = minimiseLinearPoisson(model, &last, tilt);
         last = s.x;
         lastTheta = dot(w, s.x);
-        return 2.0 * (s.nll - best.nll) - 1.0;
+        return beyondIntervalLevel(s.nll, best.nll);
     };
     auto end = [&](double direction) {
         last = best.x;
         const double limit = tiltLimit(model, w, direction);
-        double inside = 0.0, gInside = -1.0;
+        double inside = 0.0, gInside = -intervalDevianceRise;
         double outside = direction * std::min(firstTilt, 0.5 * limit), gOutside = excess(outside);
         for (int i = 0; i < 200 && gOutside <= 0.0; ++i) {
             inside = outside;
@@ -374,7 +374,7 @@ LinearInterval linearFunctionInterval(const LinearPoissonModel& model, const Lin
     for (std::size_t j = 0; j < k; ++j)
         zero[j] = w[j] > 0.0;
     const LinearPoissonSolution atZero = minimiseLinearPoisson(model, &best.x, {}, zero);
-    if (theta <= 0.0 || 2.0 * (atZero.nll - best.nll) <= 1.0) {
+    if (theta <= 0.0 || insideInterval(atZero.nll, best.nll)) {
         interval.low = 0.0;
         interval.lowAtBound = true;
     } else {

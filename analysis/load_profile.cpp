@@ -129,11 +129,11 @@ Estimate loadInterval(const LikelihoodProfile& profile, const LoadProfile& load,
 {
     Estimate e{load.best, load.best, load.best};
     const double minimum = load.fit.nll;
-    auto g = [&](double l) { return 2.0 * (profile.at(l, delay, &load.fit).nll - minimum) - 1.0; };
+    auto g = [&](double l) { return beyondIntervalLevel(profile.at(l, delay, &load.fit).nll, minimum); };
     // The outermost grid points inside the interval, then the crossings beyond them.
     int first = -1, last = -1;
     for (int j = 0; j < gridPoints(); ++j)
-        if (2.0 * (load.gridNll[static_cast<std::size_t>(j)] - minimum) <= 1.0) {
+        if (insideInterval(load.gridNll[static_cast<std::size_t>(j)], minimum)) {
             if (first < 0)
                 first = j;
             last = j;
@@ -171,7 +171,7 @@ Estimate linearInterval(const LikelihoodProfile& profile, const LoadProfile& loa
     std::vector<double> loads{load.best};
     if (!load.gridNll.empty())
         for (int j = 0; j < gridPoints(); ++j)
-            if (2.0 * (load.gridNll[static_cast<std::size_t>(j)] - minimum) <= 1.0 + 1e-9)
+            if (2.0 * (load.gridNll[static_cast<std::size_t>(j)] - minimum) <= intervalDevianceRise + 1e-9)
                 loads.push_back(gridLoad(j));
     std::sort(loads.begin(), loads.end());
     std::vector<std::vector<double>> shapes;
@@ -230,7 +230,7 @@ Estimate linearInterval(const LikelihoodProfile& profile, const LoadProfile& loa
         }
         return smallest;
     };
-    auto g = [&](double theta) { return 2.0 * (nllAt(theta) - minimum) - 1.0; };
+    auto g = [&](double theta) { return beyondIntervalLevel(nllAt(theta), minimum); };
     return outwardInterval(g, best, 0.0);
 }
 

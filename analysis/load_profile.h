@@ -8,7 +8,7 @@
 // into it; an interval of L that reaches saturation has no upper end.
 
 #include "analysis/amplitude_fit.h"
-#include "analysis/chain_fit.h"
+#include "analysis/fit_settings.h"
 #include "analysis/chain_shape.h"
 
 #include <vector>

@@ -80,10 +80,10 @@ std::optional<LocalDecay> localDecayAround(const CountSeries& data, double point
 
     // The interval: where 2 (f - minimum) = 1, from the estimate outwards in
     // doubling strides, then the crossing in between.
-    const auto g = [&](double rate) { return 2.0 * (profiledNll(win, rate) - minimum) - 1.0; };
+    const auto g = [&](double rate) { return beyondIntervalLevel(profiledNll(win, rate), minimum); };
     auto crossing = [&](double direction, bool& atLimit) {
-        double inside = k, gInside = -1.0;
-        double outside = k, gOutside = -1.0;
+        double inside = k, gInside = -intervalDevianceRise;
+        double outside = k, gOutside = -intervalDevianceRise;
         double stride = 0.01;
         for (;;) {
             outside = k + direction * stride;

@@ -104,9 +104,9 @@ Estimate constrainedInterval(const LinearPoissonModel& model, const LinearPoisso
                              double lowest, const Constraint& v, const Amplitudes& atInfinity)
 {
     Estimate e{q0, q0, q0};
-    auto g = [&](double q) { return 2.0 * (minimiseUnderConstraint(model, best, v(q)).nll - best.nll) - 1.0; };
+    auto g = [&](double q) { return beyondIntervalLevel(minimiseUnderConstraint(model, best, v(q)).nll, best.nll); };
     const double scale = std::max(std::fabs(q0), 1e-3);
-    if (2.0 * (minimiseUnderConstraint(model, best, atInfinity).nll - best.nll) <= 1.0) {
+    if (insideInterval(minimiseUnderConstraint(model, best, atInfinity).nll, best.nll)) {
         e.high = unbounded;
         e.highAtBound = true;
     } else {

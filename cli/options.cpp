@@ -1,6 +1,6 @@
 #include "cli/options.h"
 
-#include "analysis/chain_fit.h"
+#include "analysis/fit_settings.h"
 #include "analysis/column_vocabulary.h"
 #include "cli/failure.h"
 #include "model/halflife_map.h"

@@ -4,7 +4,7 @@
 // deadTime, point, sample), each checked against the rules velkora-sim's
 // options follow; a choice that breaks one gets a German message naming it.
 
-#include "analysis/chain_fit.h"
+#include "analysis/fit_settings.h"
 #include "analysis/measurement_reader.h"
 
 #include <optional>

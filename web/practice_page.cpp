@@ -2,7 +2,7 @@
 // three texts and the practice options, byte for byte, for a teacher to hand
 // out as a link.
 
-#include "analysis/chain_fit.h"
+#include "analysis/fit_settings.h"
 #include "analysis/synthetic_counts.h"
 #include "analysis/text_dialect.h"
 #include "model/field_texts.h"
