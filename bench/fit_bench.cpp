@@ -13,10 +13,10 @@
 // The fit's exponentials and logarithms are the project's own (fast_math.h);
 // the same arguments through the C library's are measured beside them.
 
-#include "analysis/chain_fit.h"
-#include "analysis/members_fit.h"
-#include "analysis/model_comparison.h"
-#include "analysis/synthetic_counts.h"
+#include "fit/chain_fit.h"
+#include "fit/members_fit.h"
+#include "fit/model_comparison.h"
+#include "practice/synthetic_counts.h"
 
 #include "bench/statistics.h"
 #include "bench/vector_state.h"

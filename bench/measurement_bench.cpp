@@ -4,8 +4,8 @@
 // benchmark (tests/web/page_bench.cjs) runs the same in the page's module
 // beside these.
 
-#include "analysis/fit_report.h"
-#include "analysis/measurement_reader.h"
+#include "report/fit_report.h"
+#include "measurement/measurement_reader.h"
 
 #include <benchmark/benchmark.h>
 

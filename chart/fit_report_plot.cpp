@@ -1,6 +1,6 @@
 #include "chart/fit_report_plot.h"
 
-#include "analysis/chain_shape.h"
+#include "fit/chain_shape.h"
 #include "model/exact_chain.h"
 #include "runtime/decimal_text.h"
 

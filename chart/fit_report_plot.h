@@ -2,7 +2,7 @@
 // The picture of a measurement's fit: the counts, the model the report leads
 // with and the other one dashed, with the title that names the estimates.
 
-#include "analysis/fit_report.h"
+#include "report/fit_report.h"
 #include "chart/fit_chart.h"
 
 namespace velkora {

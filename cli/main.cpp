@@ -1,6 +1,6 @@
 // velkora-sim: one run of the decay chain without a window, for worksheets and scripts.
 
-#include "analysis/fit_report.h"
+#include "report/fit_report.h"
 #include "chart/fit_report_plot.h"
 #include "cli/failure.h"
 #include "cli/map_outputs.h"

@@ -1,8 +1,8 @@
 #pragma once
 // velkora-sim's measurements: reading a file, and the end of loading.
 
-#include "analysis/measurement_reader.h"
-#include "analysis/synthetic_counts.h"
+#include "measurement/measurement_reader.h"
+#include "practice/synthetic_counts.h"
 
 #include <string>
 

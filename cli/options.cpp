@@ -1,7 +1,7 @@
 #include "cli/options.h"
 
-#include "analysis/fit_settings.h"
-#include "analysis/column_vocabulary.h"
+#include "fit/fit_settings.h"
+#include "measurement/column_vocabulary.h"
 #include "cli/failure.h"
 #include "model/halflife_map.h"
 #include "runtime/decimal_text.h"

@@ -1,8 +1,8 @@
 #pragma once
 // velkora-sim's command line, parsed with getopt_long.
 
-#include "analysis/amplitude_fit.h"
-#include "analysis/synthetic_counts.h"
+#include "fit/amplitude_fit.h"
+#include "practice/synthetic_counts.h"
 #include "chart/chart_geometry.h"
 
 #include <cstdint>

@@ -3,9 +3,9 @@
 //   fit_probe FILE [--load MINUTES] [--delay MINUTES|fit]
 // FILE holds start_minutes,end_minutes,counts rows; other lines are skipped.
 
-#include "analysis/chain_fit.h"
-#include "analysis/members_fit.h"
-#include "analysis/model_comparison.h"
+#include "fit/chain_fit.h"
+#include "fit/members_fit.h"
+#include "fit/model_comparison.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // What the fit's picture needs of a report, as a text that carries every
 // double exactly: the fit worker sends it, the page's own module draws from it.
 
-#include "analysis/fit_report.h"
+#include "report/fit_report.h"
 
 #include <optional>
 #include <string>

@@ -3,9 +3,9 @@
 // fit's picture and SVG. The fit worker reads and fits; the page's module
 // draws from the record the worker sends.
 
-#include "analysis/fit_report.h"
-#include "analysis/measurement_reader.h"
-#include "analysis/text_dialect.h"
+#include "report/fit_report.h"
+#include "measurement/measurement_reader.h"
+#include "measurement/text_dialect.h"
 #include "chart/fit_report_plot.h"
 #include "chart/svg_canvas.h"
 #include "runtime/decimal_text.h"

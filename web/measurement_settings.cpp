@@ -1,8 +1,8 @@
 #include "web/measurement_settings.h"
 
-#include "analysis/column_vocabulary.h"
-#include "analysis/synthetic_counts.h"
-#include "analysis/text_dialect.h"
+#include "measurement/column_vocabulary.h"
+#include "practice/synthetic_counts.h"
+#include "measurement/text_dialect.h"
 #include "runtime/decimal_text.h"
 
 #include <cmath>

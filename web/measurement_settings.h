@@ -4,8 +4,8 @@
 // deadTime, point, sample), each checked against the rules velkora-sim's
 // options follow; a choice that breaks one gets a German message naming it.
 
-#include "analysis/fit_settings.h"
-#include "analysis/measurement_reader.h"
+#include "fit/fit_settings.h"
+#include "measurement/measurement_reader.h"
 
 #include <optional>
 #include <string>

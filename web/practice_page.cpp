@@ -2,9 +2,9 @@
 // three texts and the practice options, byte for byte, for a teacher to hand
 // out as a link.
 
-#include "analysis/fit_settings.h"
-#include "analysis/synthetic_counts.h"
-#include "analysis/text_dialect.h"
+#include "fit/fit_settings.h"
+#include "practice/synthetic_counts.h"
+#include "measurement/text_dialect.h"
 #include "model/field_texts.h"
 #include "model/run_parameters.h"
 #include "runtime/decimal_text.h"

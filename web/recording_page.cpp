@@ -5,9 +5,9 @@
 // in the browser's storage after every entry, and reads a stored one back
 // only through here.
 
-#include "analysis/recording.h"
-#include "analysis/measurement_reader.h"
-#include "analysis/timestamps.h"
+#include "measurement/recording.h"
+#include "measurement/measurement_reader.h"
+#include "measurement/timestamps.h"
 #include "runtime/decimal_text.h"
 #include "web/measurement_texts.h"
 #include "web/module_json.h"

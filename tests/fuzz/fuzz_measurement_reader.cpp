@@ -5,7 +5,7 @@
 // session, it lists at least two. The first byte chooses a --columns choice, an
 // end of loading for timestamps and a session.
 
-#include "analysis/measurement_reader.h"
+#include "measurement/measurement_reader.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 // refused with a MeasurementError or read to a recording that the page
 // writes back to the very same text, and whose intervals the reader takes.
 
-#include "analysis/measurement_reader.h"
-#include "analysis/recording.h"
+#include "measurement/measurement_reader.h"
+#include "measurement/recording.h"
 
 #include <cstdint>
 #include <cstdlib>

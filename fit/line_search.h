@@ -1,0 +1,101 @@
+#pragma once
+// The one-dimensional searches of the fits: a minimum by golden section,
+// where a function crosses 0 by false position, and a profile interval from them.
+
+#include "fit/fit_estimates.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace velkora {
+
+// The smallest f on [low, high] (f unimodal there), to within `tolerance`.
+inline double goldenSectionMinimum(const std::function<double(double)>& f, double low, double high,
+                                   double tolerance)
+{
+    const double ratio = 0.6180339887498949;
+    double x1 = high - ratio * (high - low), x2 = low + ratio * (high - low);
+    double f1 = f(x1), f2 = f(x2);
+    while (high - low > tolerance) {
+        if (f1 < f2) {
+            high = x2;
+            x2 = x1;
+            f2 = f1;
+            x1 = high - ratio * (high - low);
+            f1 = f(x1);
+        } else {
+            low = x1;
+            x1 = x2;
+            f1 = f2;
+            x2 = low + ratio * (high - low);
+            f2 = f(x2);
+        }
+    }
+    return 0.5 * (low + high);
+}
+
+// Where g, not positive at `inside` and positive at `outside`, crosses 0: the
+// Illinois form of the false-position method, to within `tolerance`.
+inline double zeroCrossing(const std::function<double(double)>& g, double inside, double gInside, double outside,
+                           double gOutside, double tolerance)
+{
+    int side = 0;
+    for (int i = 0; i < 60 && std::fabs(outside - inside) > tolerance; ++i) {
+        const double x = (inside * gOutside - outside * gInside) / (gOutside - gInside);
+        const double gx = g(x);
+        if (gx > 0.0) {
+            outside = x;
+            gOutside = gx;
+            if (side == 1)
+                gInside *= 0.5;
+            side = 1;
+        } else {
+            inside = x;
+            gInside = gx;
+            if (side == -1)
+                gOutside *= 0.5;
+            side = -1;
+        }
+        if (gx == 0.0)
+            return x;
+    }
+    return 0.5 * (inside + outside);
+}
+
+// Where g = 2 (profile - minimum) - 1 crosses 0 on one side of the best
+// value: outwards in doubling strides (the first 5 % of `scale`), downwards no
+// further than `lowest`, until g is positive; then the crossing in between.
+inline double outwardCrossing(const std::function<double(double)>& g, double best, double direction,
+                              double lowest, double scale)
+{
+    double inside = best, gInside = -intervalDevianceRise;
+    double outside = best, gOutside = -intervalDevianceRise;
+    double stride = 0.05 * scale;
+    for (int i = 0; i < 200 && gOutside <= 0.0; ++i) {
+        inside = outside;
+        gInside = gOutside;
+        outside = std::max(lowest, best + direction * stride);
+        gOutside = g(outside);
+        stride *= 2.0;
+    }
+    return zeroCrossing(g, inside, gInside, outside, gOutside, 1e-6 * scale);
+}
+
+// The 68 % interval of a parameter around its best value, from g: the low end
+// at `lowest` where g is not positive there.
+inline Estimate outwardInterval(const std::function<double(double)>& g, double best, double lowest)
+{
+    Estimate e{best, best, best};
+    const double scale = std::max(std::fabs(best), 1.0);
+    if (best <= lowest || g(lowest) <= 0.0) {
+        e.low = lowest;
+        e.lowAtBound = true;
+    } else {
+        e.low = outwardCrossing(g, best, -1.0, lowest, scale);
+    }
+    e.high = outwardCrossing(g, best, 1.0, lowest, scale);
+    return e;
+}
+
+} // namespace velkora

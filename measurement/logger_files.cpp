@@ -1,0 +1,527 @@
+#include "measurement/logger_files.h"
+
+#include "measurement/column_vocabulary.h"
+#include "measurement/measurement_error.h"
+#include "measurement/timestamps.h"
+#include "runtime/decimal_text.h"
+#include "runtime/visible_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace velkora {
+
+namespace {
+
+std::string quotedText(std::string_view text) { return "\"" + visibleText(text) + "\""; }
+
+std::string_view afterHash(std::string_view comment)
+{
+    comment = trimmed(comment);
+    if (!comment.empty() && comment.front() == '#')
+        comment.remove_prefix(1);
+    return trimmed(comment);
+}
+
+// The line of the rows that holds the given line number.
+std::string_view lineText(const std::vector<TextLine>& lines, std::size_t number)
+{
+    const auto at = std::lower_bound(lines.begin(), lines.end(), number,
+                                     [](const TextLine& l, std::size_t n) { return l.number < n; });
+    return at != lines.end() && at->number == number ? at->text : std::string_view();
+}
+
+std::string fieldAt(const std::vector<TextLine>& lines, std::size_t number, std::size_t index, char separator)
+{
+    const std::vector<std::string> fields = splitFields(lineText(lines, number), separator);
+    return index < fields.size() ? fields[index] : std::string();
+}
+
+// --- GeigerLog
+
+bool isGeigerLogComment(std::string_view text)
+{
+    const std::string f = folded(text);
+    for (std::string_view word : {"header", "logging", "devices", "device", "origin", "logfile created",
+                                  "now logging", "using device"})
+        if (f.starts_with(word))
+            return true;
+    return false;
+}
+
+enum class GeigerMode { unknown, cpm, cps };
+
+// A segment of a log: the rows after a comment that names the cycle or the mode.
+struct Segment {
+    std::size_t line = 0; // the comment's line; 0 for rows before any
+    GeigerMode mode = GeigerMode::unknown;
+    std::optional<double> cycleSeconds;
+};
+
+// "cycle 3.0 sec", "cycle: 60 s", "cycle 1.0sec"; "mode 'CPM'", "mode: 'CPS'".
+std::optional<Segment> segmentOf(const TextLine& comment)
+{
+    const std::string f = folded(afterHash(comment.text));
+    const auto cycle = f.find("cycle");
+    const auto mode = f.find("mode");
+    if (cycle == std::string::npos && mode == std::string::npos)
+        return std::nullopt;
+    Segment segment;
+    segment.line = comment.number;
+    if (cycle != std::string::npos) {
+        std::size_t i = cycle + 5;
+        while (i < f.size() && (f[i] == ' ' || f[i] == ':'))
+            ++i;
+        std::size_t j = i;
+        while (j < f.size() && ((f[j] >= '0' && f[j] <= '9') || f[j] == '.'))
+            ++j;
+        if (const auto seconds = parseDecimal(std::string_view(f).substr(i, j - i), false); seconds && *seconds > 0)
+            segment.cycleSeconds = *seconds;
+    }
+    if (mode != std::string::npos) {
+        std::size_t i = mode + 4;
+        while (i < f.size() && (f[i] == ' ' || f[i] == ':' || f[i] == '\'' || f[i] == '"'))
+            ++i;
+        const std::string_view word = std::string_view(f).substr(i, 3);
+        segment.mode = word == "cpm" ? GeigerMode::cpm : word == "cps" ? GeigerMode::cps : GeigerMode::unknown;
+    }
+    return segment;
+}
+
+std::string secondsText(double seconds) { return shortestText(seconds) + " s"; }
+
+struct GeigerColumns {
+    std::vector<std::string> headers;
+    std::size_t time = 1, value = 2;
+    bool legend = false;
+};
+
+// The legend: the comment whose names fit the rows' fields, wherever it stands; else index, time, value.
+std::optional<GeigerColumns> geigerColumns(const std::vector<std::string>& firstRow,
+                                           const std::vector<TextLine>& comments,
+                                           const MeasurementReadOptions& options)
+{
+    GeigerColumns columns;
+    for (const TextLine& c : comments) {
+        const std::vector<std::string> names = splitFields(afterHash(c.text), ',');
+        if (names.size() != firstRow.size() || names.size() < 3)
+            continue;
+        std::optional<std::size_t> time, value;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const Column column = describeColumn(i, names[i]);
+            if (!time && isTimeRole(column.role) && column.rank == 0)
+                time = i;
+            const std::string f = folded(trimmed(names[i]));
+            if (f == "cpm" || (!value && (f.starts_with("cpm") || f.starts_with("cps"))))
+                value = i;
+        }
+        if (time && value) {
+            columns = {names, *time, *value, true};
+            break;
+        }
+    }
+    if (!columns.legend)
+        columns.headers.assign(firstRow.size(), "");
+    if (options.columns.size() == 2) {
+        const auto time = columnOfChoice(options.columns[0], columns.headers);
+        const auto value = columnOfChoice(options.columns[1], columns.headers);
+        if (!time || !value)
+            throw MeasurementError(0, 0, "", "the choice names a column that GeigerLog's rows do not have");
+        columns.time = *time;
+        columns.value = *value;
+    } else if (!options.columns.empty()) {
+        throw MeasurementError(0, 0, "", "GeigerLog's rows have one time and one value: choose TIME,COUNTS");
+    }
+    if (columns.time >= firstRow.size() || columns.value >= firstRow.size() ||
+        !parseTimestamp(firstRow[columns.time]))
+        return std::nullopt; // no GeigerLog rows
+    return columns;
+}
+
+std::optional<LoggedRows> readGeigerLog(const std::vector<TextLine>& lines, const std::vector<TextLine>& comments,
+                                        const MeasurementReadOptions& options)
+{
+    const std::vector<std::string> firstRow = splitFields(lines.front().text, ',');
+    const auto found = geigerColumns(firstRow, comments, options);
+    if (!found)
+        return std::nullopt;
+    const GeigerColumns& columns = *found;
+    const std::string valueName = folded(trimmed(columns.headers[columns.value]));
+    const bool secondsColumn = valueName.starts_with("cps");
+
+    std::vector<Segment> segments{Segment{}};
+    std::size_t warnings = 0;
+    for (const TextLine& c : comments) {
+        const std::string_view text = afterHash(c.text);
+        if (!text.empty() && text.front() >= '0' && text.front() <= '9') {
+            ++warnings; // a row GeigerLog commented out with its warning
+            continue;
+        }
+        const auto segment = segmentOf(c);
+        if (!segment)
+            continue;
+        if (c.number < lines.front().number) {
+            // The lines above the rows may name the cycle and the mode apart.
+            Segment& first = segments.front();
+            first.cycleSeconds = segment->cycleSeconds ? segment->cycleSeconds : first.cycleSeconds;
+            first.mode = segment->mode != GeigerMode::unknown ? segment->mode : first.mode;
+        } else {
+            segments.push_back(*segment);
+            if (segments.back().mode == GeigerMode::unknown)
+                segments.back().mode = segments[segments.size() - 2].mode;
+        }
+    }
+
+    LoggedRows logged;
+    logged.headerLine = columns.legend ? 0 : lines.front().number;
+    logged.reading.separator = ',';
+    logged.reading.program = "GeigerLog";
+    logged.reading.headers = columns.headers;
+    IntervalRules& rules = logged.rules;
+    rules.times = TimeReading::spanBefore;
+    rules.values = ValueReading::counts;
+    rules.timeColumn = columns.time + 1;
+    rules.timeHeader = columns.headers[columns.time];
+    rules.valueColumn = columns.value + 1;
+    rules.valueHeader = columns.headers[columns.value];
+
+    // The rows of each segment: times and values first, then read in the segment's mode.
+    struct Raw {
+        std::size_t line;
+        double stamp;
+        std::optional<double> value;
+    };
+    std::vector<std::vector<Raw>> bySegment(segments.size());
+    std::size_t s = 0;
+    for (const TextLine& line : lines) {
+        while (s + 1 < segments.size() && segments[s + 1].line < line.number)
+            ++s;
+        const std::vector<std::string> fields = splitFields(line.text, ',');
+        auto cell = [&](std::size_t index, const std::string& header) -> const std::string& {
+            if (index >= fields.size())
+                throw MeasurementError(line.number, index + 1, header,
+                                       "the line ends after " + std::to_string(fields.size()) +
+                                           (fields.size() == 1 ? " field" : " fields"));
+            return fields[index];
+        };
+        const std::string& timeText = cell(columns.time, rules.timeHeader);
+        const auto stamp = parseTimestamp(timeText);
+        if (!stamp)
+            throw MeasurementError(line.number, rules.timeColumn, rules.timeHeader,
+                                   quotedText(timeText) + " is no timestamp such as 2017-06-01 12:43:08");
+        const std::string& valueText = cell(columns.value, rules.valueHeader);
+        std::optional<double> value;
+        if (!isEmptyCell(valueText)) {
+            value = parseDecimal(valueText, false);
+            if (!value)
+                throw MeasurementError(line.number, rules.valueColumn, rules.valueHeader,
+                                       quotedText(valueText) + " is not a number");
+            if (*value < 0.0)
+                throw MeasurementError(line.number, rules.valueColumn, rules.valueHeader,
+                                       quotedText(valueText) + " is negative; counts cannot be");
+        }
+        bySegment[s].push_back({line.number, *stamp, value});
+    }
+
+    std::vector<std::string>& notes = logged.reading.notes;
+    const bool severalSegments =
+        std::count_if(bySegment.begin(), bySegment.end(), [](const auto& rows) { return !rows.empty(); }) > 1;
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+        const std::vector<Raw>& raw = bySegment[k];
+        if (raw.empty())
+            continue;
+        std::vector<double> stamps;
+        stamps.reserve(raw.size());
+        for (const Raw& r : raw)
+            stamps.push_back(r.stamp);
+        const double cycle = segments[k].cycleSeconds.value_or(medianStep(stamps));
+        GeigerMode mode = segments[k].mode;
+        bool guessed = false;
+        if (!secondsColumn && mode == GeigerMode::unknown) {
+            // A one-second history whose every value is a multiple of 60 holds each second's count times 60.
+            const bool multiples = std::all_of(raw.begin(), raw.end(), [](const Raw& r) {
+                return !r.value || std::fmod(*r.value, 60.0) == 0.0;
+            });
+            mode = raw.size() >= 10 && medianStep(stamps) == 1.0 && multiples ? GeigerMode::cps : GeigerMode::cpm;
+            guessed = mode == GeigerMode::cps;
+        }
+        for (const Raw& r : raw) {
+            MeasuredRow row;
+            row.line = r.line;
+            row.start = r.stamp;
+            row.value = r.value;
+            if (secondsColumn) {
+                row.minutes = 1.0 / 60.0;
+            } else if (mode == GeigerMode::cps) {
+                if (r.value && std::fmod(*r.value, 60.0) != 0.0)
+                    throw MeasurementError(r.line, rules.valueColumn, rules.valueHeader,
+                                           shortestText(*r.value) +
+                                               " is no multiple of 60; in mode CPS GeigerLog writes a second's "
+                                               "count times 60");
+                if (r.value)
+                    row.value = *r.value / 60.0;
+                row.minutes = 1.0 / 60.0;
+            }
+            logged.rows.push_back(row);
+        }
+        std::string note = severalSegments ? "Abschnitt ab Zeile " + std::to_string(raw.front().line) + ": " : "";
+        note += "Zyklus " + secondsText(cycle) + ", ";
+        if (secondsColumn)
+            note += "Spalte CPS: jeder Wert als Impulse der Sekunde vor seiner Zeit gelesen.";
+        else if (mode == GeigerMode::cps)
+            note += std::string("Modus CPS") + (guessed ? " (erkannt: jede Sekunde ein Wert, alle Vielfache von 60)" : "") +
+                    ": jeder Wert ist die Zählung einer Sekunde mal 60, als Impulse der Sekunde vor seiner Zeit "
+                    "gelesen.";
+        else if (cycle < 60.0)
+            note += "Modus CPM: jeder Wert zählt die 60 s vor seiner Zeit; genommen sind Zeilen im Abstand einer "
+                    "Minute, die übrigen überlappen sie.";
+        else
+            note += "Modus CPM: jeder Wert als Impulse der Minute vor seiner Zeit gelesen.";
+        notes.push_back(note);
+    }
+    if (warnings > 0)
+        notes.push_back(std::to_string(warnings) + (warnings == 1 ? " Warnzeile von GeigerLog (als Kommentar) übersprungen."
+                                                                  : " Warnzeilen von GeigerLog (als Kommentar) übersprungen."));
+    if (!columns.legend)
+        notes.push_back("Keine Kopfzeile: Spalte " + std::to_string(columns.time + 1) + " als Zeitstempel, Spalte " +
+                        std::to_string(columns.value + 1) + " als Wert gelesen.");
+
+    logged.stampTimes = true;
+    logged.stampColumn = rules.timeColumn;
+    logged.stampHeader = rules.timeHeader;
+    logged.timeText = [&lines, index = columns.time](const MeasuredRow& row) {
+        return fieldAt(lines, row.line, index, ',');
+    };
+    logged.reading.columns.push_back({rules.timeColumn, rules.timeHeader, roleName(ColumnRole::time), "Zeitstempel"});
+    logged.reading.columns.push_back({rules.valueColumn, rules.valueHeader, roleName(ColumnRole::counts), ""});
+    logged.columnsUsed = (rules.timeHeader.empty() ? "Spalte " + std::to_string(rules.timeColumn) : rules.timeHeader) +
+                         ", " +
+                         (rules.valueHeader.empty() ? "Spalte " + std::to_string(rules.valueColumn) : rules.valueHeader);
+    return logged;
+}
+
+// --- Safecast bGeigie
+
+bool isBGeigieSentence(std::string_view text)
+{
+    text = trimmed(text);
+    return text.size() > 6 && text.substr(0, 2) == "$B" && text.substr(3, 3) == "RDD";
+}
+
+// The NMEA checksum: the XOR of the bytes between '$' and '*', in two hex digits.
+bool checksumHolds(std::string_view sentence, std::string_view& body)
+{
+    const auto star = sentence.rfind('*');
+    if (star == std::string_view::npos || star + 3 != sentence.size())
+        return false;
+    body = sentence.substr(1, star - 1);
+    unsigned sum = 0;
+    for (const char c : body)
+        sum ^= static_cast<unsigned char>(c);
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        return -1;
+    };
+    const int high = hex(sentence[star + 1]), low = hex(sentence[star + 2]);
+    return high >= 0 && low >= 0 && static_cast<unsigned>(high * 16 + low) == sum;
+}
+
+LoggedRows readBGeigie(const std::vector<TextLine>& lines)
+{
+    LoggedRows logged;
+    logged.reading.separator = ',';
+    logged.reading.program = "Safecast bGeigie";
+    logged.reading.headers = {"Satz", "Gerät", "Zeit (UTC)", "CPM", "Impulse in 5 s", "Impulse gesamt", "gültig"};
+    IntervalRules& rules = logged.rules;
+    rules.times = TimeReading::spanBefore;
+    rules.values = ValueReading::counts;
+    rules.timeColumn = 3;
+    rules.timeHeader = logged.reading.headers[2];
+    rules.valueColumn = 5;
+    rules.valueHeader = logged.reading.headers[4];
+    std::size_t badSums = 0, firstBad = 0;
+    for (const TextLine& line : lines) {
+        const std::string_view sentence = trimmed(line.text);
+        if (!isBGeigieSentence(sentence))
+            throw MeasurementError(line.number, 1, "", quotedText(sentence.substr(0, 40)) +
+                                                           " is no bGeigie sentence ($BMRDD, ...)");
+        std::string_view body;
+        if (!checksumHolds(sentence, body)) {
+            firstBad = firstBad ? firstBad : line.number;
+            ++badSums;
+            continue;
+        }
+        const std::vector<std::string> fields = splitFields(body, ',');
+        if (fields.size() < 7)
+            throw MeasurementError(line.number, fields.size() + 1, "",
+                                   "the sentence ends after " + std::to_string(fields.size()) + " fields");
+        const auto stamp = parseTimestamp(fields[2]);
+        if (!stamp)
+            throw MeasurementError(line.number, 3, rules.timeHeader,
+                                   quotedText(fields[2]) + " is no time such as 2011-12-08T18:15:21Z");
+        const auto counts = parseDecimal(fields[4], false);
+        if (!counts || *counts < 0.0 || *counts != std::floor(*counts))
+            throw MeasurementError(line.number, 5, rules.valueHeader,
+                                   quotedText(fields[4]) + " is no whole number of counts");
+        MeasuredRow row;
+        row.line = line.number;
+        row.start = *stamp;
+        row.value = *counts;
+        row.minutes = 5.0 / 60.0;
+        logged.rows.push_back(row);
+    }
+    if (logged.rows.empty())
+        throw MeasurementError(lines.front().number, 0, "", "no bGeigie sentence has a right checksum");
+    std::vector<std::string>& notes = logged.reading.notes;
+    notes.push_back("Jeder Satz als Impulse der 5 s vor seiner Zeit gelesen (Feld 5), nicht als CPM.");
+    notes.push_back("Die Zeiten sind in UTC: geben Sie das Ende der Beladung ebenfalls in UTC an.");
+    if (badSums > 0)
+        notes.push_back(std::to_string(badSums) + (badSums == 1 ? " Satz" : " Sätze") +
+                        " mit falscher oder fehlender Prüfsumme ausgelassen (zuerst Zeile " + std::to_string(firstBad) +
+                        ").");
+    logged.stampTimes = true;
+    logged.stampColumn = 3;
+    logged.stampHeader = rules.timeHeader;
+    logged.timeText = [&lines](const MeasuredRow& row) { return fieldAt(lines, row.line, 2, ','); };
+    logged.reading.columns.push_back({3, rules.timeHeader, roleName(ColumnRole::time), "Zeitstempel"});
+    logged.reading.columns.push_back({5, rules.valueHeader, roleName(ColumnRole::counts), ""});
+    logged.columnsUsed = rules.timeHeader + ", " + rules.valueHeader;
+    return logged;
+}
+
+// --- Radiacode
+
+std::optional<LoggedRows> readRadiacode(const std::vector<TextLine>& lines)
+{
+    if (lines.size() < 2 || !trimmed(lines[0].text).starts_with("Track:"))
+        return std::nullopt;
+    const std::vector<std::string> headers = splitFields(lines[1].text, '\t');
+    std::optional<std::size_t> time, rate;
+    for (std::size_t i = 0; i < headers.size(); ++i) {
+        const std::string f = folded(trimmed(headers[i]));
+        if (f == "time")
+            time = i;
+        else if (f == "countrate")
+            rate = i;
+    }
+    if (!time || !rate)
+        return std::nullopt;
+    LoggedRows logged;
+    logged.headerLine = lines[1].number;
+    logged.reading.separator = '\t';
+    logged.reading.program = "Radiacode";
+    logged.reading.headers = headers;
+    logged.reading.approximateCounts = true;
+    IntervalRules& rules = logged.rules;
+    rules.times = TimeReading::minuteFrom;
+    rules.values = ValueReading::counts;
+    rules.timeColumn = *time + 1;
+    rules.timeHeader = headers[*time];
+    rules.valueColumn = *rate + 1;
+    rules.valueHeader = headers[*rate];
+
+    struct Point {
+        std::size_t line;
+        double stamp, perSecond;
+    };
+    std::vector<Point> points;
+    bool commaSeen = false;
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+        const std::vector<std::string> fields = splitFields(lines[i].text, '\t');
+        const std::size_t number = lines[i].number;
+        if (*time >= fields.size() || *rate >= fields.size())
+            throw MeasurementError(number, std::max(*time, *rate) + 1, "",
+                                   "the line ends after " + std::to_string(fields.size()) + " fields");
+        const auto stamp = parseTimestamp(fields[*time]);
+        if (!stamp)
+            throw MeasurementError(number, rules.timeColumn, rules.timeHeader,
+                                   quotedText(fields[*time]) + " is no time such as 2024-01-01 12:00:00");
+        const auto perSecond = parseDecimal(fields[*rate], true);
+        if (!perSecond || *perSecond < 0.0)
+            throw MeasurementError(number, rules.valueColumn, rules.valueHeader,
+                                   quotedText(fields[*rate]) + " is no rate per second");
+        commaSeen = commaSeen || fields[*rate].find(',') != std::string::npos;
+        points.push_back({number, *stamp, *perSecond});
+    }
+    if (points.empty())
+        throw MeasurementError(lines[1].number, 0, "", "the file has a header but no measurements");
+    std::vector<std::string>& notes = logged.reading.notes;
+    if (points.size() > 1 && std::is_sorted(points.begin(), points.end(),
+                                            [](const Point& a, const Point& b) { return a.stamp > b.stamp; })) {
+        std::reverse(points.begin(), points.end());
+        notes.push_back("Die Punkte stehen mit dem neuesten zuerst; in der Zeit aufsteigend gelesen.");
+    }
+    // Each point's rate over the time since the point before, summed over whole clock minutes.
+    struct MinuteSum {
+        double counts = 0.0, seconds = 0.0;
+        std::size_t line = 0;
+    };
+    std::map<long long, MinuteSum> minutes;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const double from = points[i - 1].stamp, to = points[i].stamp;
+        if (!(to > from) || to - from > 60.0)
+            continue; // a gap or a step back: that time is not covered
+        for (double t = from; t < to;) {
+            const auto minute = static_cast<long long>(std::floor(t / 60.0));
+            const double until = std::min(to, static_cast<double>(minute + 1) * 60.0);
+            MinuteSum& sum = minutes[minute];
+            sum.counts += points[i].perSecond * (until - t);
+            sum.seconds += until - t;
+            sum.line = points[i].line;
+            t = until;
+        }
+    }
+    std::size_t partial = 0;
+    for (const auto& [minute, sum] : minutes) {
+        if (std::fabs(sum.seconds - 60.0) > 1e-6) {
+            ++partial;
+            continue;
+        }
+        MeasuredRow row;
+        row.line = sum.line;
+        row.start = static_cast<double>(minute) * 60.0;
+        row.value = std::round(sum.counts);
+        logged.rows.push_back(row);
+    }
+    if (logged.rows.empty())
+        throw MeasurementError(lines[1].number, 0, "", "the track covers no whole minute");
+    logged.reading.decimalComma = commaSeen;
+    notes.push_back(rules.valueHeader +
+                    " ist eine geglättete Zählrate je Sekunde, keine Zählung: die Impulse jeder ganzen Minute sind "
+                    "als Rate × Zeit genähert. Sie sind keine Poisson-Zählungen; die Bereiche der Anpassung gelten "
+                    "daher nur ungefähr.");
+    if (partial > 0)
+        notes.push_back(std::to_string(partial) + (partial == 1 ? " Minute" : " Minuten") +
+                        " ohne lückenlose Punkte ausgelassen.");
+    logged.stampTimes = true;
+    logged.stampColumn = rules.timeColumn;
+    logged.stampHeader = rules.timeHeader;
+    logged.timeText = [](const MeasuredRow& row) { return timestampText(row.start); };
+    logged.reading.columns.push_back({rules.timeColumn, rules.timeHeader, roleName(ColumnRole::time), "Zeitstempel"});
+    logged.reading.columns.push_back({rules.valueColumn, rules.valueHeader, roleName(ColumnRole::rate), "1/s"});
+    logged.columnsUsed = rules.timeHeader + ", " + rules.valueHeader;
+    return logged;
+}
+
+} // namespace
+
+std::optional<LoggedRows> readLoggerFile(const std::vector<TextLine>& lines, const std::vector<TextLine>& comments,
+                                         const MeasurementReadOptions& options)
+{
+    if (isBGeigieSentence(lines.front().text))
+        return readBGeigie(lines);
+    if (auto track = readRadiacode(lines))
+        return track;
+    if (std::any_of(comments.begin(), comments.end(),
+                    [](const TextLine& c) { return isGeigerLogComment(afterHash(c.text)); }))
+        return readGeigerLog(lines, comments, options);
+    return std::nullopt;
+}
+
+} // namespace velkora

@@ -1,0 +1,141 @@
+#include "measurement/measurement_intervals.h"
+
+#include "measurement/measurement_error.h"
+#include "runtime/decimal_text.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velkora {
+
+namespace {
+
+// Tolerance for times that should meet: a millionth of a minute.
+constexpr double timeTolerance = 1e-6;
+
+std::string minutesText(double minutes) { return shortestText(std::round(minutes * 1e6) / 1e6) + " min"; }
+
+struct Candidate {
+    std::size_t line;
+    double start, end;
+    double counts;
+    bool isRate;
+};
+
+class Checker {
+public:
+    explicit Checker(const IntervalRules& rules) : rules_(rules) {}
+
+    [[noreturn]] void failTime(std::size_t line, const std::string& message) const
+    {
+        throw MeasurementError(line, rules_.timeColumn, rules_.timeHeader, message);
+    }
+
+    // Checks the interval and appends it; false where it overlaps and overlaps may be left out.
+    bool add(CountSeries& series, const Candidate& c, bool leaveOutOverlaps) const
+    {
+        if (!(c.end > c.start))
+            failTime(c.line, "the interval from " + minutesText(c.start) + " to " + minutesText(c.end) +
+                                 " runs backwards or has no length");
+        if (c.start < -timeTolerance)
+            failTime(c.line, "the interval begins at " + minutesText(c.start) + ", before the end of loading");
+        if (!series.empty() && c.start < series.back().endMinutes - timeTolerance) {
+            if (leaveOutOverlaps)
+                return false;
+            failTime(c.line, "the interval from " + minutesText(c.start) + " overlaps the one before, which ends at " +
+                                 minutesText(series.back().endMinutes));
+        }
+        CountInterval interval{std::max(c.start, 0.0), c.end, c.counts};
+        // A logger's CPM read as a minute's count must be one.
+        if (!c.isRate && c.counts != std::floor(c.counts))
+            throw MeasurementError(c.line, rules_.valueColumn, rules_.valueHeader,
+                                   shortestText(c.counts) + " is not a whole number of counts");
+        if (c.isRate) {
+            const double counts = c.counts * (c.end - c.start) / rules_.minutesPerRateUnit;
+            const double whole = std::round(counts);
+            if (std::fabs(counts - whole) > 1e-6 * std::max(1.0, whole))
+                throw MeasurementError(c.line, rules_.valueColumn, rules_.valueHeader,
+                                       "the rate " + shortestText(c.counts) + " over " + minutesText(c.end - c.start) +
+                                           " gives " + shortestText(counts) + " counts, not a whole number");
+            interval.counts = whole;
+        }
+        series.push_back(interval);
+        return true;
+    }
+
+private:
+    const IntervalRules& rules_;
+};
+
+} // namespace
+
+RowsAsIntervals intervalsOfRows(const std::vector<MeasuredRow>& rows, const IntervalRules& rules)
+{
+    RowsAsIntervals out;
+    const Checker check(rules);
+    const std::size_t n = rows.size();
+    const bool isRate = rules.values == ValueReading::rate;
+
+    if (rules.values == ValueReading::cumulative) {
+        // A counter's readings: the counts between two readings are their difference.
+        if (n < 2)
+            throw MeasurementError(rows.front().line, 0, "", "one reading of the counter gives no interval");
+        for (std::size_t i = 1; i < n; ++i) {
+            const MeasuredRow& a = rows[i - 1];
+            const MeasuredRow& b = rows[i];
+            if (!a.value || !b.value) {
+                ++out.emptyRows;
+                continue;
+            }
+            if (b.newSession || *b.value < *a.value) {
+                out.resetLines.push_back(b.line);
+                continue;
+            }
+            check.add(out.intervals, {b.line, a.start, b.start, *b.value - *a.value, false}, false);
+        }
+        return out;
+    }
+
+    if ((rules.times == TimeReading::starts || rules.times == TimeReading::ends) && n < 2)
+        throw MeasurementError(rows.front().line, 0, "",
+                               rules.times == TimeReading::starts
+                                   ? "one start time gives no interval"
+                                   : "one time gives no interval; with a single time column each time ends the "
+                                     "interval that began at the time before it");
+    for (std::size_t i = 0; i < n; ++i) {
+        const MeasuredRow& row = rows[i];
+        double start = 0.0, end = 0.0;
+        switch (rules.times) {
+        case TimeReading::startsAndEnds:
+            start = row.start;
+            end = row.end;
+            break;
+        case TimeReading::starts:
+            start = row.start;
+            end = i + 1 < n ? rows[i + 1].start : row.start + (row.start - rows[i - 1].start);
+            break;
+        case TimeReading::ends:
+            end = row.start;
+            start = i > 0 ? rows[i - 1].start : row.start - (rows[1].start - row.start);
+            break;
+        case TimeReading::spanBefore:
+            start = row.start - row.minutes;
+            end = row.start;
+            break;
+        case TimeReading::minuteFrom:
+            start = row.start;
+            end = row.start + row.minutes;
+            break;
+        }
+        if (!row.value) {
+            ++out.emptyRows;
+            continue;
+        }
+        const bool overlapsLeftOut = rules.times == TimeReading::spanBefore;
+        if (!check.add(out.intervals, {row.line, start, end, *row.value, isRate}, overlapsLeftOut))
+            ++out.overlappingRows;
+    }
+    return out;
+}
+
+} // namespace velkora

@@ -1,0 +1,56 @@
+#pragma once
+// Turns the rows of a measurement, their times already in minutes after the
+// end of loading, into counting intervals: by start and end, by one time per
+// row read as starts or as ends, by a logger's minute before or from each
+// time, and counts, rates or a counter's readings into counts.
+
+#include "measurement/count_interval.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velkora {
+
+enum class TimeReading {
+    startsAndEnds, // a start and an end column
+    starts,        // each time begins its interval, which reaches the next time
+    ends,          // each time ends its interval, which began at the time before
+    spanBefore,    // each time ends the row's span of counting (GeigerLog's minute, a bGeigie's 5 s)
+    minuteFrom     // each time begins the row's span of counting (a GMC export's minute)
+};
+
+enum class ValueReading { counts, rate, cumulative };
+
+struct MeasuredRow {
+    std::size_t line = 0;
+    double start = 0.0; // minutes; the row's one time where there is one
+    double end = 0.0;
+    std::optional<double> value; // none: the cell is empty (NaN, blank)
+    double minutes = 1.0;        // spanBefore, minuteFrom: the length counted (fewer seconds at a gap)
+    bool newSession = false;     // a counter's new session: no interval ends at this row
+};
+
+struct IntervalRules {
+    TimeReading times = TimeReading::ends;
+    ValueReading values = ValueReading::counts;
+    double minutesPerRateUnit = 1.0;
+    std::size_t timeColumn = 0; // from 1, for the errors
+    std::string timeHeader;
+    std::size_t valueColumn = 0;
+    std::string valueHeader;
+};
+
+struct RowsAsIntervals {
+    CountSeries intervals;
+    std::size_t emptyRows = 0;               // left out: no count in them
+    std::size_t overlappingRows = 0;         // left out: a span that overlaps the one before
+    std::vector<std::size_t> resetLines;     // a counter's reading fell or a new session began
+};
+
+// Throws MeasurementError at the row of an interval that runs backwards, begins
+// before the end of loading, overlaps the one before or gives no whole counts.
+RowsAsIntervals intervalsOfRows(const std::vector<MeasuredRow>& rows, const IntervalRules& rules);
+
+} // namespace velkora

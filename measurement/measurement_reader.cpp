@@ -1,0 +1,604 @@
+#include "measurement/measurement_reader.h"
+
+#include "measurement/column_vocabulary.h"
+#include "measurement/logged_rows.h"
+#include "measurement/logger_files.h"
+#include "measurement/measurement_intervals.h"
+#include "runtime/decimal_text.h"
+#include "runtime/visible_text.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velkora {
+
+namespace {
+
+std::string quotedText(std::string_view text) { return "\"" + visibleText(text) + "\""; }
+
+struct Layout {
+    std::optional<Column> start, end, time, value;
+    std::vector<Column> seconds; // a GMC export's #1(CPS) ... #60(CPS)
+    bool timesAreStarts = false;  // a single column named start/Beginn
+};
+
+Layout layoutByChoice(std::size_t headerLine, const std::vector<std::string>& headers,
+                      const std::vector<std::string>& choice)
+{
+    if (choice.size() != 2 && choice.size() != 3)
+        throw MeasurementError(0, 0, "", "the choice of columns wants TIME,COUNTS or START,END,COUNTS");
+    std::vector<Column> columns;
+    for (const std::string& c : choice) {
+        const auto index = columnOfChoice(c, headers);
+        if (!index) {
+            const std::string wanted(trimmed(c));
+            throw MeasurementError(headerLine, 0, "",
+                                   wanted.find_first_not_of("0123456789") == std::string::npos && !wanted.empty()
+                                       ? "the choice names column " + wanted + ", but the header has " +
+                                             std::to_string(headers.size())
+                                       : "the choice names " + quotedText(c) + ", which the header does not have");
+        }
+        columns.push_back(describeColumn(*index, headers[*index]));
+    }
+    Layout layout;
+    Column value = columns.back();
+    if (value.role != ColumnRole::rate && value.role != ColumnRole::cumulative) {
+        value.role = ColumnRole::counts;
+        value.minutesPerUnit = 1.0;
+    }
+    layout.value = value;
+    for (std::size_t i = 0; i + 1 < columns.size(); ++i) {
+        Column& time = columns[i];
+        if (!isTimeRole(time.role))
+            time.minutesPerUnit = 1.0;
+        if (columns.size() == 3)
+            time.role = i == 0 ? ColumnRole::start : ColumnRole::end;
+    }
+    if (columns.size() == 3) {
+        layout.start = columns[0];
+        layout.end = columns[1];
+    } else {
+        layout.timesAreStarts = columns[0].role == ColumnRole::start;
+        layout.time = columns[0];
+    }
+    return layout;
+}
+
+// Which of two columns of one role is taken: counts before a counter's readings before a rate.
+int valuePreference(ColumnRole role)
+{
+    return role == ColumnRole::counts ? 0 : role == ColumnRole::cumulative ? 1 : 2;
+}
+
+// The layout that the header's names give; none where they name no counts or no times.
+std::optional<Layout> layoutByNames(const std::vector<std::string>& headers, std::string* problem,
+                                    MeasurementNeed* need = nullptr)
+{
+    Layout layout;
+    for (std::size_t i = 0; i < headers.size(); ++i) {
+        const Column column = describeColumn(i, headers[i]);
+        auto take = [&](std::optional<Column>& slot) {
+            if (!slot || column.rank < slot->rank)
+                slot = column;
+        };
+        switch (column.role) {
+        case ColumnRole::start: take(layout.start); break;
+        case ColumnRole::end: take(layout.end); break;
+        case ColumnRole::time: take(layout.time); break;
+        case ColumnRole::counts:
+        case ColumnRole::rate:
+        case ColumnRole::cumulative:
+            if (!layout.value || valuePreference(column.role) < valuePreference(layout.value->role))
+                layout.value = column;
+            break;
+        case ColumnRole::secondCount: layout.seconds.push_back(column); break;
+        case ColumnRole::none: break;
+        }
+    }
+    if (!layout.value) {
+        if (problem)
+            *problem = "no column of counts (Impulse, counts, N), rates (cpm, Zaehlrate) or readings "
+                       "(Zaehlerstand) in the header; choose the columns by name or number";
+        if (need)
+            *need = MeasurementNeed::columns;
+        return std::nullopt;
+    }
+    if (layout.start && layout.end) {
+        layout.time.reset();
+    } else if (layout.end || layout.time) {
+        layout.time = layout.end ? layout.end : layout.time;
+        layout.start.reset();
+        layout.end.reset();
+    } else if (layout.start) {
+        layout.time = layout.start;
+        layout.timesAreStarts = true;
+        layout.start.reset();
+    } else {
+        if (problem)
+            *problem = "no column of times (t, Zeit, Uhrzeit, time, start, end) in the header; "
+                       "choose the columns by name or number";
+        if (need)
+            *need = MeasurementNeed::columns;
+        return std::nullopt;
+    }
+    return layout;
+}
+
+bool allNumbers(const std::vector<std::string>& fields)
+{
+    return std::all_of(fields.begin(), fields.end(),
+                       [](const std::string& f) { return parseDecimal(f, true).has_value() || f.empty(); });
+}
+
+struct Header {
+    TextLine line;
+    std::vector<std::string> fields;
+    char separator;
+    std::size_t firstData; // index into the lines
+    std::size_t titleLines = 0;
+    bool commented = false;
+    bool none = false; // columns chosen by number, and the first line is data
+};
+
+bool isDataCell(const std::string& text)
+{
+    return text.empty() || isEmptyCell(text) || parseDecimal(text, true) || parseTimestamp(text) ||
+           parseTimeOfDay(text);
+}
+
+bool allDigits(std::string_view text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The header: the first of the first lines that names a layout (after titles),
+// else a commented one just before the data, else the first line.
+Header findHeader(const std::vector<TextLine>& lines, const std::vector<TextLine>& comments,
+                  const MeasurementReadOptions& options)
+{
+    auto fits = [&](const std::vector<std::string>& fields) {
+        if (!options.columns.empty())
+            return std::all_of(options.columns.begin(), options.columns.end(),
+                               [&](const std::string& c) { return columnOfChoice(c, fields).has_value(); });
+        return layoutByNames(fields, nullptr).has_value();
+    };
+    if (!lines.empty() && !options.columns.empty() &&
+        std::all_of(options.columns.begin(), options.columns.end(),
+                    [](const std::string& c) { return allDigits(trimmed(c)); })) {
+        // Columns chosen by number: a first line whose chosen fields are numbers or times is data, not a header.
+        const char separator = separatorOf(lines.front().text);
+        const std::vector<std::string> fields = splitFields(lines.front().text, separator);
+        if (std::all_of(options.columns.begin(), options.columns.end(), [&](const std::string& c) {
+                const std::string_view digits = trimmed(c);
+                if (digits.size() >= 6)
+                    return false;
+                const std::size_t number = std::stoul(std::string(digits));
+                return number >= 1 && number <= fields.size() && isDataCell(std::string(trimmed(fields[number - 1])));
+            }))
+            return {{lines.front().number, ""}, std::vector<std::string>(fields.size()), separator, 0, 0, false, true};
+    }
+    const std::size_t searched = std::min<std::size_t>(lines.size(), 10);
+    for (std::size_t i = 0; i < searched; ++i) {
+        const char separator = separatorOf(lines[i].text);
+        std::vector<std::string> fields = splitFields(lines[i].text, separator);
+        if (allNumbers(fields))
+            break; // the data have begun
+        if (fits(fields))
+            return {lines[i], std::move(fields), separator, i + 1, i, false};
+    }
+    if (!lines.empty()) {
+        // A logger's header behind '#', the last comment before the first line.
+        const TextLine* last = nullptr;
+        for (const TextLine& c : comments)
+            if (c.number < lines.front().number)
+                last = &c;
+        if (last) {
+            std::string_view text = trimmed(last->text);
+            text.remove_prefix(1);
+            const char separator = separatorOf(text);
+            std::vector<std::string> fields = splitFields(text, separator);
+            if (fields.size() > 1 && fits(fields))
+                return {{last->number, text}, std::move(fields), separator, 0, 0, true};
+        }
+    }
+    if (lines.empty())
+        throw MeasurementError(0, 0, "", "the file holds no header and no measurements");
+    const char separator = separatorOf(lines.front().text);
+    return {lines.front(), splitFields(lines.front().text, separator), separator, 1, 0, false};
+}
+
+// One time column's cells in minutes after the end of loading: numbers in the
+// column's unit, timestamps or clock times counted from the end of loading.
+class TimeCells {
+public:
+    TimeCells(const Column& column, const MeasurementReadOptions& options, bool decimalComma)
+        : column_(column), options_(options), decimalComma_(decimalComma),
+          minutesPerUnit_(options.timeUnitMinutes.value_or(column.minutesPerUnit))
+    {
+    }
+
+    double read(std::size_t line, const std::string& text)
+    {
+        if (const auto number = parseDecimal(text, decimalComma_)) {
+            mixed(line, text, Kind::number);
+            return *number * minutesPerUnit_;
+        }
+        if (const auto stamp = parseTimestamp(text)) {
+            // Counted from the end of loading once the session is known.
+            mixed(line, text, Kind::timestamp);
+            return *stamp;
+        }
+        if (const auto clock = parseTimeOfDay(text)) {
+            const LoadingEnd end = needEnd(line, text, "a clock time");
+            const double endClock = end.timeOfDay ? end.seconds : std::fmod(end.seconds, secondsPerDay);
+            if (!lastClock_) {
+                dayOffset_ = *clock - endClock < -secondsPerDay / 2 ? secondsPerDay : 0.0;
+            } else if (*clock + dayOffset_ < *lastClock_ - secondsPerDay / 2) {
+                dayOffset_ += secondsPerDay; // past midnight
+                crossedMidnight_ = true;
+            }
+            crossedMidnight_ = crossedMidnight_ || dayOffset_ > 0.0;
+            lastClock_ = *clock + dayOffset_;
+            mixed(line, text, Kind::clock);
+            return (*clock + dayOffset_ - endClock) / 60.0;
+        }
+        throw MeasurementError(line, column_.index + 1, column_.header,
+                               quotedText(text) + " is neither a time, a timestamp nor a clock time");
+    }
+
+    // "min", "s", "Zeitstempel", "Uhrzeit".
+    std::string unit() const
+    {
+        switch (kind_) {
+        case Kind::timestamp: return "Zeitstempel";
+        case Kind::clock: return "Uhrzeit";
+        default: break;
+        }
+        if (minutesPerUnit_ == 1.0 / 60.0)
+            return "s";
+        if (minutesPerUnit_ == 60.0)
+            return "h";
+        if (minutesPerUnit_ == 1.0)
+            return "min";
+        return shortestText(minutesPerUnit_) + " min";
+    }
+    bool crossedMidnight() const { return crossedMidnight_; }
+    bool clockTimes() const { return kind_ == Kind::clock; }
+    // The cells are timestamps, returned as seconds since 1970.
+    bool stamps() const { return kind_ == Kind::timestamp; }
+
+private:
+    enum class Kind { none, number, timestamp, clock };
+
+    // One kind of time in a column: a number among timestamps would be counted from another origin.
+    void mixed(std::size_t line, const std::string& text, Kind kind)
+    {
+        if (kind_ != Kind::none && kind_ != kind)
+            throw MeasurementError(line, column_.index + 1, column_.header,
+                                   quotedText(text) + " is " + kindName(kind) + ", where the column began with " +
+                                       kindName(kind_));
+        kind_ = kind;
+    }
+    static const char* kindName(Kind kind)
+    {
+        return kind == Kind::timestamp ? "a timestamp" : kind == Kind::clock ? "a clock time" : "a number";
+    }
+
+    LoadingEnd needEnd(std::size_t line, const std::string& text, const char* what) const
+    {
+        if (!options_.loadingEnded)
+            throw MeasurementError(line, column_.index + 1, column_.header,
+                                   quotedText(text) + " is " + what + "; give the time at which loading ended",
+                                   MeasurementNeed::loadingEnd);
+        return *options_.loadingEnded;
+    }
+
+    const Column& column_;
+    const MeasurementReadOptions& options_;
+    bool decimalComma_;
+    double minutesPerUnit_;
+    Kind kind_ = Kind::none;
+    std::optional<double> lastClock_;
+    double dayOffset_ = 0.0;
+    bool crossedMidnight_ = false;
+};
+
+const std::string& fieldOf(std::size_t line, const std::vector<std::string>& fields, const Column& column)
+{
+    if (column.index >= fields.size())
+        throw MeasurementError(line, column.index + 1, column.header,
+                               "the line ends after " + std::to_string(fields.size()) +
+                                   (fields.size() == 1 ? " field" : " fields"));
+    return fields[column.index];
+}
+
+// A count, a rate or a reading; none for an empty cell.
+std::optional<double> valueOf(std::size_t line, const std::string& text, const Column& column, bool decimalComma,
+                              bool& commaSeen)
+{
+    if (isEmptyCell(text))
+        return std::nullopt;
+    const auto value = parseDecimal(text, decimalComma);
+    auto fail = [&](const std::string& why) {
+        throw MeasurementError(line, column.index + 1, column.header, quotedText(text) + why);
+    };
+    if (!value)
+        fail(" is not a number");
+    commaSeen = commaSeen || (decimalComma && text.find(',') != std::string::npos);
+    if (*value < 0.0)
+        fail(" is negative; counts cannot be");
+    if (column.role != ColumnRole::rate && *value != std::floor(*value))
+        fail(" is not a whole number of counts");
+    return value;
+}
+
+// The first time that holds a count is 0: the times can only be starts.
+bool beginsAtZero(const std::vector<MeasuredRow>& rows)
+{
+    const auto first = std::find_if(rows.begin(), rows.end(), [](const MeasuredRow& r) { return r.value.has_value(); });
+    return first != rows.end() && std::fabs(first->start) <= 1e-9;
+}
+
+} // namespace
+
+std::string measurementErrorLine(const std::string& file, const MeasurementError& error)
+{
+    std::string where = visibleText(file);
+    if (error.line() > 0)
+        where += ":" + std::to_string(error.line());
+    where += ": ";
+    if (error.column() > 0)
+        where += "column " + std::to_string(error.column()) +
+                 (error.columnName().empty() ? "" : " (" + visibleText(error.columnName()) + ")") + ": ";
+    return where + visibleText(error.message());
+}
+
+std::vector<std::string> splitColumnChoice(std::string_view text)
+{
+    std::vector<std::string> parts;
+    std::size_t begin = 0;
+    for (;;) {
+        const auto comma = text.find(',', begin);
+        parts.emplace_back(trimmed(text.substr(begin, comma - begin)));
+        if (comma == std::string_view::npos)
+            break;
+        begin = comma + 1;
+    }
+    return parts;
+}
+
+namespace {
+
+// A comma-separated file whose quoted cells hold decimal commas ("67,00"), as a German spreadsheet writes it.
+bool quotesDecimalCommas(const std::vector<TextLine>& lines, std::size_t firstData)
+{
+    for (std::size_t i = firstData; i < lines.size() && i < firstData + 200; ++i) {
+        const std::string_view text = lines[i].text;
+        for (std::size_t open = text.find('"'); open != std::string_view::npos;) {
+            const std::size_t close = text.find('"', open + 1);
+            if (close == std::string_view::npos)
+                break;
+            const std::string_view cell = text.substr(open + 1, close - open - 1);
+            if (cell.find(',') != std::string_view::npos && parseDecimal(cell, true))
+                return true;
+            open = text.find('"', close + 1);
+        }
+    }
+    return false;
+}
+
+// A text table of a spreadsheet, a teacher, phyphox, a GMC Data Viewer export or Rad Pro.
+LoggedRows readTable(const std::vector<TextLine>& lines, const std::vector<TextLine>& comments,
+                     const MeasurementReadOptions& options)
+{
+    const Header header = findHeader(lines, comments, options);
+    if (!header.commented && !header.none && allNumbers(header.fields))
+        throw MeasurementError(header.line.number, 0, "",
+                               "the first line holds numbers, not the names of the columns; add a header "
+                               "such as \"t;Impulse\"");
+    Layout layout;
+    if (options.columns.empty()) {
+        std::string problem;
+        MeasurementNeed need = MeasurementNeed::nothing;
+        const auto byNames = layoutByNames(header.fields, &problem, &need);
+        if (!byNames)
+            throw MeasurementError(header.line.number, 0, "", problem, need);
+        layout = *byNames;
+    } else {
+        layout = layoutByChoice(header.line.number, header.fields, options.columns);
+    }
+    if (header.firstData >= lines.size())
+        throw MeasurementError(header.line.number, 0, "", "the file has a header but no measurements");
+
+    const bool gmc = !layout.seconds.empty();
+    const bool quotedCommas = header.separator == ',' && quotesDecimalCommas(lines, header.firstData);
+    const bool decimalComma = header.separator != ',' || quotedCommas;
+    LoggedRows logged;
+    logged.headerLine = header.line.number;
+    MeasurementReading& reading = logged.reading;
+    reading.separator = header.separator;
+    reading.program = gmc ? "GMC Data Viewer" : "";
+    reading.headers = header.fields;
+
+    // A rate column beside a counter's readings: where it is empty, the counter began a new session (Rad Pro).
+    std::optional<Column> sessionMark;
+    if (layout.value->role == ColumnRole::cumulative)
+        for (std::size_t i = 0; i < header.fields.size(); ++i)
+            if (const Column c = describeColumn(i, header.fields[i]); c.role == ColumnRole::rate) {
+                sessionMark = c;
+                if (folded(trimmed(header.fields[i])) == "cpm")
+                    reading.program = "Rad Pro";
+                break;
+            }
+
+    const Column& timeColumn = layout.time ? *layout.time : *layout.start;
+    TimeCells times(timeColumn, options, decimalComma);
+    std::optional<TimeCells> ends;
+    if (layout.end)
+        ends.emplace(*layout.end, options, decimalComma);
+    std::vector<MeasuredRow>& rows = logged.rows;
+    rows.reserve(lines.size() - header.firstData);
+    bool commaSeen = false;
+    for (std::size_t i = header.firstData; i < lines.size(); ++i) {
+        const TextLine& line = lines[i];
+        const std::vector<std::string> fields = splitFields(line.text, header.separator);
+        MeasuredRow row;
+        row.line = line.number;
+        const std::string& timeText = fieldOf(line.number, fields, timeColumn);
+        // Only a time with a comma in it can show a decimal comma: no second parse of every other time.
+        commaSeen = commaSeen || (decimalComma && timeText.find(',') != std::string::npos &&
+                                  parseDecimal(timeText, true).has_value());
+        row.start = times.read(line.number, timeText);
+        if (ends)
+            row.end = ends->read(line.number, fieldOf(line.number, fields, *layout.end));
+        if (gmc) {
+            // The seconds that were counted, or the minute's CPM where none were.
+            double sum = 0.0;
+            int counted = 0;
+            for (const Column& second : layout.seconds)
+                if (second.index < fields.size())
+                    if (const auto v = valueOf(line.number, fields[second.index], second, decimalComma, commaSeen)) {
+                        sum += *v;
+                        ++counted;
+                    }
+            if (counted > 0) {
+                row.value = sum;
+                row.minutes = counted / 60.0;
+            } else {
+                row.value = valueOf(line.number, fieldOf(line.number, fields, *layout.value), *layout.value,
+                                    decimalComma, commaSeen);
+            }
+        } else {
+            row.value = valueOf(line.number, fieldOf(line.number, fields, *layout.value), *layout.value,
+                                decimalComma, commaSeen);
+        }
+        if (sessionMark && sessionMark->index < fields.size())
+            row.newSession = isEmptyCell(fields[sessionMark->index]);
+        rows.push_back(row);
+    }
+    reading.decimalComma = commaSeen;
+    logged.stampTimes = times.stamps();
+    if (ends && ends->stamps() != logged.stampTimes)
+        throw MeasurementError(header.line.number, 0, "",
+                               "the start column and the end column hold different kinds of time");
+    logged.stampColumn = timeColumn.index + 1;
+    logged.stampHeader = timeColumn.header;
+    logged.timeText = [&lines, index = timeColumn.index, separator = header.separator](const MeasuredRow& row) {
+        const auto at = std::lower_bound(lines.begin(), lines.end(), row.line,
+                                         [](const TextLine& l, std::size_t number) { return l.number < number; });
+        const std::vector<std::string> fields = splitFields(at->text, separator);
+        return index < fields.size() ? fields[index] : std::string();
+    };
+
+    IntervalRules& rules = logged.rules;
+    // An interval's times are named by its end where there is an end column.
+    const Column& namedTime = layout.end ? *layout.end : timeColumn;
+    rules.timeColumn = namedTime.index + 1;
+    rules.timeHeader = namedTime.header;
+    rules.valueColumn = layout.value->index + 1;
+    rules.valueHeader = layout.value->header;
+    rules.values = layout.value->role == ColumnRole::cumulative ? ValueReading::cumulative
+                   : layout.value->role == ColumnRole::rate      ? ValueReading::rate
+                                                                 : ValueReading::counts;
+    rules.minutesPerRateUnit = layout.value->minutesPerUnit;
+    std::vector<std::string>& notes = reading.notes;
+    if (header.titleLines > 0)
+        notes.push_back(header.titleLines == 1 ? "Eine Zeile vor der Kopfzeile übersprungen."
+                                               : std::to_string(header.titleLines) +
+                                                     " Zeilen vor der Kopfzeile übersprungen.");
+    if (header.none)
+        notes.push_back("Keine Kopfzeile: die gewählten Spalten der ersten Zeile sind schon Messwerte.");
+    if (quotedCommas && commaSeen)
+        notes.push_back("Komma-getrennt, Zahlen in Anführungszeichen mit Dezimalkomma.");
+    if (layout.start && layout.end) {
+        rules.times = TimeReading::startsAndEnds;
+    } else if (gmc) {
+        rules.times = TimeReading::minuteFrom;
+        rules.values = ValueReading::counts;
+        notes.push_back("Jede Zeile zählt die Minute ab ihrer Zeit: die Summe ihrer Sekundenwerte, sonst CPM.");
+    } else if (rules.values == ValueReading::cumulative) {
+        rules.times = TimeReading::ends;
+        notes.push_back("Zählerstand: die Impulse eines Intervalls sind der Unterschied zweier Ablesungen.");
+    } else if (layout.timesAreStarts || (!times.stamps() && beginsAtZero(rows))) {
+        rules.times = TimeReading::starts;
+        notes.push_back(layout.timesAreStarts
+                            ? "Jede Zeit beginnt ihr Intervall."
+                            : "Die Zeiten beginnen bei 0: jede Zeit beginnt ihr Intervall, das letzte ist so lang "
+                              "wie das davor.");
+    } else {
+        rules.times = TimeReading::ends;
+        notes.push_back("Jede Zeit beendet ihr Intervall, das bei der Zeit davor beginnt; das erste ist so lang "
+                        "wie das zweite.");
+    }
+    if (rules.values == ValueReading::rate)
+        notes.push_back(layout.value->header + " als Zählrate gelesen: Impulse = Rate × Intervalllänge.");
+    if (times.clockTimes())
+        notes.push_back(std::string("Uhrzeiten ab dem Ende der Beladung gezählt") +
+                        (times.crossedMidnight() ? ", über Mitternacht." : "."));
+
+    auto used = [&](const Column& c, const std::string& role, const std::string& unit) {
+        reading.columns.push_back({c.index + 1, c.header, role, unit});
+    };
+    if (layout.start && layout.end) {
+        used(*layout.start, roleName(ColumnRole::start), times.unit());
+        used(*layout.end, roleName(ColumnRole::end), ends->unit());
+    } else {
+        used(timeColumn, rules.times == TimeReading::starts ? roleName(ColumnRole::start)
+                         : rules.times == TimeReading::ends && rules.values != ValueReading::cumulative
+                             ? roleName(ColumnRole::end)
+                             : roleName(ColumnRole::time),
+             times.unit());
+    }
+    if (gmc)
+        used(layout.seconds.front(), roleName(ColumnRole::secondCount), "");
+    used(*layout.value, roleName(layout.value->role),
+         layout.value->role == ColumnRole::rate ? layout.value->unit : "");
+
+    for (const Column* c : {layout.start ? &*layout.start : nullptr, layout.end ? &*layout.end : nullptr,
+                            layout.time ? &*layout.time : nullptr, &*layout.value})
+        if (c)
+            logged.columnsUsed += (logged.columnsUsed.empty() ? "" : ", ") + c->header;
+    return logged;
+}
+
+} // namespace
+
+Measurement readMeasurement(std::string_view bytes, const MeasurementReadOptions& options)
+{
+    const DecodedText decoded = decodeText(bytes);
+    std::vector<TextLine> lines, comments;
+    splitLines(decoded.utf8, lines, comments);
+    if (lines.empty())
+        throw MeasurementError(0, 0, "", "the file holds no header and no measurements");
+    std::optional<LoggedRows> logged = readLoggerFile(lines, comments, options);
+    if (!logged)
+        logged = readTable(lines, comments, options);
+    logged->reading.encoding = decoded.encoding;
+    return finishMeasurement(std::move(*logged), options);
+}
+std::vector<std::string> readingSummaryLines(const Measurement& m, char separator)
+{
+    const MeasurementReading& r = m.reading;
+    std::vector<std::string> lines;
+    std::string dialect = std::string("Zeichensatz: ") + encodingName(r.encoding) + ", Trennzeichen: " +
+                          separatorName(r.separator) + ", Dezimalzeichen: " + (r.decimalComma ? "Komma" : "Punkt");
+    if (!r.program.empty())
+        dialect += ", Datei von " + r.program;
+    lines.push_back(dialect);
+    std::string columns = "Spalten: ";
+    for (std::size_t i = 0; i < r.columns.size(); ++i) {
+        const ReadColumn& c = r.columns[i];
+        columns += (i ? "; " : "") + std::to_string(c.number) + " \"" + visibleText(c.header) + "\" als " + c.role +
+                   (c.unit.empty() ? "" : " (" + c.unit + ")");
+    }
+    lines.push_back(columns);
+    const double first = m.intervals.front().startMinutes, last = m.intervals.back().endMinutes;
+    lines.push_back(std::to_string(m.intervals.size()) + (m.intervals.size() == 1 ? " Intervall" : " Intervalle") +
+                    " von " + fixedText(first, 1, separator) + " bis " + fixedText(last, 1, separator) +
+                    " min nach der Beladung");
+    for (const std::string& note : r.notes)
+        lines.push_back(note);
+    return lines;
+}
+
+} // namespace velkora

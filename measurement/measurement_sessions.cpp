@@ -1,0 +1,248 @@
+// The last steps of reading, the same for every format: a logger's file is cut
+// into sessions where its time jumps, one session is taken, its timestamps are
+// counted from the end of loading, and its rows become intervals.
+
+#include "measurement/logged_rows.h"
+
+#include "measurement/measurement_error.h"
+#include "runtime/decimal_text.h"
+#include "runtime/visible_text.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velkora {
+
+namespace {
+
+// A time that runs on by more than this, and more than five of the file's
+// steps, starts a new session where each row counts its own span: the
+// shortest pause in which a new sample could be loaded.
+constexpr double sessionGapSeconds = 600.0;
+
+bool rowsCountOwnSpan(const IntervalRules& rules)
+{
+    return rules.times == TimeReading::spanBefore || rules.times == TimeReading::minuteFrom;
+}
+
+struct Range {
+    std::size_t begin, end; // rows [begin, end)
+};
+
+// Sessions of rows whose timestamps neither run back nor jump far ahead.
+std::vector<Range> sessionsOf(const std::vector<MeasuredRow>& rows, const IntervalRules& rules)
+{
+    std::vector<double> times;
+    times.reserve(rows.size());
+    for (const MeasuredRow& row : rows)
+        times.push_back(row.start);
+    const double gap = std::max(sessionGapSeconds, 5.0 * medianStep(times));
+    const bool ownSpan = rowsCountOwnSpan(rules);
+    std::vector<Range> sessions;
+    std::size_t begin = 0;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const double step = rows[i].start - rows[i - 1].start;
+        if (step < 0.0 || ((ownSpan || rows[i].newSession) && step > gap)) {
+            sessions.push_back({begin, i});
+            begin = i;
+        }
+    }
+    sessions.push_back({begin, rows.size()});
+    return sessions;
+}
+
+// The rows' timestamps as minutes after the given end of loading, as the time column has always counted them.
+std::vector<MeasuredRow> countedFrom(const std::vector<MeasuredRow>& rows, Range range, double endStamp,
+                                     bool startsAndEnds)
+{
+    std::vector<MeasuredRow> out(rows.begin() + static_cast<std::ptrdiff_t>(range.begin),
+                                 rows.begin() + static_cast<std::ptrdiff_t>(range.end));
+    for (MeasuredRow& row : out) {
+        row.start = (row.start - endStamp) / 60.0;
+        if (startsAndEnds)
+            row.end = (row.end - endStamp) / 60.0;
+    }
+    return out;
+}
+
+MeasurementSession describe(const LoggedRows& logged, Range range, std::size_t number)
+{
+    // Counted from a day before the session's first time, so that every interval lies after it.
+    const double from = logged.rows[range.begin].start - secondsPerDay;
+    const RowsAsIntervals read =
+        intervalsOfRows(countedFrom(logged.rows, range, from, logged.rules.times == TimeReading::startsAndEnds),
+                        logged.rules);
+    MeasurementSession s;
+    s.number = number;
+    s.firstLine = logged.rows[range.begin].line;
+    s.lastLine = logged.rows[range.end - 1].line;
+    s.start = timestampText(logged.rows[range.begin].start);
+    s.intervals = read.intervals.size();
+    if (!read.intervals.empty())
+        s.minutes = read.intervals.back().endMinutes - read.intervals.front().startMinutes;
+    for (const CountInterval& interval : read.intervals)
+        s.counts += interval.counts;
+    return s;
+}
+
+std::string sessionsInEnglish(const std::vector<MeasurementSession>& sessions)
+{
+    std::string text;
+    for (const MeasurementSession& s : sessions)
+        text += (s.number > 1 ? "; " : "") + std::to_string(s.number) + " from " + s.start + ", " +
+                fixedText(s.minutes, 0, '.') + " min, " + shortestText(s.counts) + " counts (lines " +
+                std::to_string(s.firstLine) + "-" + std::to_string(s.lastLine) + ")";
+    return text;
+}
+
+[[noreturn]] void askForSession(std::vector<MeasurementSession> sessions, const std::string& why)
+{
+    const std::string message = why + ": " + sessionsInEnglish(sessions) + "; choose one";
+    throw MeasurementError(0, 0, "", message, MeasurementNeed::session).withSessions(std::move(sessions));
+}
+
+// The session that is read: the one chosen, else the only one, else the only one long enough.
+Range chooseSession(const LoggedRows& logged, const std::vector<Range>& ranges,
+                    const MeasurementReadOptions& options, MeasurementReading& reading)
+{
+    if (ranges.size() == 1 && (!options.session || *options.session == 1))
+        return ranges.front();
+    std::vector<MeasurementSession> sessions;
+    for (std::size_t k = 0; k < ranges.size(); ++k)
+        sessions.push_back(describe(logged, ranges[k], k + 1));
+    std::size_t taken = 0;
+    if (options.session) {
+        if (*options.session < 1 || *options.session > ranges.size())
+            askForSession(std::move(sessions), "there is no session " + std::to_string(*options.session) +
+                                                   ", the file holds " + std::to_string(ranges.size()));
+        taken = *options.session;
+        reading.notes.push_back("Sitzung " + std::to_string(taken) + " von " + std::to_string(ranges.size()) +
+                                " gewählt: " + sessionText(sessions[taken - 1], ','));
+    } else {
+        std::vector<std::size_t> longEnough;
+        for (const MeasurementSession& s : sessions)
+            if (s.intervals >= sessionMinIntervals)
+                longEnough.push_back(s.number);
+        if (longEnough.size() != 1)
+            askForSession(std::move(sessions), "the file holds " + std::to_string(ranges.size()) +
+                                                   " sessions, where its times jump back or pause");
+        taken = longEnough.front();
+        std::string others;
+        for (const MeasurementSession& s : sessions)
+            if (s.number != taken)
+                others += (others.empty() ? "" : "; ") + sessionText(s, ',');
+        reading.notes.push_back("Die Datei hält " + std::to_string(ranges.size()) +
+                                " Sitzungen; nur Sitzung " + std::to_string(taken) +
+                                " ist lang genug und wurde genommen: " + sessionText(sessions[taken - 1], ',') +
+                                ". Die anderen: " + others + ".");
+    }
+    reading.sessions = std::move(sessions);
+    reading.sessionTaken = taken;
+    return ranges[taken - 1];
+}
+
+// The end of loading in seconds since 1970; a clock time on the day of the session's first time, or the day before.
+double endStampFor(const LoadingEnd& end, double firstStamp)
+{
+    if (!end.timeOfDay)
+        return end.seconds;
+    double stamp = std::floor(firstStamp / secondsPerDay) * secondsPerDay + end.seconds;
+    if (firstStamp - stamp < -secondsPerDay / 2)
+        stamp -= secondsPerDay;
+    return stamp;
+}
+
+std::string countedNote(std::size_t n, const char* one, const char* many)
+{
+    return std::to_string(n) + (n == 1 ? one : many);
+}
+
+} // namespace
+
+double medianStep(const std::vector<double>& times)
+{
+    std::vector<double> steps;
+    steps.reserve(times.size());
+    for (std::size_t i = 1; i < times.size(); ++i)
+        if (times[i] > times[i - 1])
+            steps.push_back(times[i] - times[i - 1]);
+    if (steps.empty())
+        return 0.0;
+    const auto middle = steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2);
+    std::nth_element(steps.begin(), middle, steps.end());
+    return *middle;
+}
+
+std::string sessionText(const MeasurementSession& s, char separator)
+{
+    return std::to_string(s.number) + ": ab " + s.start + ", " + fixedText(s.minutes, 0, separator) + " min, " +
+           std::to_string(s.intervals) + (s.intervals == 1 ? " Intervall, " : " Intervalle, ") +
+           shortestText(s.counts) + " Impulse (Zeilen " + std::to_string(s.firstLine) + "–" +
+           std::to_string(s.lastLine) + ")";
+}
+
+std::string sessionChoiceText(const MeasurementSession& s, char separator)
+{
+    const std::string& t = s.start; // "2012-10-21 15:48:00"
+    const std::string when = t.size() >= 16 ? t.substr(8, 2) + "." + t.substr(5, 2) + "." + t.substr(0, 4) + " " +
+                                                  t.substr(11, 5)
+                                            : t;
+    return std::to_string(s.number) + ": " + when + ", " + fixedText(s.minutes, 0, separator) + " min";
+}
+
+Measurement finishMeasurement(LoggedRows logged, const MeasurementReadOptions& options)
+{
+    MeasurementReading& reading = logged.reading;
+    std::vector<MeasuredRow> rows = std::move(logged.rows);
+    const bool startsAndEnds = logged.rules.times == TimeReading::startsAndEnds;
+    Range range{0, rows.size()};
+    if (logged.stampTimes) {
+        // A reading fetched twice has one timestamp twice: the first is kept.
+        std::size_t twice = 0;
+        std::vector<MeasuredRow> once;
+        once.reserve(rows.size());
+        for (MeasuredRow& row : rows) {
+            if (!once.empty() && row.start == once.back().start) {
+                ++twice;
+                continue;
+            }
+            once.push_back(row);
+        }
+        rows = std::move(once);
+        if (twice > 0)
+            reading.notes.push_back(countedNote(twice, " Zeile mit dem Zeitstempel der Zeile davor ausgelassen.",
+                                                " Zeilen mit dem Zeitstempel der Zeile davor ausgelassen."));
+        logged.rows = std::move(rows);
+        range = chooseSession(logged, sessionsOf(logged.rows, logged.rules), options, reading);
+        const MeasuredRow& first = logged.rows[range.begin];
+        if (!options.loadingEnded)
+            throw MeasurementError(first.line, logged.stampColumn, logged.stampHeader,
+                                   "\"" + visibleText(logged.timeText(first)) +
+                                       "\" is a timestamp; give the time at which loading ended",
+                                   MeasurementNeed::loadingEnd);
+        rows = countedFrom(logged.rows, range, endStampFor(*options.loadingEnded, first.start), startsAndEnds);
+        reading.notes.push_back("Zeitstempel ab dem Ende der Beladung gezählt.");
+    }
+
+    RowsAsIntervals read = intervalsOfRows(rows, logged.rules);
+    if (read.intervals.empty())
+        throw MeasurementError(logged.headerLine, 0, "", "no row holds a count");
+    std::vector<std::string>& notes = reading.notes;
+    if (read.emptyRows > 0)
+        notes.push_back(countedNote(read.emptyRows, " Zeile ohne Wert (leer oder NaN) ausgelassen.",
+                                    " Zeilen ohne Wert (leer oder NaN) ausgelassen."));
+    if (read.overlappingRows > 0)
+        notes.push_back(countedNote(read.overlappingRows, " Zeile ausgelassen: ihre Zählzeit überlappt die vorige.",
+                                    " Zeilen ausgelassen: ihre Zählzeit überlappt die vorige."));
+    if (!read.resetLines.empty()) {
+        std::string where;
+        for (std::size_t k = 0; k < read.resetLines.size() && k < 5; ++k)
+            where += (k ? ", " : "") + std::to_string(read.resetLines[k]);
+        if (read.resetLines.size() > 5)
+            where += ", …";
+        notes.push_back("Zähler neu begonnen in Zeile " + where + ": das Intervall davor fehlt.");
+    }
+    return {std::move(read.intervals), std::move(logged.columnsUsed), std::move(reading)};
+}
+
+} // namespace velkora

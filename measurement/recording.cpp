@@ -1,0 +1,136 @@
+#include "measurement/recording.h"
+
+#include "measurement/measurement_error.h"
+#include "measurement/measurement_reader.h"
+#include "measurement/text_dialect.h"
+#include "measurement/timestamps.h"
+#include "runtime/decimal_text.h"
+#include "runtime/visible_text.h"
+
+#include <cmath>
+
+namespace velkora {
+
+namespace {
+
+constexpr std::string_view mark = "# Velkora-Aufnahme 1";
+
+std::string minutesOf(int interval, int seconds)
+{
+    return shortestText(static_cast<double>(interval) * seconds / 60.0);
+}
+
+[[noreturn]] void refuse(std::size_t line, const std::string& why)
+{
+    throw MeasurementError(line, 0, "", "this is no recording of the page: " + why);
+}
+
+} // namespace
+
+std::string recordingText(const Recording& r)
+{
+    std::string out(mark);
+    out += "\n# loading_ended: " + r.loadingEnded + "\n";
+    out += "# interval_seconds: " + std::to_string(r.intervalSeconds) + "\n";
+    out += std::string("# entry: ") + (r.readings ? "readings" : "counts") + "\n";
+    if (r.readings) {
+        out += "# start_reading: " + shortestText(r.startReading) + "\n";
+        out += "Zeit (min);Zählerstand\n0;" + shortestText(r.startReading) + "\n";
+        for (const auto& [k, v] : r.entries)
+            out += minutesOf(k + 1, r.intervalSeconds) + ";" + shortestText(v) + "\n";
+    } else {
+        out += "Beginn (min);Ende (min);Impulse\n";
+        for (const auto& [k, v] : r.entries)
+            out += minutesOf(k, r.intervalSeconds) + ";" + minutesOf(k + 1, r.intervalSeconds) + ";" + shortestText(v) +
+                   "\n";
+    }
+    return out;
+}
+
+bool parseEntry(std::string_view text, double& value)
+{
+    const auto v = parseDecimal(text, true);
+    if (!v || *v < 0.0 || *v != std::floor(*v) || *v > 1e12)
+        return false;
+    value = *v;
+    return true;
+}
+
+Recording parseRecording(std::string_view text)
+{
+    std::vector<TextLine> lines, comments;
+    splitLines(text, lines, comments);
+    if (comments.empty() || trimmed(comments.front().text) != mark)
+        refuse(1, "its first line is not \"" + std::string(mark) + "\"");
+    Recording r;
+    bool haveEnd = false, haveInterval = false, haveEntry = false;
+    for (const TextLine& c : comments) {
+        const std::string_view t = trimmed(c.text);
+        const auto colon = t.find(':');
+        if (colon == std::string_view::npos)
+            continue;
+        const std::string_view key = trimmed(t.substr(1, colon - 1)), value = trimmed(t.substr(colon + 1));
+        if (key == "loading_ended") {
+            const auto seconds = parseTimestamp(value);
+            if (!seconds)
+                refuse(c.number, "\"" + visibleText(value) + "\" is no timestamp");
+            r.loadingEnded = std::string(value);
+            r.loadingEndedSeconds = *seconds;
+            haveEnd = true;
+        } else if (key == "interval_seconds") {
+            const auto s = parseDecimal(value, false);
+            if (!s || *s != std::floor(*s) || *s < RecordingLimits::minIntervalSeconds ||
+                *s > RecordingLimits::maxIntervalSeconds)
+                refuse(c.number, "the interval \"" + visibleText(value) + "\" is not 10 to 600 s");
+            r.intervalSeconds = static_cast<int>(*s);
+            haveInterval = true;
+        } else if (key == "entry") {
+            if (value != "counts" && value != "readings")
+                refuse(c.number, "the entry \"" + visibleText(value) + "\" is neither counts nor readings");
+            r.readings = value == "readings";
+            haveEntry = true;
+        } else if (key == "start_reading") {
+            if (!parseEntry(value, r.startReading))
+                refuse(c.number, "the start reading \"" + visibleText(value) + "\" is no whole number");
+        }
+    }
+    if (!haveEnd || !haveInterval || !haveEntry)
+        refuse(0, "it lacks the end of loading, the interval or the kind of entry");
+    if (lines.empty())
+        refuse(0, "it has no header");
+    const std::string_view expected = r.readings ? "Zeit (min);Zählerstand" : "Beginn (min);Ende (min);Impulse";
+    if (trimmed(lines.front().text) != expected)
+        refuse(lines.front().number, "its header is not \"" + std::string(expected) + "\"");
+    const double step = r.intervalSeconds / 60.0;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const TextLine& line = lines[i];
+        const std::vector<std::string> fields = splitFields(line.text, ';');
+        if (fields.size() != (r.readings ? 2u : 3u))
+            refuse(line.number, "the row has " + std::to_string(fields.size()) + " fields");
+        const auto start = parseDecimal(fields[0], false);
+        double value = 0.0;
+        if (!start || !parseEntry(fields.back(), value))
+            refuse(line.number, "the row holds no time and count");
+        const double index = *start / step - (r.readings ? 1.0 : 0.0);
+        const long k = std::lround(index);
+        if (r.readings && i == 1) {
+            if (*start != 0.0 || value != r.startReading)
+                refuse(line.number, "the first reading is not the start reading at 0 min");
+            continue;
+        }
+        if (std::fabs(index - static_cast<double>(k)) > 1e-9 || k < 0 || k >= RecordingLimits::maxIntervals ||
+            (!r.entries.empty() && k <= r.entries.rbegin()->first))
+            refuse(line.number, "the time " + visibleText(fields[0]) + " min is not the next interval's");
+        if (!r.readings) {
+            const auto end = parseDecimal(fields[1], false);
+            if (!end || minutesOf(static_cast<int>(k) + 1, r.intervalSeconds) != shortestText(*end))
+                refuse(line.number, "the interval does not end one interval after its start");
+        }
+        r.entries[static_cast<int>(k)] = value;
+    }
+    if (recordingText(r) != text)
+        refuse(0, "it is not written as the page writes it");
+    return r;
+}
+
+} // namespace velkora

@@ -1,0 +1,334 @@
+#include "measurement/text_dialect.h"
+
+#include "measurement/measurement_error.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <locale.h>
+
+namespace velkora {
+
+const char* encodingName(TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::utf8: return "UTF-8";
+    case TextEncoding::utf8WithMark: return "UTF-8 mit BOM";
+    case TextEncoding::utf16LittleEndian: return "UTF-16 (LE)";
+    case TextEncoding::utf16BigEndian: return "UTF-16 (BE)";
+    case TextEncoding::windows1252: return "Windows-1252";
+    }
+    return "";
+}
+
+namespace {
+
+void appendUtf8(std::string& out, std::uint32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+bool validUtf8(std::string_view s)
+{
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        const int extra = (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : 0;
+        if (extra == 0 || c < 0xC2 || i + static_cast<std::size_t>(extra) >= s.size())
+            return false;
+        std::uint32_t code = c & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k) {
+            const auto d = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+            if ((d & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (d & 0x3F);
+        }
+        if ((extra == 2 && (code < 0x800 || (code >= 0xD800 && code < 0xE000))) ||
+            (extra == 3 && (code < 0x10000 || code > 0x10FFFF)))
+            return false;
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return true;
+}
+
+// Windows-1252's characters 0x80 to 0x9F; the rest of the upper half is Latin-1.
+constexpr std::array<std::uint16_t, 32> cp1252High = {
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+
+std::string fromUtf16(std::string_view bytes, bool bigEndian)
+{
+    if (bytes.size() % 2 != 0)
+        throw MeasurementError(0, 0, "", "the UTF-16 text ends in half a character");
+    std::string out;
+    out.reserve(bytes.size() / 2);
+    auto unit = [&](std::size_t i) {
+        const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+        return static_cast<std::uint32_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
+    };
+    for (std::size_t i = 0; i < bytes.size(); i += 2) {
+        std::uint32_t c = unit(i);
+        if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size()) {
+            const std::uint32_t low = unit(i + 2);
+            if (low >= 0xDC00 && low < 0xE000) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        if (c >= 0xD800 && c < 0xE000)
+            c = 0xFFFD;
+        appendUtf8(out, c);
+    }
+    return out;
+}
+
+} // namespace
+
+DecodedText decodeText(std::string_view bytes)
+{
+    if (bytes.starts_with("\xFF\xFE"))
+        return {fromUtf16(bytes.substr(2), false), TextEncoding::utf16LittleEndian};
+    if (bytes.starts_with("\xFE\xFF"))
+        return {fromUtf16(bytes.substr(2), true), TextEncoding::utf16BigEndian};
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        return {std::string(bytes.substr(3)), TextEncoding::utf8WithMark};
+    if (validUtf8(bytes))
+        return {std::string(bytes), TextEncoding::utf8};
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        appendUtf8(out, c < 0x80 ? c : c < 0xA0 ? cp1252High[c - 0x80] : c);
+    }
+    return {std::move(out), TextEncoding::windows1252};
+}
+
+bool isBinaryFile(std::string_view bytes)
+{
+    for (std::string_view magic : {std::string_view("PK\x03\x04", 4), std::string_view("\x89PNG"),
+                                   std::string_view("\xFF\xD8\xFF"), std::string_view("GIF8"),
+                                   std::string_view("%PDF"), std::string_view("\xD0\xCF\x11\xE0")})
+        if (bytes.starts_with(magic))
+            return true;
+    return false;
+}
+
+namespace {
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+} // namespace
+
+std::string_view trimmed(std::string_view s)
+{
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+void splitLines(std::string_view text, std::vector<TextLine>& lines, std::vector<TextLine>& comments)
+{
+    std::size_t number = 0;
+    for (std::size_t begin = 0; begin <= text.size();) {
+        auto end = text.find('\n', begin);
+        if (end == std::string_view::npos)
+            end = text.size();
+        ++number;
+        const std::string_view line = text.substr(begin, end - begin);
+        if (line.find('\0') != std::string_view::npos)
+            throw MeasurementError(number, 0, "", "the line holds a NUL byte: this is no text file");
+        const std::string_view content = trimmed(line);
+        if (!content.empty())
+            (content.front() == '#' ? comments : lines).push_back({number, line});
+        begin = end + 1;
+    }
+}
+
+char separatorOf(std::string_view header)
+{
+    bool quoted = false;
+    bool semicolon = false;
+    bool comma = false;
+    for (char c : header) {
+        if (c == '"')
+            quoted = !quoted;
+        if (quoted)
+            continue;
+        if (c == '\t')
+            return '\t';
+        semicolon = semicolon || c == ';';
+        comma = comma || c == ',';
+    }
+    return semicolon ? ';' : comma ? ',' : ' ';
+}
+
+const char* separatorName(char separator)
+{
+    switch (separator) {
+    case '\t': return "Tabulator";
+    case ';': return "Semikolon";
+    case ',': return "Komma";
+    default: return "Leerzeichen";
+    }
+}
+
+std::vector<std::string> splitFields(std::string_view line, char separator)
+{
+    std::vector<std::string> fields;
+    std::string field;
+    bool quoted = false;
+    bool fieldStarted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+            continue;
+        }
+        if (c == '"' && trimmed(field).empty()) {
+            field.clear();
+            quoted = true;
+            fieldStarted = true;
+            continue;
+        }
+        const bool splits = separator == ' ' ? isBlank(c) : c == separator;
+        if (splits) {
+            if (separator == ' ' && !fieldStarted && field.empty())
+                continue; // runs of blanks are one separator
+            fields.emplace_back(trimmed(field));
+            field.clear();
+            fieldStarted = false;
+            continue;
+        }
+        field += c;
+        fieldStarted = fieldStarted || !isBlank(c);
+    }
+    if (separator != ' ' || fieldStarted || !field.empty())
+        fields.emplace_back(trimmed(field));
+    return fields;
+}
+
+namespace {
+
+// Powers of ten that a double holds exactly.
+constexpr double exactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The rare decimal that the exact quotient cannot give (more than 19 digits,
+// or a power of ten beyond 1e22): the C library's correctly rounded strtod,
+// in the C locale, which glibc and musl agree on.
+double nearestDouble(const std::string& plain)
+{
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return strtod_l(plain.c_str(), nullptr, c);
+}
+
+} // namespace
+
+std::optional<double> parseDecimal(std::string_view text, bool decimalComma)
+{
+    const std::string_view s = trimmed(text);
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        negative = s[i++] == '-';
+    std::uint64_t mantissa = 0;
+    int significant = 0;
+    int exponent = 0; // of ten, for the digits kept
+    bool digits = false;
+    bool inexact = false;
+    std::string plain = negative ? "-" : "";
+    auto digit = [&](char c, bool fraction) {
+        digits = true;
+        plain += c;
+        if (mantissa == 0 && c == '0') {
+            exponent -= fraction;
+            return;
+        }
+        if (significant < 19) {
+            mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+            ++significant;
+            exponent -= fraction;
+        } else {
+            inexact = inexact || c != '0';
+            exponent += !fraction;
+        }
+    };
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+        digit(s[i++], false);
+    if (i < s.size() && (s[i] == '.' || (decimalComma && s[i] == ','))) {
+        plain += '.';
+        ++i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+            digit(s[i++], true);
+    }
+    if (!digits)
+        return std::nullopt;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        plain += 'e';
+        ++i;
+        bool exponentNegative = false;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            exponentNegative = s[i++] == '-';
+        plain += exponentNegative ? "-" : "";
+        int written = 0;
+        bool exponentDigits = false;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+            plain += s[i];
+            written = std::min(written * 10 + (s[i++] - '0'), 100000);
+            exponentDigits = true;
+        }
+        if (!exponentDigits)
+            return std::nullopt;
+        exponent += exponentNegative ? -written : written;
+    }
+    if (i != s.size())
+        return std::nullopt;
+    double value;
+    if (mantissa == 0) {
+        value = 0.0;
+    } else if (!inexact && mantissa <= (std::uint64_t{1} << 53) && exponent >= -22 && exponent <= 22) {
+        // Both operands are exact: one correctly rounded operation.
+        const double m = static_cast<double>(mantissa);
+        value = exponent >= 0 ? m * exactPowersOfTen[exponent] : m / exactPowersOfTen[-exponent];
+    } else {
+        value = std::fabs(nearestDouble(plain));
+    }
+    if (!std::isfinite(value))
+        return std::nullopt;
+    return negative ? -value : value;
+}
+
+bool isEmptyCell(std::string_view text)
+{
+    const std::string_view s = trimmed(text);
+    return s.empty() || s == "NaN" || s == "nan" || s == "NAN" || s == "-" || s == "—" || s == "n/a" ||
+           s == "N/A";
+}
+
+} // namespace velkora

@@ -1,0 +1,185 @@
+#include "measurement/timestamps.h"
+
+#include "measurement/text_dialect.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+namespace velkora {
+
+namespace {
+
+// Days from 1970-01-01 of a date of the proleptic Gregorian calendar (H. Hinnant's algorithm).
+std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+class Scanner {
+public:
+    explicit Scanner(std::string_view s) : s_(s) {}
+    bool done() const { return i_ >= s_.size(); }
+    bool take(char c)
+    {
+        if (i_ < s_.size() && s_[i_] == c) {
+            ++i_;
+            return true;
+        }
+        return false;
+    }
+    std::optional<int> digits(std::size_t count)
+    {
+        if (i_ + count > s_.size())
+            return std::nullopt;
+        int value = 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            const char c = s_[i_ + k];
+            if (c < '0' || c > '9')
+                return std::nullopt;
+            value = value * 10 + (c - '0');
+        }
+        i_ += count;
+        return value;
+    }
+    // One or two digits, as clocks write hours.
+    std::optional<int> oneOrTwoDigits()
+    {
+        const auto first = digits(1);
+        if (!first)
+            return std::nullopt;
+        if (const auto second = digits(1))
+            return *first * 10 + *second;
+        return first;
+    }
+    double fraction()
+    {
+        double value = 0.0;
+        double scale = 0.1;
+        while (i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9') {
+            value += (s_[i_] - '0') * scale;
+            scale /= 10.0;
+            ++i_;
+        }
+        return value;
+    }
+    char peek() const { return i_ < s_.size() ? s_[i_] : '\0'; }
+
+private:
+    std::string_view s_;
+    std::size_t i_ = 0;
+};
+
+// hh:mm[:ss[.fff]] from the scanner's place; none where it is not there.
+std::optional<double> clockSeconds(Scanner& s, bool oneDigitHour)
+{
+    const auto hour = oneDigitHour ? s.oneOrTwoDigits() : s.digits(2);
+    if (!hour || !s.take(':'))
+        return std::nullopt;
+    const auto minute = s.digits(2);
+    if (!minute || *hour > 24 || *minute > 59)
+        return std::nullopt;
+    double second = 0.0;
+    if (s.take(':')) {
+        const auto whole = s.digits(2);
+        if (!whole || *whole > 60)
+            return std::nullopt;
+        second = *whole;
+        if (s.take('.') || s.take(','))
+            second += s.fraction();
+    }
+    return *hour * 3600.0 + *minute * 60.0 + second;
+}
+
+} // namespace
+
+std::optional<double> parseTimestamp(std::string_view text)
+{
+    Scanner s(trimmed(text));
+    std::optional<int> year, month, day;
+    if (const auto first = s.digits(4); first && (s.peek() == '-' || s.peek() == '/')) {
+        const char mark = s.peek();
+        s.take(mark);
+        year = first;
+        month = s.digits(2);
+        if (!month || !s.take(mark))
+            return std::nullopt;
+        day = s.digits(2);
+    } else {
+        Scanner german(trimmed(text));
+        day = german.digits(2);
+        if (!day || !german.take('.'))
+            return std::nullopt;
+        month = german.digits(2);
+        if (!month || !german.take('.'))
+            return std::nullopt;
+        year = german.digits(4);
+        s = german;
+    }
+    if (!year || !month || !day || *month < 1 || *month > 12 || *day < 1 || *day > 31)
+        return std::nullopt;
+    if (!s.take('T') && !s.take(' '))
+        return std::nullopt;
+    while (s.take(' ')) {
+    }
+    const auto clock = clockSeconds(s, false);
+    if (!clock)
+        return std::nullopt;
+    double offsetMinutes = 0.0;
+    if (s.take('Z')) {
+    } else if (s.peek() == '+' || s.peek() == '-') {
+        const double sign = s.take('-') ? -1.0 : (s.take('+'), 1.0);
+        const auto oh = s.digits(2);
+        if (!oh)
+            return std::nullopt;
+        s.take(':');
+        const auto om = s.done() ? std::optional<int>(0) : s.digits(2);
+        if (!om)
+            return std::nullopt;
+        offsetMinutes = sign * (*oh * 60 + *om);
+    }
+    if (!s.done())
+        return std::nullopt;
+    const auto days = daysFromCivil(*year, static_cast<unsigned>(*month), static_cast<unsigned>(*day));
+    return static_cast<double>(days) * secondsPerDay + *clock - offsetMinutes * 60.0;
+}
+
+std::optional<double> parseTimeOfDay(std::string_view text)
+{
+    Scanner s(trimmed(text));
+    const auto clock = clockSeconds(s, true);
+    if (!clock || !s.done() || *clock >= secondsPerDay)
+        return std::nullopt;
+    return clock;
+}
+
+std::optional<LoadingEnd> parseLoadingEnd(std::string_view text)
+{
+    if (const auto stamp = parseTimestamp(text))
+        return LoadingEnd{*stamp, false};
+    if (const auto clock = parseTimeOfDay(text))
+        return LoadingEnd{*clock, true};
+    return std::nullopt;
+}
+
+std::string timestampText(double seconds, char between)
+{
+    using namespace std::chrono;
+    const auto whole = static_cast<long long>(std::llround(seconds));
+    const sys_days day{days{whole >= 0 ? whole / 86400 : -((-whole + 86399) / 86400)}};
+    const long long inDay = whole - static_cast<long long>(day.time_since_epoch().count()) * 86400;
+    const year_month_day date{day};
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u%c%02lld:%02lld:%02lld", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()), between, inDay / 3600,
+                  inDay / 60 % 60, inDay % 60);
+    return text;
+}
+
+} // namespace velkora

@@ -1,0 +1,334 @@
+// Reading measurements as loggers, spreadsheets and teachers write them, and
+// the line and column of every problem.
+
+#include "measurement/measurement_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include <string>
+#include <vector>
+
+namespace velkora {
+namespace {
+
+struct ReadCase {
+    const char* name;
+    std::string text;
+    std::vector<std::string> columns;
+    std::optional<std::string> loadingEnded;
+    std::vector<CountInterval> expected;
+};
+
+class ReadsRealFiles : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadsRealFiles, IntoIntervals)
+{
+    const ReadCase& c = GetParam();
+    MeasurementReadOptions options;
+    options.columns = c.columns;
+    if (c.loadingEnded)
+        options.loadingEnded = parseLoadingEnd(*c.loadingEnded);
+    const Measurement m = readMeasurement(c.text, options);
+    ASSERT_EQ(m.intervals.size(), c.expected.size());
+    for (std::size_t i = 0; i < c.expected.size(); ++i) {
+        EXPECT_NEAR(m.intervals[i].startMinutes, c.expected[i].startMinutes, 1e-12) << i;
+        EXPECT_NEAR(m.intervals[i].endMinutes, c.expected[i].endMinutes, 1e-12) << i;
+        EXPECT_EQ(m.intervals[i].counts, c.expected[i].counts) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadsRealFiles,
+    ::testing::Values(
+        // A German spreadsheet: semicolons, decimal commas, a byte order mark and CR LF.
+        ReadCase{"GermanSpreadsheet",
+                 "\xEF\xBB\xBF"
+                 "Beginn (min);Ende (min);Impulse;Bemerkung\r\n0;0,5;41;erste Messung\r\n0,5;1,0;39;\r\n"
+                 "1,0;1,5;44;\"Fenster auf; kurz\"\r\n",
+                 {},
+                 std::nullopt,
+                 {{0.0, 0.5, 41}, {0.5, 1.0, 39}, {1.0, 1.5, 44}}},
+        // A logger: timestamps at the end of each minute, counts per minute.
+        ReadCase{"LoggerTimestampsWithRates",
+                 "timestamp,cpm\n2026-03-12T10:31:00,78\n2026-03-12T10:32:00,80\n2026-03-12T10:33:00,75\n",
+                 {},
+                 "2026-03-12T10:30:00",
+                 {{0.0, 1.0, 78}, {1.0, 2.0, 80}, {2.0, 3.0, 75}}},
+        // The same with a UTC offset on both sides and 30-s intervals: the rate halves into counts.
+        ReadCase{"LoggerHalfMinutesWithOffset",
+                 "Zeit;Zählrate (1/min)\n2026-03-12 11:30:30+01:00;78\n2026-03-12 11:31:00+01:00;80\n",
+                 {},
+                 "2026-03-12T10:30:00Z",
+                 {{0.0, 0.5, 39}, {0.5, 1.0, 40}}},
+        // Tab-separated, times in seconds.
+        ReadCase{"TabsWithSeconds",
+                 "t/s\tcounts\n60\t512\n120\t498\n180\t505\n",
+                 {},
+                 std::nullopt,
+                 {{0.0, 1.0, 512}, {1.0, 2.0, 498}, {2.0, 3.0, 505}}},
+        // Typed by hand: comments, blank lines, blanks around the fields.
+        ReadCase{"HandTypedWithComments",
+                 "# Ballon, 20 min geladen\n# Nullrate vorher: 150 in 10 min\n\nt in min, N\n 2 , 75\n\n4,70 \n"
+                 "# Pause\n6, 66\n",
+                 {},
+                 std::nullopt,
+                 {{0.0, 2.0, 75}, {2.0, 4.0, 70}, {4.0, 6.0, 66}}},
+        // velkora-sim's own --counts file.
+        ReadCase{"OwnSyntheticCounts",
+                 "# velkora-sim synthetic counts\n# seed: 1\nstart_minutes,end_minutes,counts\n0,1,450\n1,2,462\n",
+                 {},
+                 std::nullopt,
+                 {{0.0, 1.0, 450}, {1.0, 2.0, 462}}},
+        // Columns separated by runs of blanks.
+        ReadCase{"Blanks", "t   N\n1   75\n 2  70\n", {}, std::nullopt, {{0.0, 1.0, 75}, {1.0, 2.0, 70}}},
+        // A German spreadsheet's date and time, with the end of loading given the same way.
+        ReadCase{"GermanDates",
+                 "Zeit;Impulse\n12.03.2026 10:32:00;150\n12.03.2026 10:34:00;148\n",
+                 {},
+                 "12.03.2026 10:30:00",
+                 {{0.0, 2.0, 150}, {2.0, 4.0, 148}}},
+        // Columns chosen by number and by name where the header does not say.
+        ReadCase{"ChosenColumns",
+                 "a;b;c\n5;10;100\n10;15;90\n",
+                 {"1", "B", "3"},
+                 std::nullopt,
+                 {{5.0, 10.0, 100}, {10.0, 15.0, 90}}},
+        // Start times alone: each interval reaches the next start, the last is as long as the one before.
+        ReadCase{"StartTimesAlone",
+                 "start;Impulse\n0;30\n2;28\n4;25\n",
+                 {},
+                 std::nullopt,
+                 {{0.0, 2.0, 30}, {2.0, 4.0, 28}, {4.0, 6.0, 25}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The bad files that every front end must refuse alike: the page's tests read the same folder.
+std::string measurementFile(const std::string& name)
+{
+    std::ifstream in(std::string(VELKORA_MEASUREMENTS_DIR) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(in) << name;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct ErrorCase {
+    const char* file; // in bad/
+    std::size_t line;
+    std::size_t column;
+    std::string says;
+    const char* columns = ""; // a choice of columns
+};
+
+class RejectsBadFiles : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(RejectsBadFiles, NamingLineColumnAndCause)
+{
+    const ErrorCase& c = GetParam();
+    try {
+        MeasurementReadOptions options;
+        if (*c.columns)
+            options.columns = splitColumnChoice(c.columns);
+        readMeasurement(measurementFile(std::string("bad/") + c.file), options);
+        FAIL() << "read without complaint";
+    } catch (const MeasurementError& e) {
+        EXPECT_EQ(e.line(), c.line) << e.message();
+        EXPECT_EQ(e.column(), c.column) << e.message();
+        EXPECT_NE(e.message().find(c.says), std::string::npos) << e.message();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RejectsBadFiles,
+    ::testing::Values(ErrorCase{"empty.csv", 0, 0, "no header"},
+                      ErrorCase{"only_comments.csv", 0, 0, "no header"},
+                      ErrorCase{"header_only.csv", 1, 0, "no measurements"},
+                      ErrorCase{"no_header.csv", 1, 0, "not the names"},
+                      ErrorCase{"no_count_column.csv", 1, 0, "no column of counts"},
+                      ErrorCase{"no_time_column.csv", 1, 0, "no column of times"},
+                      ErrorCase{"single_interval.csv", 2, 0, "one time gives no interval"},
+                      ErrorCase{"negative_count.csv", 3, 2, "negative"},
+                      ErrorCase{"fractional_count.csv", 3, 2, "not a whole number"},
+                      ErrorCase{"not_a_number.csv", 3, 2, "not a number"},
+                      ErrorCase{"bad_time.csv", 3, 1, "neither a time"},
+                      ErrorCase{"short_line.csv", 3, 3, "ends after 2 fields"},
+                      ErrorCase{"backwards.csv", 3, 2, "runs backwards"},
+                      ErrorCase{"overlapping.csv", 3, 2, "overlaps"},
+                      ErrorCase{"times_backwards.csv", 4, 1, "runs backwards"},
+                      ErrorCase{"before_loading_ended.csv", 2, 1, "before the end of loading"},
+                      ErrorCase{"timestamp_without_loading_end.csv", 2, 1, "give the time at which loading ended"},
+                      ErrorCase{"clock_without_loading_end.csv", 2, 1, "is a clock time"},
+                      ErrorCase{"rate_not_whole.csv", 2, 2, "not a whole number"},
+                      ErrorCase{"nul_byte.csv", 2, 0, "NUL"},
+                      ErrorCase{"control_bytes.csv", 2, 2, "not a number"},
+                      ErrorCase{"reading_alone.csv", 2, 0, "one reading"},
+                      // A comment of GeigerLog above a table of its own: a rate that gives no whole count.
+                      ErrorCase{"geigerlog_cpm_not_whole.csv", 3, 2, "not a whole number"},
+                      // One fault in each logger's file.
+                      ErrorCase{"geigerlog_cps_not_multiple.log", 608, 3, "no multiple of 60"},
+                      ErrorCase{"geigerlog_bad_timestamp.log", 11, 2, "no timestamp"},
+                      ErrorCase{"gmc_bad_second.csv", 6, 13, "not a number"},
+                      ErrorCase{"bgeigie_bad_count.log", 9, 5, "no whole number of counts"},
+                      ErrorCase{"radiacode_bad_rate.rctrk", 21, 7, "no rate per second"},
+                      ErrorCase{"quoted_comma_bad.csv", 8, 1, "neither a time"},
+                      ErrorCase{"geigerlog_history_bad_time.csv", 31, 2, "no timestamp"},
+                      ErrorCase{"hand_no_header_word.csv", 13, 2, "not a number", "1,2"}),
+    [](const auto& info) {
+        std::string name = info.param.file;
+        name = name.substr(0, name.find('.'));
+        name.erase(std::remove(name.begin(), name.end(), '_'), name.end());
+        return name;
+    });
+
+// The counters' and the classes' files: what was read, and how the reader says it chose.
+struct CounterFile {
+    const char* file;
+    const char* loadingEnded;
+    std::size_t intervals;
+    double firstStart, firstEnd, firstCounts;
+    double lastEnd;
+    const char* program;       // "" where the text is no program's
+    const char* note;          // one of the notes says this
+    TextEncoding encoding;
+    const char* columns = "";  // a choice of columns, where the file wants one
+    std::size_t session = 0;   // a session chosen; 0 for none
+};
+
+class ReadsCounterFiles : public ::testing::TestWithParam<CounterFile> {};
+
+TEST_P(ReadsCounterFiles, AndSaysHow)
+{
+    const CounterFile& c = GetParam();
+    MeasurementReadOptions options;
+    if (*c.loadingEnded)
+        options.loadingEnded = parseLoadingEnd(c.loadingEnded);
+    if (*c.columns)
+        options.columns = splitColumnChoice(c.columns);
+    if (c.session)
+        options.session = c.session;
+    const Measurement m = readMeasurement(measurementFile(c.file), options);
+    ASSERT_EQ(m.intervals.size(), c.intervals);
+    EXPECT_NEAR(m.intervals.front().startMinutes, c.firstStart, 1e-9);
+    EXPECT_NEAR(m.intervals.front().endMinutes, c.firstEnd, 1e-9);
+    EXPECT_EQ(m.intervals.front().counts, c.firstCounts);
+    EXPECT_NEAR(m.intervals.back().endMinutes, c.lastEnd, 1e-9);
+    EXPECT_EQ(m.reading.program, c.program);
+    EXPECT_EQ(m.reading.encoding, c.encoding);
+    const auto& notes = m.reading.notes;
+    if (*c.note) {
+        EXPECT_TRUE(std::any_of(notes.begin(), notes.end(), [&](const std::string& n) { return n.find(c.note) != std::string::npos; }))
+            << "no note says \"" << c.note << "\"";
+    }
+    for (std::size_t i = 1; i < m.intervals.size(); ++i)
+        EXPECT_GE(m.intervals[i].startMinutes, m.intervals[i - 1].endMinutes - 1e-9) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadsCounterFiles,
+    ::testing::Values(
+        // Commented header; a cycle of 60 s, then of 30 s, whose every other minute overlaps.
+        CounterFile{"geigerlog.csv", "2026-03-12 10:30", 100, 0, 1, 258, 100, "GeigerLog", "überlappt",
+                    TextEncoding::utf8},
+        // The cumulative pulse count; the new session at line 48 leaves its minute out.
+        CounterFile{"radpro.csv", "10:30", 88, 1, 2, 328, 90, "Rad Pro", "Zeile 48", TextEncoding::utf8},
+        // A title line; per-second counts summed for 40 minutes, CPM after.
+        CounterFile{"gmc_data_viewer.csv", "10:30", 80, 1, 2, 275, 81, "GMC Data Viewer", "Sekundenwerte",
+                    TextEncoding::utf8},
+        // Scientific notation; the first row is NaN, so the times end their intervals.
+        CounterFile{"phyphox.csv", "", 90, 0, 1, 269, 90, "", "ohne Wert", TextEncoding::utf8},
+        CounterFile{"hand_readings_de.csv", "", 39, 0, 2, 584, 80, "", "Zeile 22", TextEncoding::utf8},
+        CounterFile{"hand_clock_de.csv", "10:30", 75, 0, 1, 241, 75, "", "Uhrzeiten", TextEncoding::utf8},
+        CounterFile{"hand_clock_midnight_de.csv", "23:40", 60, 0, 1, 281, 60, "", "Mitternacht", TextEncoding::utf8},
+        CounterFile{"hand_from_zero_de.csv", "", 90, 0, 1, 275, 90, "", "beginnen bei 0", TextEncoding::utf8},
+        CounterFile{"excel_windows1252.csv", "", 60, 0, 1, 256, 60, "", "Zählrate", TextEncoding::windows1252},
+        CounterFile{"excel_unicode_text.txt", "", 70, 0.5, 1.5, 329, 70.5, "", "", TextEncoding::utf16LittleEndian},
+        CounterFile{"spreadsheet_seconds_bom.csv", "", 80, 0, 1, 248, 80, "", "beendet", TextEncoding::utf8WithMark},
+        // GeigerLog 0.9: no legend; 30 min at a cycle of 3 s in mode CPM (a minute from every 20th row, a
+        // warning row, a row fetched twice), then 30 min at 1 s in mode CPS (each value a second's count x 60).
+        CounterFile{"geigerlog_09.log", "2017-06-01 12:42:00", 1830, 8.0 / 60, 68.0 / 60, 563, 61.2, "GeigerLog",
+                    "Modus CPS", TextEncoding::utf8},
+        // The older comments, a cycle of 1 s in mode CPM, CR LF and no last newline.
+        CounterFile{"geigerlog_old.log", "10:34", 40, 40.0 / 60, 100.0 / 60, 551, 2440.0 / 60, "GeigerLog",
+                    "Abstand einer Minute", TextEncoding::utf8},
+        // A quick log: a try of 28 s, stopped, then the run: the only session long enough is taken.
+        CounterFile{"geigerlog_quick.log", "14:20", 40, 3.0 / 60, 63.0 / 60, 560, 2403.0 / 60, "GeigerLog",
+                    "nur Sitzung 2", TextEncoding::utf8},
+        // A history downloaded from a counter: the legend first of four comments, one row a second, CPS x 60.
+        CounterFile{"geigerlog_history.csv", "09:15", 2700, 0, 1.0 / 60, 10, 45, "GeigerLog", "Vielfache von 60",
+                    TextEncoding::utf8},
+        // A counter's memory: three sessions out of time order, the third chosen; its last row holds 37 seconds.
+        CounterFile{"gmc_sessions.csv", "15:47", 40, 1, 2, 549, 40 + 37.0 / 60, "GMC Data Viewer", "Sitzung 3 von 3",
+                    TextEncoding::utf8, "", 3},
+        // 5-s counts in UTC; one sentence with a wrong checksum left out.
+        CounterFile{"safecast_bgeigie.log", "18:00", 479, 0, 5.0 / 60, 59, 40, "Safecast bGeigie", "Prüfsumme",
+                    TextEncoding::utf8},
+        // A smoothed rate per second: approximate counts of whole minutes, and said so (the first minute held
+        // 549 counts; the smoothing lags behind the rising rate).
+        CounterFile{"radiacode.rctrk", "12:00", 43, 1, 2, 559, 44, "Radiacode", "keine Poisson-Zählungen",
+                    TextEncoding::utf8},
+        // A comma-separated file with quoted decimal commas and names set as formulas ($t~[s]$ in seconds).
+        CounterFile{"spreadsheet_quoted_commas.csv", "", 60, 0, 1, 560, 60, "", "Dezimalkomma", TextEncoding::utf8},
+        // Bare numbers, the columns chosen by number: the first line is data.
+        CounterFile{"hand_no_header.csv", "", 50, 0, 1, 560, 50, "", "Keine Kopfzeile", TextEncoding::utf8, "1,2"}),
+    [](const auto& info) {
+        std::string name = info.param.file;
+        name = name.substr(0, name.find('.'));
+        name.erase(std::remove(name.begin(), name.end(), '_'), name.end());
+        return name;
+    });
+
+TEST(DecimalParser, GivesTheNearestDoubleAndRefusesTheRest)
+{
+    const std::pair<const char*, double> exact[] = {
+        {"9,99", 9.99},          {"1.5E-3", 1.5e-3},    {"6.000000000E+01", 60.0},   {"+2", 2.0},
+        {"-0.25", -0.25},        {".5", 0.5},           {"5.", 5.0},                 {"0.1", 0.1},
+        {"123456789012345678901234", 123456789012345678901234.0},                   {"2.2250738585072014e-308", 2.2250738585072014e-308},
+        {"0.30000000000000004", 0.30000000000000004}, {"1e23", 1e23},               {"4.9e-324", 4.9e-324}};
+    for (const auto& [text, value] : exact)
+        EXPECT_EQ(parseDecimal(text, true), value) << text;
+    for (const char* bad : {"", "1,5,3", "e5", "1e", "1e+", "--1", "0x10", "1.5 kg", "inf", "NaN", "1e400", ","})
+        EXPECT_FALSE(parseDecimal(bad, true)) << bad;
+    EXPECT_FALSE(parseDecimal("9,99", false)) << "a comma where it separates fields";
+}
+
+TEST(TextDecoding, SpreadsheetsEncodingsAllBecomeUtf8)
+{
+    EXPECT_EQ(decodeText("Z\xE4hlrate;\x80").utf8, "Zählrate;€");
+    EXPECT_EQ(decodeText("Z\xE4hlrate").encoding, TextEncoding::windows1252);
+    EXPECT_EQ(decodeText(std::string("\xFF\xFEZ\0\xE4\0", 6)).utf8, "Zä");
+    EXPECT_EQ(decodeText(std::string("\xFE\xFF\0Z\0\xE4", 6)).utf8, "Zä");
+    EXPECT_EQ(decodeText("Zählrate").encoding, TextEncoding::utf8);
+    EXPECT_TRUE(isBinaryFile("PK\x03\x04 an .xlsx"));
+    EXPECT_TRUE(isBinaryFile("\x89PNG\r\n"));
+    EXPECT_FALSE(isBinaryFile(std::string("t;N\n1;\0", 8))) << "the reader names its line";
+    EXPECT_FALSE(isBinaryFile("t;N\n1;5\n"));
+}
+
+TEST(Timestamps, ClockTimesAndTheEndOfLoading)
+{
+    EXPECT_EQ(parseTimeOfDay("10:31"), 10 * 3600.0 + 31 * 60.0);
+    EXPECT_EQ(parseTimeOfDay("9:05:30"), 9 * 3600.0 + 5 * 60.0 + 30.0);
+    for (const char* bad : {"", "25:00", "10:60", "10", "10:3", "2026-03-12 10:31"})
+        EXPECT_FALSE(parseTimeOfDay(bad)) << bad;
+    EXPECT_TRUE(parseLoadingEnd("10:30")->timeOfDay);
+    EXPECT_FALSE(parseLoadingEnd("2026-03-12 10:30")->timeOfDay);
+    EXPECT_EQ(parseTimestamp("2026/03/12 10:31"), parseTimestamp("2026-03-12T10:31:00"));
+}
+
+TEST(Timestamps, IsoAndGermanFormsWithOffsets)
+{
+    const auto base = parseTimestamp("2026-03-12T10:30:00");
+    ASSERT_TRUE(base);
+    EXPECT_EQ(*parseTimestamp("2026-03-12 10:31:30"), *base + 90.0);
+    EXPECT_EQ(*parseTimestamp("12.03.2026 10:30"), *base);
+    EXPECT_EQ(*parseTimestamp("2026-03-12T11:30:00+01:00"), *base);
+    EXPECT_EQ(*parseTimestamp("2026-03-12T10:30:00.5Z"), *base + 0.5);
+    EXPECT_EQ(*parseTimestamp("2026-03-13T00:00:00") - *parseTimestamp("2026-03-12T00:00:00"), 86400.0);
+    EXPECT_EQ(*parseTimestamp("1970-01-01T00:00:00Z"), 0.0);
+    for (const char* bad : {"", "10:30", "2026-13-01T10:00", "2026-03-12", "2026-03-12T10:30:00 Uhr", "x"})
+        EXPECT_FALSE(parseTimestamp(bad)) << bad;
+}
+
+} // namespace
+} // namespace velkora
