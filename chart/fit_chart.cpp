@@ -69,7 +69,7 @@ void drawResidualPanel(Canvas& canvas, const FitPlot& plot, int left, int right,
     canvas.line(left, r.pixelHigh, left, bottom + 1);
     for (double v : {-residualEnd, 0.0, residualEnd}) {
         const std::string label = tickText(v, 1.0, plot.separator);
-        canvas.textOut(left - 8 - 8 * static_cast<int>(label.size()), r(v) - 7, label);
+        canvas.textOut(left - 8 - textWidthEstimate(label), r(v) - 7, label);
     }
     canvas.textOut(left + 6, r.pixelHigh - 20, "Residuen (n - μ) / √μ");
 }
@@ -151,13 +151,13 @@ void drawFitChart(Canvas& canvas, PaintBoxSize size, const FitPlot& plot)
     canvas.setPenColor(colors::black);
     for (double t = 0.0; t <= timeEnd + 1e-9; t += timeStep) {
         const std::string label = tickText(t, timeStep, plot.separator);
-        canvas.textOut(x(t) - 4 * static_cast<int>(label.size()), bottom + 6, label);
+        canvas.textOut(x(t) - textWidthEstimate(label) / 2, bottom + 6, label);
     }
-    canvas.textOut(std::max(left, right - 8 * static_cast<int>(plot.timeAxisLabel.size())), bottom + 24,
+    canvas.textOut(std::max(left, right - textWidthEstimate(plot.timeAxisLabel)), bottom + 24,
                    plot.timeAxisLabel);
     for (double v = 0.0; v <= rateEnd + 1e-9; v += rateStep) {
         const std::string label = tickText(v, rateStep, plot.separator);
-        canvas.textOut(left - 8 - 8 * static_cast<int>(label.size()), y(v) - 7, label);
+        canvas.textOut(left - 8 - textWidthEstimate(label), y(v) - 7, label);
     }
     canvas.line(left, top, left, upperBottom + 1);
     canvas.line(left, upperBottom, right + 1, upperBottom);

@@ -18,6 +18,15 @@ namespace velkora {
 
 namespace {
 
+// The outline of a rectangle, corner to corner, clockwise from the top left.
+void outline(Canvas& canvas, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom)
+{
+    canvas.line(left, top, right, top);
+    canvas.line(right, top, right, bottom);
+    canvas.line(right, bottom, left, bottom);
+    canvas.line(left, bottom, left, top);
+}
+
 constexpr double scaleLowMinutes = 25.0;
 constexpr double scaleHighMinutes = 150.0;
 constexpr std::array<double, 6> isolineMinutes = {30.0, 35.0, 40.0, 50.0, 60.0, 80.0};
@@ -240,10 +249,7 @@ void drawAxes(Canvas& canvas, const MapGeometry& g)
 {
     canvas.setPenColor(colors::black);
     canvas.setBrushColor(colors::white);
-    canvas.line(g.left, g.top, g.right, g.top);
-    canvas.line(g.right, g.top, g.right, g.bottom);
-    canvas.line(g.right, g.bottom, g.left, g.bottom);
-    canvas.line(g.left, g.bottom, g.left, g.top);
+    outline(canvas, g.left, g.top, g.right, g.bottom);
 
     // Minutes after loading, in the steps of the window's chart, or longer
     // ones where their labels need the room.
@@ -291,10 +297,7 @@ void drawColourBarBeside(Canvas& canvas, const MapGeometry& g)
     }
     canvas.setPenColor(colors::black);
     canvas.setBrushColor(colors::white);
-    canvas.line(barLeft, g.top, barRight, g.top);
-    canvas.line(barRight, g.top, barRight, g.bottom);
-    canvas.line(barRight, g.bottom, barLeft, g.bottom);
-    canvas.line(barLeft, g.bottom, barLeft, g.top);
+    outline(canvas, barLeft, g.top, barRight, g.bottom);
     // Labels that would cover one another give way, from the top: "150 und
     // mehr" and what grey means first.
     std::vector<TextBox> placed = {textBoxAt(barRight + 8, g.bottom + 10, notMeaningfulLabel)};
@@ -328,10 +331,7 @@ void drawColourBarBelow(Canvas& canvas, const MapGeometry& g)
     }
     canvas.setPenColor(colors::black);
     canvas.setBrushColor(colors::white);
-    canvas.line(g.left, barTop, g.right, barTop);
-    canvas.line(g.right, barTop, g.right, barBottom);
-    canvas.line(g.right, barBottom, g.left, barBottom);
-    canvas.line(g.left, barBottom, g.left, barTop);
+    outline(canvas, g.left, barTop, g.right, barBottom);
     canvas.textOut(std::max(2, g.left - 6 - textWidthEstimate(scaleUnit)), barTop - 2, scaleUnit);
     // Labels under their ticks, "150 und mehr" ending with the bar; those that
     // would cover another give way.
@@ -406,11 +406,7 @@ void drawHalfLifeMapSelection(Canvas& canvas, PaintBoxSize size, std::int32_t to
     // A white frame just around the cell and a black one around that: seen on every colour.
     const auto frame = [&](Color color, std::int32_t margin) {
         canvas.setPenColor(color);
-        const std::int32_t x1 = r.x1 - margin, y1 = r.y1 - margin, x2 = r.x2 - 1 + margin, y2 = r.y2 - 1 + margin;
-        canvas.line(x1, y1, x2, y1);
-        canvas.line(x2, y1, x2, y2);
-        canvas.line(x2, y2, x1, y2);
-        canvas.line(x1, y2, x1, y1);
+        outline(canvas, r.x1 - margin, r.y1 - margin, r.x2 - 1 + margin, r.y2 - 1 + margin);
     };
     canvas.setPenWidth(1);
     frame(colors::white, 1);

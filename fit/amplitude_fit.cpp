@@ -167,11 +167,6 @@ std::array<double, 2> leastSquaresStart(const PoissonTerms& t, const std::vector
 
 } // namespace
 
-double poissonNll(const PoissonTerms& terms, const std::vector<double>& shapes, double amplitude, double background)
-{
-    return derivativesAt(terms, shapes, amplitude, background).value;
-}
-
 namespace {
 
 // The given start, moved off the bounds so that its value is finite, or the least-squares one.

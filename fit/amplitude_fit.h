@@ -39,9 +39,6 @@ LinearFit fitBackgroundAtAmplitude(const PoissonTerms& terms, const std::vector<
 LinearFit fitAmplitudeAtBackground(const PoissonTerms& terms, const std::vector<double>& shapes, double background,
                                    const LinearFit* start = nullptr);
 
-// f(A, B); +infinity where some mu_i is 0 with n_i > 0.
-double poissonNll(const PoissonTerms& terms, const std::vector<double>& shapes, double amplitude, double background);
-
 // The deviance 2 sum (n ln(n / mu) - (n - mu)) of expected counts, the measured background included.
 double poissonDeviance(const PoissonTerms& terms, const std::vector<double>& expected, double background);
 

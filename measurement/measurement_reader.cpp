@@ -152,7 +152,7 @@ bool allDigits(std::string_view text)
 }
 
 // The header: the first of the first lines that names a layout (after titles),
-// else a commented one just before the data, else the first line.
+// else a commented one just before the data, else the first line. The text has lines.
 Header findHeader(const std::vector<TextLine>& lines, const std::vector<TextLine>& comments,
                   const MeasurementReadOptions& options)
 {
@@ -162,7 +162,7 @@ Header findHeader(const std::vector<TextLine>& lines, const std::vector<TextLine
                                [&](const std::string& c) { return columnOfChoice(c, fields).has_value(); });
         return layoutByNames(fields, nullptr).has_value();
     };
-    if (!lines.empty() && !options.columns.empty() &&
+    if (!options.columns.empty() &&
         std::all_of(options.columns.begin(), options.columns.end(),
                     [](const std::string& c) { return allDigits(trimmed(c)); })) {
         // Columns chosen by number: a first line whose chosen fields are numbers or times is data, not a header.
@@ -186,23 +186,19 @@ Header findHeader(const std::vector<TextLine>& lines, const std::vector<TextLine
         if (fits(fields))
             return {lines[i], std::move(fields), separator, i + 1, i, false};
     }
-    if (!lines.empty()) {
-        // A logger's header behind '#', the last comment before the first line.
-        const TextLine* last = nullptr;
-        for (const TextLine& c : comments)
-            if (c.number < lines.front().number)
-                last = &c;
-        if (last) {
-            std::string_view text = trimmed(last->text);
-            text.remove_prefix(1);
-            const char separator = separatorOf(text);
-            std::vector<std::string> fields = splitFields(text, separator);
-            if (fields.size() > 1 && fits(fields))
-                return {{last->number, text}, std::move(fields), separator, 0, 0, true};
-        }
+    // A logger's header behind '#', the last comment before the first line.
+    const TextLine* last = nullptr;
+    for (const TextLine& c : comments)
+        if (c.number < lines.front().number)
+            last = &c;
+    if (last) {
+        std::string_view text = trimmed(last->text);
+        text.remove_prefix(1);
+        const char separator = separatorOf(text);
+        std::vector<std::string> fields = splitFields(text, separator);
+        if (fields.size() > 1 && fits(fields))
+            return {{last->number, text}, std::move(fields), separator, 0, 0, true};
     }
-    if (lines.empty())
-        throw MeasurementError(0, 0, "", "the file holds no header and no measurements");
     const char separator = separatorOf(lines.front().text);
     return {lines.front(), splitFields(lines.front().text, separator), separator, 1, 0, false};
 }

@@ -59,20 +59,11 @@ public:
     // the c_k, in the order of decayConstants().
     const std::array<double, 3>& activityCoefficientsAfterLoading() const { return activityCoefficients_; }
 
-    // The beta decays between tau0 and tau1 seconds after loading (0 <= tau0 <= tau1):
-    //   sum_k c_k I_k(tau0, tau1)
-    double betaDecaysAfterLoading(double tau0, double tau1) const
-    {
-        return betaDecaysFrom(activityCoefficients_, tau0, tau1);
-    }
-
     // The integrals of each member's exponential over [tau0, tau1], which hold
     // nothing of the loading: I_k = e^{-lambda_k tau0} (1 - e^{-lambda_k (tau1 - tau0)}) / lambda_k.
     static std::array<double, 3> exponentialIntegralsAfterLoading(double tau0, double tau1);
 
-    // The beta activity tau seconds after loading, sum_k c_k e^{-lambda_k tau},
-    // and its derivative by tau.
-    double activityAfterLoading(double tau) const { return activityFrom(activityCoefficients_, tau); }
+    // The derivative by tau of the beta activity tau seconds after loading, sum_k c_k e^{-lambda_k tau}.
     double activitySlopeAfterLoading(double tau) const { return activitySlopeFrom(activityCoefficients_, tau); }
 
     // The same for any coefficients c_k (per second, or per minute for an activity per minute).

@@ -1,14 +1,11 @@
 #include "report/fit_report.h"
 
-#include "fit/chain_shape.h"
 #include "model/decay_run.h"
 #include "runtime/decimal_text.h"
 #include "runtime/json_text.h"
 #include "runtime/visible_text.h"
 
 #include <cmath>
-#include <functional>
-#include <memory>
 
 namespace velkora {
 
