@@ -7,33 +7,6 @@
 
 namespace velkora {
 
-std::string folded(std::string_view s)
-{
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c == 0xC3 && i + 1 < s.size()) {
-            const auto d = static_cast<unsigned char>(s[i + 1]);
-            const char* replacement = nullptr;
-            if (d == 0xA4 || d == 0x84)
-                replacement = "ae";
-            else if (d == 0xB6 || d == 0x96)
-                replacement = "oe";
-            else if (d == 0xBC || d == 0x9C)
-                replacement = "ue";
-            else if (d == 0x9F)
-                replacement = "ss";
-            if (replacement) {
-                out += replacement;
-                ++i;
-                continue;
-            }
-        }
-        out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    }
-    return out;
-}
-
 namespace {
 
 const char* const startNames[] = {"start", "beginn", "anfang", "von", "from", "startzeit", "start time", "t start"};

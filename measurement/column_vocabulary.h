@@ -3,6 +3,8 @@
 // teachers, spreadsheets and counters' programs write them: which column
 // holds times, which counts, rates or a counter's readings, and in what unit.
 
+#include "runtime/utf8_text.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -37,9 +39,6 @@ struct Column {
 Column describeColumn(std::size_t index, const std::string& header);
 
 bool isTimeRole(ColumnRole role);
-
-// Lower case for ASCII and the German capitals with umlauts; umlauts become ae, oe, ue, ß ss.
-std::string folded(std::string_view s);
 
 // "Zeit", "Beginn", "Impulse", "Zählrate", "Zählerstand": what a role is, for the summary.
 const char* roleName(ColumnRole role);

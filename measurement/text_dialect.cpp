@@ -24,51 +24,6 @@ const char* encodingName(TextEncoding encoding)
 
 namespace {
 
-void appendUtf8(std::string& out, std::uint32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-bool validUtf8(std::string_view s)
-{
-    for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        const int extra = (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : 0;
-        if (extra == 0 || c < 0xC2 || i + static_cast<std::size_t>(extra) >= s.size())
-            return false;
-        std::uint32_t code = c & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k) {
-            const auto d = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-            if ((d & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (d & 0x3F);
-        }
-        if ((extra == 2 && (code < 0x800 || (code >= 0xD800 && code < 0xE000))) ||
-            (extra == 3 && (code < 0x10000 || code > 0x10FFFF)))
-            return false;
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return true;
-}
-
 // Windows-1252's characters 0x80 to 0x9F; the rest of the upper half is Latin-1.
 constexpr std::array<std::uint16_t, 32> cp1252High = {
     0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
@@ -111,7 +66,7 @@ DecodedText decodeText(std::string_view bytes)
         return {fromUtf16(bytes.substr(2), true), TextEncoding::utf16BigEndian};
     if (bytes.starts_with("\xEF\xBB\xBF"))
         return {std::string(bytes.substr(3)), TextEncoding::utf8WithMark};
-    if (validUtf8(bytes))
+    if (isValidUtf8(bytes))
         return {std::string(bytes), TextEncoding::utf8};
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);
@@ -135,15 +90,6 @@ bool isBinaryFile(std::string_view bytes)
 namespace {
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 } // namespace
-
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && isBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
 
 void splitLines(std::string_view text, std::vector<TextLine>& lines, std::vector<TextLine>& comments)
 {

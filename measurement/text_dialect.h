@@ -2,6 +2,8 @@
 // The dialect of a text table: its encoding, its lines, its separator, its
 // fields and the decimals in them, as spreadsheets and loggers write them.
 
+#include "runtime/utf8_text.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -38,8 +40,6 @@ struct TextLine {
 // The lines with something on them; lines that begin with '#' go to comments.
 // Throws MeasurementError for a NUL byte.
 void splitLines(std::string_view text, std::vector<TextLine>& lines, std::vector<TextLine>& comments);
-
-std::string_view trimmed(std::string_view s);
 
 // A tab, ';' or ',' (the first of these outside quotes), or ' ' for runs of blanks.
 char separatorOf(std::string_view header);

@@ -11,17 +11,6 @@ namespace velkora {
 
 namespace {
 
-// Days from 1970-01-01 of a date of the proleptic Gregorian calendar (H. Hinnant's algorithm).
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const auto yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
 class Scanner {
 public:
     explicit Scanner(std::string_view s) : s_(s) {}
@@ -122,7 +111,12 @@ std::optional<double> parseTimestamp(std::string_view text)
         year = german.digits(4);
         s = german;
     }
-    if (!year || !month || !day || *month < 1 || *month > 12 || *day < 1 || *day > 31)
+    if (!year || !month || !day)
+        return std::nullopt;
+    // A date of the calendar: 31.02.2026 is none.
+    const std::chrono::year_month_day date{std::chrono::year{*year}, std::chrono::month{static_cast<unsigned>(*month)},
+                                           std::chrono::day{static_cast<unsigned>(*day)}};
+    if (!date.ok())
         return std::nullopt;
     if (!s.take('T') && !s.take(' '))
         return std::nullopt;
@@ -146,7 +140,7 @@ std::optional<double> parseTimestamp(std::string_view text)
     }
     if (!s.done())
         return std::nullopt;
-    const auto days = daysFromCivil(*year, static_cast<unsigned>(*month), static_cast<unsigned>(*day));
+    const auto days = std::chrono::sys_days{date}.time_since_epoch().count();
     return static_cast<double>(days) * secondsPerDay + *clock - offsetMinutes * 60.0;
 }
 

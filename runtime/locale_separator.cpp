@@ -1,35 +1,13 @@
 #include "runtime/locale_separator.h"
 
+#include "runtime/utf8_text.h"
+
 #include <langinfo.h>
 #include <locale.h>
-
-#include <vector>
 
 namespace velkora {
 
 namespace {
-
-std::vector<char32_t> decodeUtf8(std::string_view text)
-{
-    std::vector<char32_t> codePoints;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size())
-            return {}; // not UTF-8: no usable answer
-        char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return {};
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        codePoints.push_back(cp);
-        i += length;
-    }
-    return codePoints;
-}
 
 bool isSpaceLike(char32_t c)
 {
@@ -51,9 +29,10 @@ char readSeparatorFromEnvironment()
 
 char separatorFromLocaleText(std::string_view utf8)
 {
-    const std::vector<char32_t> codePoints = decodeUtf8(utf8);
-    if (codePoints.empty())
-        return '.';
+    const auto decoded = decodeUtf8(utf8);
+    if (!decoded || decoded->empty())
+        return '.'; // not UTF-8, or nothing: no usable answer
+    const std::u32string& codePoints = *decoded;
     char32_t chosen = codePoints.front();
     for (char32_t c : codePoints) {
         if (!isSpaceLike(c)) {

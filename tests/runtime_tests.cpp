@@ -4,6 +4,7 @@
 #include "runtime/integer_text.h"
 #include "runtime/json_text.h"
 #include "runtime/locale_separator.h"
+#include "runtime/utf8_text.h"
 #include "runtime/visible_text.h"
 #include "tests/exact_decimal.h"
 
@@ -337,6 +338,20 @@ TEST(FloatingPointEnvironment, RoundsToNearestAndKeepsDenormals)
     EXPECT_GT(smallest * 1.0, 0.0);
     volatile double third = 1.0;
     EXPECT_EQ(third / 3.0, 0.3333333333333333);
+}
+
+// Well-formed UTF-8 only: what is not is never turned into characters.
+TEST(Utf8Text, DecodesWellFormedTextAndRefusesTheRest)
+{
+    EXPECT_EQ(decodeUtf8("Zä€😀"), std::u32string(U"Zä€😀"));
+    for (const char* bad : {"\xC0\xAC", "\xE0\x80\xAC", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80", "\xC3", "a\xE2\x82"})
+        EXPECT_FALSE(decodeUtf8(bad)) << bad;
+    std::string written;
+    for (const char32_t c : std::u32string(U"Zä€😀"))
+        appendUtf8(written, c);
+    EXPECT_EQ(written, "Zä€😀");
+    EXPECT_EQ(trimmed(" \t Zeit (s)\r"), "Zeit (s)");
+    EXPECT_EQ(folded("ZÄHLERSTAND Größe"), "zaehlerstand groesse");
 }
 
 } // namespace

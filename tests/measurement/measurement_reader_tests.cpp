@@ -326,8 +326,11 @@ TEST(Timestamps, IsoAndGermanFormsWithOffsets)
     EXPECT_EQ(*parseTimestamp("2026-03-12T10:30:00.5Z"), *base + 0.5);
     EXPECT_EQ(*parseTimestamp("2026-03-13T00:00:00") - *parseTimestamp("2026-03-12T00:00:00"), 86400.0);
     EXPECT_EQ(*parseTimestamp("1970-01-01T00:00:00Z"), 0.0);
-    for (const char* bad : {"", "10:30", "2026-13-01T10:00", "2026-03-12", "2026-03-12T10:30:00 Uhr", "x"})
-        EXPECT_FALSE(parseTimestamp(bad)) << bad;
+    for (const char* bad : {"", "10:30", "2026-13-01T10:00", "2026-03-12", "2026-03-12T10:30:00 Uhr", "x",
+                            "31.02.2026 10:00", "2025-02-29 10:00", "31.04.2026 10:00"})
+        EXPECT_FALSE(parseTimestamp(bad)) << bad << ": no such date";
+    EXPECT_EQ(*parseTimestamp("2024-02-29 00:00") - *parseTimestamp("2024-02-28 00:00"), 86400.0);
+    EXPECT_EQ(timestampText(*parseTimestamp("2026-03-12T23:59:59.7")), "2026-03-13 00:00:00") << "never 24:00:00";
 }
 
 } // namespace
