@@ -2,11 +2,12 @@
 
 #include "measurement/measurement_error.h"
 
+#include <fast_float/fast_float.h>
+
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <locale.h>
 
 namespace velkora {
 
@@ -179,95 +180,49 @@ std::vector<std::string> splitFields(std::string_view line, char separator)
     return fields;
 }
 
-namespace {
-
-// Powers of ten that a double holds exactly.
-constexpr double exactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// The rare decimal that the exact quotient cannot give (more than 19 digits,
-// or a power of ten beyond 1e22): the C library's correctly rounded strtod,
-// in the C locale, which glibc and musl agree on.
-double nearestDouble(const std::string& plain)
-{
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
-    return strtod_l(plain.c_str(), nullptr, c);
-}
-
-} // namespace
 
 std::optional<double> parseDecimal(std::string_view text, bool decimalComma)
 {
     const std::string_view s = trimmed(text);
+    // The form first, which fast_float is more lenient about ("inf", "nan", a lone sign).
     std::size_t i = 0;
-    bool negative = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        negative = s[i++] == '-';
-    std::uint64_t mantissa = 0;
-    int significant = 0;
-    int exponent = 0; // of ten, for the digits kept
-    bool digits = false;
-    bool inexact = false;
-    std::string plain = negative ? "-" : "";
-    auto digit = [&](char c, bool fraction) {
-        digits = true;
-        plain += c;
-        if (mantissa == 0 && c == '0') {
-            exponent -= fraction;
-            return;
-        }
-        if (significant < 19) {
-            mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
-            ++significant;
-            exponent -= fraction;
-        } else {
-            inexact = inexact || c != '0';
-            exponent += !fraction;
-        }
-    };
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9')
-        digit(s[i++], false);
-    if (i < s.size() && (s[i] == '.' || (decimalComma && s[i] == ','))) {
-        plain += '.';
         ++i;
+    const std::size_t body = !s.empty() && s[0] == '+' ? 1 : 0;
+    bool digits = false;
+    auto skipDigits = [&] {
+        const std::size_t from = i;
         while (i < s.size() && s[i] >= '0' && s[i] <= '9')
-            digit(s[i++], true);
+            ++i;
+        digits = digits || i > from;
+    };
+    skipDigits();
+    char mark = '.';
+    if (i < s.size() && (s[i] == '.' || (decimalComma && s[i] == ','))) {
+        mark = s[i++];
+        skipDigits();
     }
     if (!digits)
         return std::nullopt;
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        plain += 'e';
         ++i;
-        bool exponentNegative = false;
         if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-            exponentNegative = s[i++] == '-';
-        plain += exponentNegative ? "-" : "";
-        int written = 0;
-        bool exponentDigits = false;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-            plain += s[i];
-            written = std::min(written * 10 + (s[i++] - '0'), 100000);
-            exponentDigits = true;
-        }
-        if (!exponentDigits)
+            ++i;
+        const std::size_t exponentStart = i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+            ++i;
+        if (i == exponentStart)
             return std::nullopt;
-        exponent += exponentNegative ? -written : written;
     }
     if (i != s.size())
         return std::nullopt;
-    double value;
-    if (mantissa == 0) {
-        value = 0.0;
-    } else if (!inexact && mantissa <= (std::uint64_t{1} << 53) && exponent >= -22 && exponent <= 22) {
-        // Both operands are exact: one correctly rounded operation.
-        const double m = static_cast<double>(mantissa);
-        value = exponent >= 0 ? m * exactPowersOfTen[exponent] : m / exactPowersOfTen[-exponent];
-    } else {
-        value = std::fabs(nearestDouble(plain));
-    }
-    if (!std::isfinite(value))
+    // The nearest double, correctly rounded in every build.
+    double value = 0.0;
+    const auto [end, error] = fast_float::from_chars_advanced(
+        s.data() + body, s.data() + s.size(), value, fast_float::parse_options{fast_float::chars_format::general, mark});
+    if (error != std::errc() || end != s.data() + s.size() || !std::isfinite(value))
         return std::nullopt;
-    return negative ? -value : value;
+    return value;
 }
 
 bool isEmptyCell(std::string_view text)

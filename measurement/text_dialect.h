@@ -52,8 +52,8 @@ std::vector<std::string> splitFields(std::string_view line, char separator);
 
 // A decimal as spreadsheets write it: an optional sign, digits with one
 // decimal mark ('.', or ',' where decimalComma), an exponent (1.5E-3). The
-// nearest double, the same in every build; none for anything else, or for a
-// value too large for a double.
+// nearest double (fast_float's, correctly rounded: the same in every build);
+// none for anything else, or for a value too large for a double.
 std::optional<double> parseDecimal(std::string_view text, bool decimalComma);
 
 // "NaN", "nan", "-" and the like: a cell that says it holds nothing.

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <locale.h>
+#include <random>
 #include <fstream>
 #include <iterator>
 
@@ -290,6 +294,40 @@ TEST(DecimalParser, GivesTheNearestDoubleAndRefusesTheRest)
     for (const char* bad : {"", "1,5,3", "e5", "1e", "1e+", "--1", "0x10", "1.5 kg", "inf", "NaN", "1e400", ","})
         EXPECT_FALSE(parseDecimal(bad, true)) << bad;
     EXPECT_FALSE(parseDecimal("9,99", false)) << "a comma where it separates fields";
+}
+
+// fast_float's doubles are the C library's correctly rounded ones: the same as
+// strtod in the C locale on decimals of every length and exponent, with either mark.
+TEST(DecimalParser, GivesStrtodsDoublesOnRandomDecimals)
+{
+    std::mt19937_64 random(20261217);
+    const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    for (int n = 0; n < 200000; ++n) {
+        std::string text = random() % 4 == 0 ? "-" : "";
+        const int whole = static_cast<int>(random() % 25), fraction = static_cast<int>(random() % 25);
+        for (int k = 0; k < whole; ++k)
+            text += static_cast<char>('0' + random() % 10);
+        if (fraction > 0 || whole == 0) {
+            text += '.';
+            for (int k = 0; k < std::max(fraction, 1); ++k)
+                text += static_cast<char>('0' + random() % 10);
+        }
+        if (random() % 3 == 0)
+            text += "e" + std::to_string(static_cast<int>(random() % 700) - 350);
+        const double expected = strtod_l(text.c_str(), nullptr, c);
+        const auto parsed = parseDecimal(text, false);
+        if (!std::isfinite(expected)) {
+            EXPECT_FALSE(parsed) << text;
+            continue;
+        }
+        ASSERT_TRUE(parsed) << text;
+        EXPECT_EQ(std::signbit(*parsed), std::signbit(expected)) << text;
+        ASSERT_EQ(*parsed, expected) << text;
+        std::string comma = text;
+        std::replace(comma.begin(), comma.end(), '.', ',');
+        ASSERT_EQ(parseDecimal(comma, true), expected) << comma;
+    }
+    freelocale(c);
 }
 
 TEST(TextDecoding, SpreadsheetsEncodingsAllBecomeUtf8)
