@@ -98,9 +98,4 @@ std::string measurementErrorLine(const std::string& file, const MeasurementError
 // The two or three entries of a choice of columns, split at ','.
 std::vector<std::string> splitColumnChoice(std::string_view text);
 
-// The reading in German lines: the encoding, separator and decimal mark, the
-// columns with their units, the number of intervals and the time they cover,
-// then the notes. Numbers with the given decimal separator.
-std::vector<std::string> readingSummaryLines(const Measurement& measurement, char separator);
-
 } // namespace velkora

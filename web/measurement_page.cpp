@@ -5,6 +5,7 @@
 
 #include "report/fit_report.h"
 #include "measurement/measurement_reader.h"
+#include "report/reading_lines.h"
 #include "measurement/text_dialect.h"
 #include "chart/fit_report_plot.h"
 #include "chart/svg_canvas.h"
