@@ -383,11 +383,9 @@ bool quotesDecimalCommas(const std::vector<TextLine>& lines, std::size_t firstDa
     return false;
 }
 
-// A text table of a spreadsheet, a teacher, phyphox, a GMC Data Viewer export or Rad Pro.
-LoggedRows readTable(const std::vector<TextLine>& lines, const std::vector<TextLine>& comments,
-                     const MeasurementReadOptions& options)
+// The columns the header names or the choice takes; the header checked for data below it.
+Layout tableLayout(const std::vector<TextLine>& lines, const Header& header, const MeasurementReadOptions& options)
 {
-    const Header header = findHeader(lines, comments, options);
     if (!header.commented && !header.none && allNumbers(header.fields))
         throw MeasurementError(header.line.number, 0, "",
                                "the first line holds numbers, not the names of the columns; add a header "
@@ -405,36 +403,37 @@ LoggedRows readTable(const std::vector<TextLine>& lines, const std::vector<TextL
     }
     if (header.firstData >= lines.size())
         throw MeasurementError(header.line.number, 0, "", "the file has a header but no measurements");
+    return layout;
+}
 
-    const bool gmc = !layout.seconds.empty();
-    const bool quotedCommas = header.separator == ',' && quotesDecimalCommas(lines, header.firstData);
-    const bool decimalComma = header.separator != ',' || quotedCommas;
-    LoggedRows logged;
-    logged.headerLine = header.line.number;
-    MeasurementReading& reading = logged.reading;
-    reading.separator = header.separator;
-    reading.program = gmc ? "GMC Data Viewer" : "";
-    reading.headers = header.fields;
+// A rate column beside a counter's readings: where it is empty, the counter began a new session (Rad Pro).
+std::optional<Column> sessionMarkOf(const Layout& layout, const Header& header)
+{
+    if (layout.value->role != ColumnRole::cumulative)
+        return std::nullopt;
+    for (std::size_t i = 0; i < header.fields.size(); ++i)
+        if (const Column c = describeColumn(i, header.fields[i]); c.role == ColumnRole::rate)
+            return c;
+    return std::nullopt;
+}
 
-    // A rate column beside a counter's readings: where it is empty, the counter began a new session (Rad Pro).
-    std::optional<Column> sessionMark;
-    if (layout.value->role == ColumnRole::cumulative)
-        for (std::size_t i = 0; i < header.fields.size(); ++i)
-            if (const Column c = describeColumn(i, header.fields[i]); c.role == ColumnRole::rate) {
-                sessionMark = c;
-                if (folded(trimmed(header.fields[i])) == "cpm")
-                    reading.program = "Rad Pro";
-                break;
-            }
-
-    const Column& timeColumn = layout.time ? *layout.time : *layout.start;
-    TimeCells times(timeColumn, options, decimalComma);
+// The rows' cells: times, ends, and the counts (a GMC row's seconds summed).
+struct TableCells {
+    TimeCells times;
     std::optional<TimeCells> ends;
-    if (layout.end)
-        ends.emplace(*layout.end, options, decimalComma);
-    std::vector<MeasuredRow>& rows = logged.rows;
-    rows.reserve(lines.size() - header.firstData);
     bool commaSeen = false;
+};
+
+TableCells readCells(const std::vector<TextLine>& lines, const Header& header, const Layout& layout,
+                     const MeasurementReadOptions& options, bool decimalComma, std::vector<MeasuredRow>& rows)
+{
+    const Column& timeColumn = layout.time ? *layout.time : *layout.start;
+    const std::optional<Column> sessionMark = sessionMarkOf(layout, header);
+    TableCells cells{TimeCells(timeColumn, options, decimalComma), std::nullopt};
+    if (layout.end)
+        cells.ends.emplace(*layout.end, options, decimalComma);
+    bool& commaSeen = cells.commaSeen;
+    rows.reserve(lines.size() - header.firstData);
     for (std::size_t i = header.firstData; i < lines.size(); ++i) {
         const TextLine& line = lines[i];
         const std::vector<std::string> fields = splitFields(line.text, header.separator);
@@ -444,26 +443,21 @@ LoggedRows readTable(const std::vector<TextLine>& lines, const std::vector<TextL
         // Only a time with a comma in it can show a decimal comma: no second parse of every other time.
         commaSeen = commaSeen || (decimalComma && timeText.find(',') != std::string::npos &&
                                   parseDecimal(timeText, true).has_value());
-        row.start = times.read(line.number, timeText);
-        if (ends)
-            row.end = ends->read(line.number, fieldOf(line.number, fields, *layout.end));
-        if (gmc) {
-            // The seconds that were counted, or the minute's CPM where none were.
-            double sum = 0.0;
-            int counted = 0;
-            for (const Column& second : layout.seconds)
-                if (second.index < fields.size())
-                    if (const auto v = valueOf(line.number, fields[second.index], second, decimalComma, commaSeen)) {
-                        sum += *v;
-                        ++counted;
-                    }
-            if (counted > 0) {
-                row.value = sum;
-                row.minutes = counted / 60.0;
-            } else {
-                row.value = valueOf(line.number, fieldOf(line.number, fields, *layout.value), *layout.value,
-                                    decimalComma, commaSeen);
-            }
+        row.start = cells.times.read(line.number, timeText);
+        if (cells.ends)
+            row.end = cells.ends->read(line.number, fieldOf(line.number, fields, *layout.end));
+        // A GMC row: the seconds that were counted, or the minute's CPM where none were.
+        double sum = 0.0;
+        int counted = 0;
+        for (const Column& second : layout.seconds)
+            if (second.index < fields.size())
+                if (const auto v = valueOf(line.number, fields[second.index], second, decimalComma, commaSeen)) {
+                    sum += *v;
+                    ++counted;
+                }
+        if (counted > 0) {
+            row.value = sum;
+            row.minutes = counted / 60.0;
         } else {
             row.value = valueOf(line.number, fieldOf(line.number, fields, *layout.value), *layout.value,
                                 decimalComma, commaSeen);
@@ -472,20 +466,17 @@ LoggedRows readTable(const std::vector<TextLine>& lines, const std::vector<TextL
             row.newSession = isEmptyCell(fields[sessionMark->index]);
         rows.push_back(row);
     }
-    reading.decimalComma = commaSeen;
-    logged.stampTimes = times.stamps();
-    if (ends && ends->stamps() != logged.stampTimes)
+    if (cells.ends && cells.ends->stamps() != cells.times.stamps())
         throw MeasurementError(header.line.number, 0, "",
                                "the start column and the end column hold different kinds of time");
-    logged.stampColumn = timeColumn.index + 1;
-    logged.stampHeader = timeColumn.header;
-    logged.timeText = [&lines, index = timeColumn.index, separator = header.separator](const MeasuredRow& row) {
-        const auto at = std::lower_bound(lines.begin(), lines.end(), row.line,
-                                         [](const TextLine& l, std::size_t number) { return l.number < number; });
-        const std::vector<std::string> fields = splitFields(at->text, separator);
-        return index < fields.size() ? fields[index] : std::string();
-    };
+    return cells;
+}
 
+// How the rows become intervals, and the notes that say so.
+void chooseReading(LoggedRows& logged, const Layout& layout, const Header& header, const TableCells& cells,
+                   bool quotedCommas)
+{
+    const Column& timeColumn = layout.time ? *layout.time : *layout.start;
     IntervalRules& rules = logged.rules;
     // An interval's times are named by its end where there is an end column.
     const Column& namedTime = layout.end ? *layout.end : timeColumn;
@@ -497,25 +488,25 @@ LoggedRows readTable(const std::vector<TextLine>& lines, const std::vector<TextL
                    : layout.value->role == ColumnRole::rate      ? ValueReading::rate
                                                                  : ValueReading::counts;
     rules.minutesPerRateUnit = layout.value->minutesPerUnit;
-    std::vector<std::string>& notes = reading.notes;
+    std::vector<std::string>& notes = logged.reading.notes;
     if (header.titleLines > 0)
         notes.push_back(header.titleLines == 1 ? "Eine Zeile vor der Kopfzeile übersprungen."
                                                : std::to_string(header.titleLines) +
                                                      " Zeilen vor der Kopfzeile übersprungen.");
     if (header.none)
         notes.push_back("Keine Kopfzeile: die gewählten Spalten der ersten Zeile sind schon Messwerte.");
-    if (quotedCommas && commaSeen)
+    if (quotedCommas && cells.commaSeen)
         notes.push_back("Komma-getrennt, Zahlen in Anführungszeichen mit Dezimalkomma.");
     if (layout.start && layout.end) {
         rules.times = TimeReading::startsAndEnds;
-    } else if (gmc) {
+    } else if (!layout.seconds.empty()) {
         rules.times = TimeReading::minuteFrom;
         rules.values = ValueReading::counts;
         notes.push_back("Jede Zeile zählt die Minute ab ihrer Zeit: die Summe ihrer Sekundenwerte, sonst CPM.");
     } else if (rules.values == ValueReading::cumulative) {
         rules.times = TimeReading::ends;
         notes.push_back("Zählerstand: die Impulse eines Intervalls sind der Unterschied zweier Ablesungen.");
-    } else if (layout.timesAreStarts || (!times.stamps() && beginsAtZero(rows))) {
+    } else if (layout.timesAreStarts || (!cells.times.stamps() && beginsAtZero(logged.rows))) {
         rules.times = TimeReading::starts;
         notes.push_back(layout.timesAreStarts
                             ? "Jede Zeit beginnt ihr Intervall."
@@ -528,32 +519,71 @@ LoggedRows readTable(const std::vector<TextLine>& lines, const std::vector<TextL
     }
     if (rules.values == ValueReading::rate)
         notes.push_back(layout.value->header + " als Zählrate gelesen: Impulse = Rate × Intervalllänge.");
-    if (times.clockTimes())
+    if (cells.times.clockTimes())
         notes.push_back(std::string("Uhrzeiten ab dem Ende der Beladung gezählt") +
-                        (times.crossedMidnight() ? ", über Mitternacht." : "."));
+                        (cells.times.crossedMidnight() ? ", über Mitternacht." : "."));
+}
 
+// The columns that were used, with their roles and units, for the summary.
+void nameColumns(LoggedRows& logged, const Layout& layout, const TableCells& cells)
+{
+    const IntervalRules& rules = logged.rules;
+    const Column& timeColumn = layout.time ? *layout.time : *layout.start;
     auto used = [&](const Column& c, const std::string& role, const std::string& unit) {
-        reading.columns.push_back({c.index + 1, c.header, role, unit});
+        logged.reading.columns.push_back({c.index + 1, c.header, role, unit});
     };
     if (layout.start && layout.end) {
-        used(*layout.start, roleName(ColumnRole::start), times.unit());
-        used(*layout.end, roleName(ColumnRole::end), ends->unit());
+        used(*layout.start, roleName(ColumnRole::start), cells.times.unit());
+        used(*layout.end, roleName(ColumnRole::end), cells.ends->unit());
     } else {
         used(timeColumn, rules.times == TimeReading::starts ? roleName(ColumnRole::start)
                          : rules.times == TimeReading::ends && rules.values != ValueReading::cumulative
                              ? roleName(ColumnRole::end)
                              : roleName(ColumnRole::time),
-             times.unit());
+             cells.times.unit());
     }
-    if (gmc)
+    if (!layout.seconds.empty())
         used(layout.seconds.front(), roleName(ColumnRole::secondCount), "");
     used(*layout.value, roleName(layout.value->role),
          layout.value->role == ColumnRole::rate ? layout.value->unit : "");
-
     for (const Column* c : {layout.start ? &*layout.start : nullptr, layout.end ? &*layout.end : nullptr,
                             layout.time ? &*layout.time : nullptr, &*layout.value})
         if (c)
             logged.columnsUsed += (logged.columnsUsed.empty() ? "" : ", ") + c->header;
+}
+
+// A text table of a spreadsheet, a teacher, phyphox, a GMC Data Viewer export or Rad Pro.
+LoggedRows readTable(const std::vector<TextLine>& lines, const std::vector<TextLine>& comments,
+                     const MeasurementReadOptions& options)
+{
+    const Header header = findHeader(lines, comments, options);
+    const Layout layout = tableLayout(lines, header, options);
+    const bool quotedCommas = header.separator == ',' && quotesDecimalCommas(lines, header.firstData);
+    LoggedRows logged;
+    logged.headerLine = header.line.number;
+    MeasurementReading& reading = logged.reading;
+    reading.separator = header.separator;
+    reading.headers = header.fields;
+    if (!layout.seconds.empty())
+        reading.program = "GMC Data Viewer";
+    else if (const auto mark = sessionMarkOf(layout, header); mark && folded(trimmed(mark->header)) == "cpm")
+        reading.program = "Rad Pro";
+
+    const TableCells cells =
+        readCells(lines, header, layout, options, header.separator != ',' || quotedCommas, logged.rows);
+    reading.decimalComma = cells.commaSeen;
+    const Column& timeColumn = layout.time ? *layout.time : *layout.start;
+    logged.stampTimes = cells.times.stamps();
+    logged.stampColumn = timeColumn.index + 1;
+    logged.stampHeader = timeColumn.header;
+    logged.timeText = [&lines, index = timeColumn.index, separator = header.separator](const MeasuredRow& row) {
+        const auto at = std::lower_bound(lines.begin(), lines.end(), row.line,
+                                         [](const TextLine& l, std::size_t number) { return l.number < number; });
+        const std::vector<std::string> fields = splitFields(at->text, separator);
+        return index < fields.size() ? fields[index] : std::string();
+    };
+    chooseReading(logged, layout, header, cells, quotedCommas);
+    nameColumns(logged, layout, cells);
     return logged;
 }
 
