@@ -139,19 +139,11 @@ std::optional<GeigerColumns> geigerColumns(const std::vector<std::string>& first
     return columns;
 }
 
-std::optional<LoggedRows> readGeigerLog(const std::vector<TextLine>& lines, const std::vector<TextLine>& comments,
-                                        const MeasurementReadOptions& options)
+// The segments that the comments name, the first for the rows before any;
+// rows GeigerLog commented out with a warning are counted.
+std::vector<Segment> segmentsOf(const std::vector<TextLine>& comments, std::size_t firstRowLine, std::size_t& warnings)
 {
-    const std::vector<std::string> firstRow = splitFields(lines.front().text, ',');
-    const auto found = geigerColumns(firstRow, comments, options);
-    if (!found)
-        return std::nullopt;
-    const GeigerColumns& columns = *found;
-    const std::string valueName = folded(trimmed(columns.headers[columns.value]));
-    const bool secondsColumn = valueName.starts_with("cps");
-
     std::vector<Segment> segments{Segment{}};
-    std::size_t warnings = 0;
     for (const TextLine& c : comments) {
         const std::string_view text = afterHash(c.text);
         if (!text.empty() && text.front() >= '0' && text.front() <= '9') {
@@ -161,7 +153,7 @@ std::optional<LoggedRows> readGeigerLog(const std::vector<TextLine>& lines, cons
         const auto segment = segmentOf(c);
         if (!segment)
             continue;
-        if (c.number < lines.front().number) {
+        if (c.number < firstRowLine) {
             // The lines above the rows may name the cycle and the mode apart.
             Segment& first = segments.front();
             first.cycleSeconds = segment->cycleSeconds ? segment->cycleSeconds : first.cycleSeconds;
@@ -173,26 +165,21 @@ std::optional<LoggedRows> readGeigerLog(const std::vector<TextLine>& lines, cons
         }
     }
 
-    LoggedRows logged;
-    logged.headerLine = columns.legend ? 0 : lines.front().number;
-    logged.reading.separator = ',';
-    logged.reading.program = "GeigerLog";
-    logged.reading.headers = columns.headers;
-    IntervalRules& rules = logged.rules;
-    rules.times = TimeReading::spanBefore;
-    rules.values = ValueReading::counts;
-    rules.timeColumn = columns.time + 1;
-    rules.timeHeader = columns.headers[columns.time];
-    rules.valueColumn = columns.value + 1;
-    rules.valueHeader = columns.headers[columns.value];
+    return segments;
+}
 
-    // The rows of each segment: times and values first, then read in the segment's mode.
-    struct Raw {
-        std::size_t line;
-        double stamp;
-        std::optional<double> value;
-    };
-    std::vector<std::vector<Raw>> bySegment(segments.size());
+// A row's time and value, before the segment's mode says what the value is.
+struct RawRow {
+    std::size_t line;
+    double stamp;
+    std::optional<double> value;
+};
+
+// The rows of each segment, their timestamps and values checked.
+std::vector<std::vector<RawRow>> rowsBySegment(const std::vector<TextLine>& lines, const GeigerColumns& columns,
+                                               const std::vector<Segment>& segments, const IntervalRules& rules)
+{
+    std::vector<std::vector<RawRow>> bySegment(segments.size());
     std::size_t s = 0;
     for (const TextLine& line : lines) {
         while (s + 1 < segments.size() && segments[s + 1].line < line.number)
@@ -224,29 +211,60 @@ std::optional<LoggedRows> readGeigerLog(const std::vector<TextLine>& lines, cons
         bySegment[s].push_back({line.number, *stamp, value});
     }
 
+    return bySegment;
+}
+
+std::optional<LoggedRows> readGeigerLog(const std::vector<TextLine>& lines, const std::vector<TextLine>& comments,
+                                        const MeasurementReadOptions& options)
+{
+    const std::vector<std::string> firstRow = splitFields(lines.front().text, ',');
+    const auto found = geigerColumns(firstRow, comments, options);
+    if (!found)
+        return std::nullopt;
+    const GeigerColumns& columns = *found;
+    const std::string valueName = folded(trimmed(columns.headers[columns.value]));
+    const bool secondsColumn = valueName.starts_with("cps");
+
+    std::size_t warnings = 0;
+    const std::vector<Segment> segments = segmentsOf(comments, lines.front().number, warnings);
+
+    LoggedRows logged;
+    logged.headerLine = columns.legend ? 0 : lines.front().number;
+    logged.reading.separator = ',';
+    logged.reading.program = "GeigerLog";
+    logged.reading.headers = columns.headers;
+    IntervalRules& rules = logged.rules;
+    rules.times = TimeReading::spanBefore;
+    rules.values = ValueReading::counts;
+    rules.timeColumn = columns.time + 1;
+    rules.timeHeader = columns.headers[columns.time];
+    rules.valueColumn = columns.value + 1;
+    rules.valueHeader = columns.headers[columns.value];
+
+    const std::vector<std::vector<RawRow>> bySegment = rowsBySegment(lines, columns, segments, rules);
     std::vector<std::string>& notes = logged.reading.notes;
     const bool severalSegments =
         std::count_if(bySegment.begin(), bySegment.end(), [](const auto& rows) { return !rows.empty(); }) > 1;
     for (std::size_t k = 0; k < segments.size(); ++k) {
-        const std::vector<Raw>& raw = bySegment[k];
+        const std::vector<RawRow>& raw = bySegment[k];
         if (raw.empty())
             continue;
         std::vector<double> stamps;
         stamps.reserve(raw.size());
-        for (const Raw& r : raw)
+        for (const RawRow& r : raw)
             stamps.push_back(r.stamp);
         const double cycle = segments[k].cycleSeconds.value_or(medianStep(stamps));
         GeigerMode mode = segments[k].mode;
         bool guessed = false;
         if (!secondsColumn && mode == GeigerMode::unknown) {
             // A one-second history whose every value is a multiple of 60 holds each second's count times 60.
-            const bool multiples = std::all_of(raw.begin(), raw.end(), [](const Raw& r) {
+            const bool multiples = std::all_of(raw.begin(), raw.end(), [](const RawRow& r) {
                 return !r.value || std::fmod(*r.value, 60.0) == 0.0;
             });
             mode = raw.size() >= 10 && medianStep(stamps) == 1.0 && multiples ? GeigerMode::cps : GeigerMode::cpm;
             guessed = mode == GeigerMode::cps;
         }
-        for (const Raw& r : raw) {
+        for (const RawRow& r : raw) {
             MeasuredRow row;
             row.line = r.line;
             row.start = r.stamp;
