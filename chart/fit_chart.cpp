@@ -6,6 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 namespace velkora {
 
@@ -74,107 +78,120 @@ void drawResidualPanel(Canvas& canvas, const FitPlot& plot, int left, int right,
     canvas.textOut(left + 6, r.pixelHigh - 20, "Residuen (n - μ) / √μ");
 }
 
-} // namespace
+struct LegendEntry {
+    Color color;
+    const char* text;
+    bool dashed;
+};
 
-void drawFitChart(Canvas& canvas, PaintBoxSize size, const FitPlot& plot)
+// Where everything of the picture goes: the plot's edges, the title's lines,
+// the legend's place and the three scales.
+struct FitChartLayout {
+    int left = 0, right = 0, top = 0, bottom = 0, upperBottom = 0, residualHeight = 0;
+    std::vector<std::string_view> titleLines;
+    int titleX = 0;
+    std::vector<LegendEntry> entries;
+    int legendWidth = 0, legendX = 0, legendTop = 0;
+    bool legendAbove = false;
+    double lastMinute = 0.0, timeStep = 0.0, timeEnd = 0.0, rateStep = 0.0, rateEnd = 0.0, residualEnd = 0.0;
+    Scale x{}, y{}, r{};
+};
+
+constexpr int titleLineHeight = textHeightEstimate + 1;
+constexpr int legendRowHeight = 20;
+
+// The layout, or none where the paint box is too small or there is nothing to draw.
+std::optional<FitChartLayout> layoutFitChart(PaintBoxSize size, const FitPlot& plot)
 {
-    if (!beginBlankPicture(canvas, size))
-        return;
-
-    const int left = std::max(60, size.width / 12);
-    const int right = size.width - std::max(20, size.width / 40);
+    FitChartLayout l;
+    l.left = std::max(60, size.width / 12);
+    l.right = size.width - std::max(20, size.width / 40);
     // The title after the plot's left edge where it fits, else from the edge, in lines where it must.
-    const std::vector<std::string_view> titleLines = linesOf(plot.title, size.width - 8);
-    const int titleX = titleLines.size() == 1 && left + textWidthEstimate(plot.title) <= size.width - 4 ? left : 4;
-    constexpr int titleLineHeight = textHeightEstimate + 1;
-    struct Entry {
-        Color color;
-        const char* text;
-        bool dashed;
-    };
-    std::vector<Entry> entries{{colors::black, "Messwerte (± √n)", false},
-                               {colors::blue, plot.fittedLabel.c_str(), false}};
+    l.titleLines = linesOf(plot.title, size.width - 8);
+    l.titleX = l.titleLines.size() == 1 && l.left + textWidthEstimate(plot.title) <= size.width - 4 ? l.left : 4;
+    l.entries = {{colors::black, "Messwerte (± √n)", false}, {colors::blue, plot.fittedLabel.c_str(), false}};
     if (plot.otherRate)
-        entries.push_back({otherModelColor, plot.otherLabel.c_str(), true});
-    entries.push_back({backgroundColor, "Nullrate", true});
-    constexpr int legendRowHeight = 20;
-    int legendWidth = 0;
-    for (const Entry& e : entries)
-        legendWidth = std::max(legendWidth, 34 + textWidthEstimate(e.text));
+        l.entries.push_back({otherModelColor, plot.otherLabel.c_str(), true});
+    l.entries.push_back({backgroundColor, "Nullrate", true});
+    for (const LegendEntry& e : l.entries)
+        l.legendWidth = std::max(l.legendWidth, 34 + textWidthEstimate(e.text));
     // Over more than half the plot's width it would hide the counts: then above the plot.
-    const bool legendAbove = legendWidth > (right - left) / 2;
-    const int titleBottom = 8 + titleLineHeight * static_cast<int>(titleLines.size());
-    const int legendRows = legendAbove ? static_cast<int>(entries.size()) * legendRowHeight + 4 : 0;
-    const int top = titleBottom + legendRows + 32;
-    const int legendX = legendAbove ? titleX : std::max(left + 10, std::min(right - 300, right - 8 - legendWidth));
-    const int legendTop = legendAbove ? titleBottom + 2 : top + 8;
-    const int bottom = size.height - 44;
-    const int plotHeight = bottom - top;
-    const int residualHeight = plot.residuals ? plotHeight / 4 : 0;
-    const int upperBottom = plot.residuals ? bottom - residualHeight - 28 : bottom;
-    if (right - left < 20 || upperBottom - top < 20 || (plot.residuals && residualHeight < 10) ||
+    l.legendAbove = l.legendWidth > (l.right - l.left) / 2;
+    const int titleBottom = 8 + titleLineHeight * static_cast<int>(l.titleLines.size());
+    const int legendRows = l.legendAbove ? static_cast<int>(l.entries.size()) * legendRowHeight + 4 : 0;
+    l.top = titleBottom + legendRows + 32;
+    l.legendX = l.legendAbove ? l.titleX : std::max(l.left + 10, std::min(l.right - 300, l.right - 8 - l.legendWidth));
+    l.legendTop = l.legendAbove ? titleBottom + 2 : l.top + 8;
+    l.bottom = size.height - 44;
+    const int plotHeight = l.bottom - l.top;
+    l.residualHeight = plot.residuals ? plotHeight / 4 : 0;
+    l.upperBottom = plot.residuals ? l.bottom - l.residualHeight - 28 : l.bottom;
+    if (l.right - l.left < 20 || l.upperBottom - l.top < 20 || (plot.residuals && l.residualHeight < 10) ||
         plot.intervals.empty())
-        return;
+        return std::nullopt;
 
     // Scales: time from 0 to the last interval's end, rates from 0 to above every error bar.
-    double lastMinute = 0.0, highestRate = plot.backgroundCpm, widestResidual = 2.5;
+    double highestRate = plot.backgroundCpm, widestResidual = 2.5;
     for (const auto& i : plot.intervals) {
         const double width = i.endMinutes - i.startMinutes;
-        lastMinute = std::max(lastMinute, i.endMinutes);
+        l.lastMinute = std::max(l.lastMinute, i.endMinutes);
         highestRate = std::max(highestRate, (i.counts + std::sqrt(i.counts)) / width);
         highestRate = std::max(highestRate, i.expected / width);
         if (i.expected > 0.0)
             widestResidual = std::max(widestResidual, std::fabs(i.counts - i.expected) / std::sqrt(i.expected));
     }
-    const double timeStep = niceStep(lastMinute, std::max(2, (right - left) / 70));
-    const double timeEnd = std::ceil(lastMinute / timeStep - 1e-9) * timeStep;
-    const double rateStep = niceStep(highestRate * 1.05, std::max(2, (upperBottom - top) / 40));
-    const double rateEnd = std::ceil(highestRate * 1.05 / rateStep) * rateStep;
-    const double residualEnd = std::ceil(std::min(widestResidual, 10.0));
-    const Scale x{0.0, timeEnd, left, right};
-    const Scale y{0.0, rateEnd, upperBottom, top};
-    const Scale r{-residualEnd, residualEnd, bottom, bottom - residualHeight};
+    l.timeStep = niceStep(l.lastMinute, std::max(2, (l.right - l.left) / 70));
+    l.timeEnd = std::ceil(l.lastMinute / l.timeStep - 1e-9) * l.timeStep;
+    l.rateStep = niceStep(highestRate * 1.05, std::max(2, (l.upperBottom - l.top) / 40));
+    l.rateEnd = std::ceil(highestRate * 1.05 / l.rateStep) * l.rateStep;
+    l.residualEnd = std::ceil(std::min(widestResidual, 10.0));
+    l.x = Scale{0.0, l.timeEnd, l.left, l.right};
+    l.y = Scale{0.0, l.rateEnd, l.upperBottom, l.top};
+    l.r = Scale{-l.residualEnd, l.residualEnd, l.bottom, l.bottom - l.residualHeight};
+    return l;
+}
 
-    for (std::size_t i = 0; i < titleLines.size(); ++i)
-        canvas.textOut(titleX, 8 + titleLineHeight * static_cast<int>(i), std::string(titleLines[i]));
-    canvas.textOut(left, top - 24, "Zählrate in Impulsen pro Minute");
-
-    // Grids, with the time ticks below the residuals.
+// The title, the axes' texts, the grids and the axes, with the time ticks below the residuals.
+void drawFitAxes(Canvas& canvas, const FitPlot& plot, const FitChartLayout& l)
+{
+    for (std::size_t i = 0; i < l.titleLines.size(); ++i)
+        canvas.textOut(l.titleX, 8 + titleLineHeight * static_cast<int>(i), std::string(l.titleLines[i]));
+    canvas.textOut(l.left, l.top - 24, "Zählrate in Impulsen pro Minute");
     canvas.setPenColor(gridColor);
-    for (double t = 0.0; t <= timeEnd + 1e-9; t += timeStep) {
-        canvas.line(x(t), top, x(t), upperBottom + 1);
+    for (double t = 0.0; t <= l.timeEnd + 1e-9; t += l.timeStep) {
+        canvas.line(l.x(t), l.top, l.x(t), l.upperBottom + 1);
         if (plot.residuals)
-            canvas.line(x(t), r.pixelHigh, x(t), bottom + 1);
+            canvas.line(l.x(t), l.r.pixelHigh, l.x(t), l.bottom + 1);
     }
-    for (double v = 0.0; v <= rateEnd + 1e-9; v += rateStep)
-        canvas.line(left, y(v), right + 1, y(v));
+    for (double v = 0.0; v <= l.rateEnd + 1e-9; v += l.rateStep)
+        canvas.line(l.left, l.y(v), l.right + 1, l.y(v));
     canvas.setPenColor(colors::black);
-    for (double t = 0.0; t <= timeEnd + 1e-9; t += timeStep) {
-        const std::string label = tickText(t, timeStep, plot.separator);
-        canvas.textOut(x(t) - textWidthEstimate(label) / 2, bottom + 6, label);
+    for (double t = 0.0; t <= l.timeEnd + 1e-9; t += l.timeStep) {
+        const std::string label = tickText(t, l.timeStep, plot.separator);
+        canvas.textOut(l.x(t) - textWidthEstimate(label) / 2, l.bottom + 6, label);
     }
-    canvas.textOut(std::max(left, right - textWidthEstimate(plot.timeAxisLabel)), bottom + 24,
+    canvas.textOut(std::max(l.left, l.right - textWidthEstimate(plot.timeAxisLabel)), l.bottom + 24,
                    plot.timeAxisLabel);
-    for (double v = 0.0; v <= rateEnd + 1e-9; v += rateStep) {
-        const std::string label = tickText(v, rateStep, plot.separator);
-        canvas.textOut(left - 8 - textWidthEstimate(label), y(v) - 7, label);
+    for (double v = 0.0; v <= l.rateEnd + 1e-9; v += l.rateStep) {
+        const std::string label = tickText(v, l.rateStep, plot.separator);
+        canvas.textOut(l.left - 8 - textWidthEstimate(label), l.y(v) - 7, label);
     }
-    canvas.line(left, top, left, upperBottom + 1);
-    canvas.line(left, upperBottom, right + 1, upperBottom);
+    canvas.line(l.left, l.top, l.left, l.upperBottom + 1);
+    canvas.line(l.left, l.upperBottom, l.right + 1, l.upperBottom);
+}
 
-    if (plot.residuals)
-        drawResidualPanel(canvas, plot, left, right, bottom, r, residualEnd);
-
-    // The background, then the fitted rate, one segment per pixel column.
+// The background, then the fitted rates, one segment per pixel column.
+void drawFitCurves(Canvas& canvas, const FitPlot& plot, const FitChartLayout& l)
+{
     canvas.setPenColor(backgroundColor);
     canvas.setPenWidth(2);
-    dashedHorizontal(canvas, left, right, y(plot.backgroundCpm));
+    dashedHorizontal(canvas, l.left, l.right, l.y(plot.backgroundCpm));
     const double firstMinute = plot.intervals.front().startMinutes;
     auto curve = [&](const std::function<double(double)>& rate, bool dashed) {
         int previousX = -1, previousY = 0;
-        for (int px = std::max(left, x(firstMinute)); px <= std::min(right, x(lastMinute)); ++px) {
-            const double t = (px - left) * timeEnd / (right - left);
-            const int py = std::clamp(y(rate(t)), top, upperBottom);
+        for (int px = std::max(l.left, l.x(firstMinute)); px <= std::min(l.right, l.x(l.lastMinute)); ++px) {
+            const double t = (px - l.left) * l.timeEnd / (l.right - l.left);
+            const int py = std::clamp(l.y(rate(t)), l.top, l.upperBottom);
             if (previousX >= 0 && (!dashed || (px / 6) % 2 == 0))
                 canvas.line(previousX, previousY, px, py);
             previousX = px;
@@ -189,47 +206,71 @@ void drawFitChart(Canvas& canvas, PaintBoxSize size, const FitPlot& plot)
         curve(plot.otherRate, true);
     }
     canvas.setPenWidth(1);
+}
 
-    // The measurements with their error bars, and their residuals.
+// The measurements with their error bars, and their residuals.
+void drawFitPoints(Canvas& canvas, const FitPlot& plot, const FitChartLayout& l)
+{
     canvas.setBrushColor(colors::black);
     for (const auto& i : plot.intervals) {
         const double width = i.endMinutes - i.startMinutes;
-        const int px = x(0.5 * (i.startMinutes + i.endMinutes));
+        const int px = l.x(0.5 * (i.startMinutes + i.endMinutes));
         const double rate = i.counts / width;
         const double error = std::sqrt(i.counts) / width;
         canvas.setPenColor(errorBarColor);
-        canvas.line(px, y(std::max(rate - error, 0.0)), px, y(rate + error) - 1);
-        canvas.fillRect(px - 1, y(rate) - 1, px + 2, y(rate) + 2);
+        canvas.line(px, l.y(std::max(rate - error, 0.0)), px, l.y(rate + error) - 1);
+        canvas.fillRect(px - 1, l.y(rate) - 1, px + 2, l.y(rate) + 2);
     }
     canvas.setBrushColor(residualColor);
+    if (!plot.residuals)
+        return; // the strip is hidden
     for (const auto& i : plot.intervals) {
-        if (!plot.residuals)
-            break; // the strip is hidden
         if (!(i.expected > 0.0))
             continue;
-        const double residual = std::clamp((i.counts - i.expected) / std::sqrt(i.expected), -residualEnd, residualEnd);
-        const int px = x(0.5 * (i.startMinutes + i.endMinutes));
-        canvas.fillRect(px - 1, r(residual) - 1, px + 2, r(residual) + 2);
+        const double residual =
+            std::clamp((i.counts - i.expected) / std::sqrt(i.expected), -l.residualEnd, l.residualEnd);
+        const int px = l.x(0.5 * (i.startMinutes + i.endMinutes));
+        canvas.fillRect(px - 1, l.r(residual) - 1, px + 2, l.r(residual) + 2);
     }
+}
 
-    // The legend: in the plot's upper right corner, on white, or in rows above the plot.
+// The legend: in the plot's upper right corner, on white, or in rows above the plot.
+void drawFitLegend(Canvas& canvas, const FitChartLayout& l)
+{
     canvas.setBrushColor(colors::white);
-    if (!legendAbove)
-        canvas.fillRect(legendX - 4, legendTop - 4, std::min(right, legendX + legendWidth + 4),
-                        legendTop + legendRowHeight * static_cast<int>(entries.size()));
-    int legendY = legendTop;
-    for (const Entry& e : entries) {
+    if (!l.legendAbove)
+        canvas.fillRect(l.legendX - 4, l.legendTop - 4, std::min(l.right, l.legendX + l.legendWidth + 4),
+                        l.legendTop + legendRowHeight * static_cast<int>(l.entries.size()));
+    int legendY = l.legendTop;
+    for (const LegendEntry& e : l.entries) {
         canvas.setPenColor(e.color);
         canvas.setPenWidth(2);
         if (e.dashed)
-            dashedHorizontal(canvas, legendX, legendX + 26, legendY + 7);
+            dashedHorizontal(canvas, l.legendX, l.legendX + 26, legendY + 7);
         else
-            canvas.line(legendX, legendY + 7, legendX + 26, legendY + 7);
+            canvas.line(l.legendX, legendY + 7, l.legendX + 26, legendY + 7);
         canvas.setPenWidth(1);
         canvas.setPenColor(colors::black);
-        canvas.textOut(legendX + 34, legendY, e.text);
+        canvas.textOut(l.legendX + 34, legendY, e.text);
         legendY += legendRowHeight;
     }
+}
+
+} // namespace
+
+void drawFitChart(Canvas& canvas, PaintBoxSize size, const FitPlot& plot)
+{
+    if (!beginBlankPicture(canvas, size))
+        return;
+    const auto layout = layoutFitChart(size, plot);
+    if (!layout)
+        return;
+    drawFitAxes(canvas, plot, *layout);
+    if (plot.residuals)
+        drawResidualPanel(canvas, plot, layout->left, layout->right, layout->bottom, layout->r, layout->residualEnd);
+    drawFitCurves(canvas, plot, *layout);
+    drawFitPoints(canvas, plot, *layout);
+    drawFitLegend(canvas, *layout);
 }
 
 } // namespace velkora
