@@ -1,6 +1,6 @@
 #include "cli/options.h"
 
-#include "fit/fit_settings.h"
+#include "fit/fit_options.h"
 #include "measurement/column_vocabulary.h"
 #include "cli/failure.h"
 #include "model/halflife_map.h"
@@ -150,50 +150,32 @@ std::string boundText(double x)
     return x == std::floor(x) && std::fabs(x) < 1e15 ? std::to_string(static_cast<long long>(x)) : shortestText(x);
 }
 
-// A decimal number in [low, high], with a dot; the locale plays no part.
-double decimalArgument(int code, const char* argument, double low, double high)
+// A number of the option's, with a dot; the locale plays no part.
+double decimalArgument(int code, const char* argument, const NumberOption& option)
 {
-    const std::string_view text(argument);
-    double value = 0.0;
-    const char* begin = text.data();
-    const char* end = text.data() + text.size();
-    if (begin != end && *begin == '+')
-        ++begin;
-    const auto [stop, error] = std::from_chars(begin, end, value);
-    if (text.empty() || error != std::errc() || stop != end || !(value >= low && value <= high))
-        usageError(std::string("--") + nameOf(code) + " wants a number from " + boundText(low) + " to " +
-                   boundText(high) + ", not \"" + visibleText(text) + "\"");
-    return value;
+    const auto value = numberOption(option, argument, false);
+    if (!value)
+        usageError(std::string("--") + nameOf(code) + " wants a number from " + boundText(option.low) + " to " +
+                   boundText(option.high) + ", not \"" + visibleText(argument) + "\"");
+    return *value;
 }
 
 std::uint64_t seedArgument(const char* argument)
 {
-    const std::string_view text(argument);
-    std::uint64_t value = 0;
-    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || stop != text.data() + text.size())
-        usageError("--seed wants a whole number from 0 to 18446744073709551615, not \"" + visibleText(text) + "\"");
-    return value;
+    const auto value = seedOption(argument);
+    if (!value)
+        usageError("--seed wants a whole number from 0 to 18446744073709551615, not \"" + visibleText(argument) + "\"");
+    return *value;
 }
 
 // COUNTS/MINUTES of a background measurement: "150/10".
 BackgroundCount backgroundArgument(const char* argument)
 {
-    const std::string text(argument);
-    const auto slash = text.find('/');
-    double counts = -1.0, minutes = -1.0;
-    if (slash != std::string::npos) {
-        const std::string countsText = text.substr(0, slash), minutesText = text.substr(slash + 1);
-        const auto c = std::from_chars(countsText.data(), countsText.data() + countsText.size(), counts);
-        const auto m = std::from_chars(minutesText.data(), minutesText.data() + minutesText.size(), minutes);
-        if (c.ec != std::errc() || c.ptr != countsText.data() + countsText.size() || m.ec != std::errc() ||
-            m.ptr != minutesText.data() + minutesText.size() || countsText.empty())
-            counts = -1.0;
-    }
-    if (!(counts >= 0.0 && counts <= 1e12 && counts == std::floor(counts) && minutes > 0.0 && minutes <= 1e6))
+    const auto background = backgroundOption(argument, false);
+    if (!background)
         usageError("--background wants COUNTS/MINUTES, whole counts over a time above 0, as in 150/10, not \"" +
-                   visibleText(text) + "\"");
-    return {counts, minutes};
+                   visibleText(argument) + "\"");
+    return *background;
 }
 
 // --supply PO:PB:BI: three rates of at least 0, not all 0.
@@ -289,38 +271,32 @@ Options parseOptions(int argc, char** argv)
         case optionMapPng: options.mapPngFile = fileName(code, optarg); break;
         case optionMapSvg: options.mapSvgFile = fileName(code, optarg); break;
         case optionCounts: options.countsFile = fileName(code, optarg); break;
-        case optionPeakCpm: options.practice.peakCpm = decimalArgument(code, optarg, SyntheticCountsLimits::minPeakCpm,
-                                                                           SyntheticCountsLimits::maxPeakCpm);
+        case optionPeakCpm: options.practice.peakCpm = decimalArgument(code, optarg, schema::peak);
             break;
         case optionBackgroundCpm: options.practice.backgroundCpm =
-                decimalArgument(code, optarg, 0.0, SyntheticCountsLimits::maxBackgroundCpm);
+                decimalArgument(code, optarg, schema::backgroundRate);
             break;
-        case optionInterval: options.practice.intervalSeconds = decimalArgument(
-                code, optarg, SyntheticCountsLimits::minIntervalSeconds, SyntheticCountsLimits::maxIntervalSeconds);
+        case optionInterval: options.practice.intervalSeconds = decimalArgument(code, optarg, schema::interval);
             break;
         case optionDeadTime: options.practice.deadTimeSeconds =
-                decimalArgument(code, optarg, 0.0, SyntheticCountsLimits::maxDeadTimeSeconds);
+                decimalArgument(code, optarg, schema::deadTime);
             break;
         case optionSeed: options.practice.seed = seedArgument(optarg); break;
         case optionFit: options.fitFile = fileName(code, optarg); break;
         case optionLoad:
-            options.fitLoadMinutes = std::string_view(optarg) == "saturated"
+            options.fitLoadMinutes = std::string_view(optarg) == schema::saturatedWord
                                          ? unbounded
-                                         : decimalArgument(code, optarg, FitLoadRange::minMinutes,
-                                                           FitLoadRange::maxMinutes);
+                                         : decimalArgument(code, optarg, schema::load);
             break;
         case optionDelay:
-            if (std::string_view(optarg) == "fit")
+            if (std::string_view(optarg) == schema::fittedWord)
                 options.fitDelay = true;
             else
-                options.delayMinutes = decimalArgument(code, optarg, FitDelayRange::minMinutes,
-                                                       SyntheticCountsLimits::maxDelayMinutes);
+                options.delayMinutes = decimalArgument(code, optarg, schema::delay);
             break;
         case optionSample:
-            if (std::string_view(optarg) == "po218")
-                options.sampleAll = false;
-            else if (std::string_view(optarg) == "all")
-                options.sampleAll = true;
+            if (const auto all = sampleAllOption(optarg))
+                options.sampleAll = *all;
             else
                 usageError("--sample wants po218 or all, not \"" + visibleText(optarg) + "\"");
             break;
@@ -328,19 +304,15 @@ Options parseOptions(int argc, char** argv)
         case optionBackground: options.measuredBackground = backgroundArgument(optarg); break;
         case optionColumns: options.columns = optarg; break;
         case optionTimeUnit:
-            options.timeUnitMinutes = minutesPerTimeUnit(optarg);
-            if (!options.timeUnitMinutes || (std::string_view(optarg) != "s" && std::string_view(optarg) != "min" &&
-                                             std::string_view(optarg) != "h"))
+            options.timeUnitMinutes = timeUnitOption(optarg);
+            if (!options.timeUnitMinutes)
                 usageError("--time-unit wants s, min or h, not \"" + visibleText(optarg) + "\"");
             break;
-        case optionSession: {
-            const std::string_view text(optarg);
-            if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string_view::npos ||
-                std::stoul(std::string(text)) == 0)
+        case optionSession:
+            options.session = sessionOption(optarg);
+            if (!options.session)
                 usageError("--session wants the number of a session, 1 or more, not \"" + visibleText(optarg) + "\"");
-            options.session = std::stoul(std::string(text));
             break;
-        }
         case optionLoadingEnded: options.loadingEnded = optarg; break;
         case optionFitPng: options.fitPngFile = fileName(code, optarg); break;
         case optionFitSvg: options.fitSvgFile = fileName(code, optarg); break;
@@ -423,7 +395,7 @@ const std::string& usageText()
         "  --load MINUTES      a loading time beyond the window's, up to " +
         boundText(FitLoadRange::maxMinutes) + "\n"
         "  --delay MINUTES     minutes from the end of loading to the start of counting\n"
-        "                      (default 0, at most " + boundText(SyntheticCountsLimits::maxDelayMinutes) + ")\n"
+        "                      (default 0, at most " + boundText(schema::delay.high) + ")\n"
         "  --supply PO:PB:BI   the ratio of the supplies of Po-218, Pb-214 and Bi-214\n"
         "                      while loading (default 1:0:0; a filter: about 1:0.6:0.45)\n"
         "\n"

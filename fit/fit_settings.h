@@ -46,6 +46,8 @@ struct FitLoadRange {
 struct FitDelayRange {
     static constexpr double minMinutes = 0.0;
     static constexpr double maxMinutes = 30.0;
+    // A delay that is given, not fitted, may be longer: the longest before counting.
+    static constexpr double maxGivenMinutes = 60.0;
 };
 
 } // namespace velkora

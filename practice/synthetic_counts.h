@@ -13,6 +13,7 @@
 // of them; the recorded count is drawn as a Poisson count of that mean.
 
 #include "fit/chain_shape.h"
+#include "fit/fit_options.h"
 #include "measurement/count_interval.h"
 #include "model/run_parameters.h"
 
@@ -34,16 +35,9 @@ struct SyntheticCountsSettings {
     SupplyRatio supply;
 };
 
-// What practice data may be made with; velkora-sim and the page refuse the rest.
-struct SyntheticCountsLimits {
-    static constexpr double maxDelayMinutes = 60.0; // the longest delay before counting
-    static constexpr double minPeakCpm = 0.001;
-    static constexpr double maxPeakCpm = 1e8;
-    static constexpr double maxBackgroundCpm = 1e8;
-    static constexpr double minIntervalSeconds = 0.1;
-    static constexpr double maxIntervalSeconds = 36000.0;
-    static constexpr double maxDeadTimeSeconds = 0.1; // and shorter than the interval
-};
+// What practice data may be made with; velkora-sim and the page refuse the rest
+// (fit/fit_options.h: the delay, peak, background, interval and dead time;
+// the dead time shorter than the interval, too.)
 
 // The whole intervals from the end of loading to totalMinutes, with their
 // mean recorded counts in `counts`.

@@ -1,7 +1,7 @@
 #include "web/measurement_settings.h"
 
+#include "fit/fit_options.h"
 #include "measurement/column_vocabulary.h"
-#include "practice/synthetic_counts.h"
 #include "measurement/text_dialect.h"
 #include "runtime/decimal_text.h"
 
@@ -9,11 +9,21 @@
 
 namespace velkora::web {
 
+std::string germanNumber(double x)
+{
+    std::string text = shortestText(x);
+    for (char& c : text)
+        if (c == '.')
+            c = ',';
+    return text;
+}
+
 namespace {
 
-std::optional<double> number(std::string_view text)
+// "0 bis 0,1 s": an option's bounds as the page's messages name them.
+std::string rangeText(const NumberOption& option)
 {
-    return parseDecimal(text, true);
+    return germanNumber(option.low) + " bis " + germanNumber(option.high) + " " + std::string(option.unit);
 }
 
 } // namespace
@@ -55,56 +65,44 @@ std::optional<MeasurementSettings> parseMeasurementSettings(std::string_view tex
                 return fail(key, "Ende der Beladung: eine Uhrzeit wie 10:30 oder ein Zeitpunkt wie "
                                  "2026-03-12 10:30, nicht „" + std::string(value) + "“");
         } else if (key == "session") {
-            const auto chosen = number(value);
-            if (!chosen || *chosen < 1.0 || *chosen > 1e6 || *chosen != std::floor(*chosen))
+            s.read.session = sessionOption(value);
+            if (!s.read.session)
                 return fail(key, "Sitzung: eine Nummer ab 1");
-            s.read.session = static_cast<std::size_t>(*chosen);
         } else if (key == "timeUnit") {
-            const auto minutes = minutesPerTimeUnit(std::string(value));
-            if (!minutes)
+            s.read.timeUnitMinutes = timeUnitOption(value);
+            if (!s.read.timeUnitMinutes)
                 return fail(key, "Zeiteinheit: s, min oder h");
-            s.read.timeUnitMinutes = minutes;
-        } else if (key == "load") {
-            if (value == "saturated") {
-                s.fit.loadMinutes = unbounded;
-            } else {
-                const auto minutes = number(value);
-                if (!minutes || *minutes < FitLoadRange::minMinutes || *minutes > FitLoadRange::maxMinutes)
-                    return fail(key, "Beladungszeit: " + shortestText(FitLoadRange::minMinutes) + " bis " +
-                                         shortestText(FitLoadRange::maxMinutes) + " min oder gesättigt");
-                s.fit.loadMinutes = minutes;
-            }
-        } else if (key == "delay") {
-            if (value == "fit") {
+        } else if (key == schema::load.key) {
+            s.fit.loadMinutes = loadOption(value, true);
+            if (!s.fit.loadMinutes)
+                return fail(key, "Beladungszeit: " + rangeText(schema::load) + " oder gesättigt");
+        } else if (key == schema::delay.key) {
+            if (value == schema::fittedWord) {
                 s.fit.fitDelay = true;
-            } else {
-                const auto minutes = number(value);
-                if (!minutes || *minutes < 0.0 || *minutes > SyntheticCountsLimits::maxDelayMinutes)
-                    return fail(key, "Pause vor dem Zählen: 0 bis " + shortestText(SyntheticCountsLimits::maxDelayMinutes) +
-                                         " min, oder anpassen");
+            } else if (const auto minutes = numberOption(schema::delay, value, true)) {
                 s.fit.delayMinutes = *minutes;
+            } else {
+                return fail(key, "Pause vor dem Zählen: " + rangeText(schema::delay) + ", oder anpassen");
             }
         } else if (key == "background") {
-            const auto slash = value.find('/');
-            const auto counts = number(value.substr(0, slash));
-            const auto minutes = slash == std::string_view::npos ? std::nullopt : number(value.substr(slash + 1));
-            if (!counts || !minutes || *counts < 0.0 || *counts != std::floor(*counts) || !(*minutes > 0.0))
+            s.fit.background = backgroundOption(value, true);
+            if (!s.fit.background)
                 return fail(key, "Nullrate: Impulse/Minuten, etwa 150/10");
-            s.fit.background = BackgroundCount{*counts, *minutes};
-        } else if (key == "deadTime") {
-            const auto seconds = number(value);
-            if (!seconds || *seconds < 0.0 || *seconds > 0.1)
-                return fail(key, "Totzeit: 0 bis 0,1 s");
+        } else if (key == schema::deadTime.key) {
+            const auto seconds = numberOption(schema::deadTime, value, true);
+            if (!seconds)
+                return fail(key, "Totzeit: " + rangeText(schema::deadTime));
             s.fit.deadTimeSeconds = *seconds;
-        } else if (key == "point") {
-            const auto minutes = number(value);
-            if (!minutes || *minutes < 0.0 || *minutes > 1e4)
+        } else if (key == schema::point.key) {
+            const auto minutes = numberOption(schema::point, value, true);
+            if (!minutes)
                 return fail(key, "Zeitpunkt: Minuten nach der Beladung");
             s.fit.pointMinutes = *minutes;
         } else if (key == "sample") {
-            if (value != "po218" && value != "all")
+            const auto all = sampleAllOption(value);
+            if (!all)
                 return fail(key, "Probe: po218 oder all");
-            s.sampleAll = value == "all";
+            s.sampleAll = *all;
         }
     }
     return s;

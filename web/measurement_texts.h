@@ -145,7 +145,6 @@ inline void add(JsonObject& json)
         json.field(t.key, jsonString(t.text));
     json.field("maxBytes", jsonNumber(maxBytes));
     json.field("fitDelayMilliseconds", std::to_string(fitDelayMilliseconds));
-    json.field("recordingFitFrom", std::to_string(recordingFitFrom));
     JsonArray intervals;
     for (int seconds : {10, 15, 20, 30, 60, 120, 300, 600})
         intervals.add(std::to_string(seconds));

@@ -2,7 +2,7 @@
 // three texts and the practice options, byte for byte, for a teacher to hand
 // out as a link.
 
-#include "fit/fit_settings.h"
+#include "fit/fit_options.h"
 #include "practice/synthetic_counts.h"
 #include "measurement/text_dialect.h"
 #include "model/field_texts.h"
@@ -13,34 +13,147 @@
 
 #include <emscripten/emscripten.h>
 
-#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
 using namespace velkora;
 using web::answer;
 
-// A number in [low, high] as velkora-sim's options take it; none for anything else.
-std::optional<double> within(std::string_view text, double low, double high)
+// "Intervall in s: 0.1 bis 36000": an option's bounds as the page names them.
+std::string rangeText(const char* what, const NumberOption& option)
 {
-    const auto v = parseDecimal(text, true);
-    if (!v || !(*v >= low && *v <= high))
-        return std::nullopt;
-    return v;
+    return std::string(what) + ": " + web::germanNumber(option.low) + " bis " + web::germanNumber(option.high);
 }
 
-std::string rangeText(const char* what, double low, double high)
+// The practice options in the order a link carries them.
+constexpr std::string_view practiceKeys[] = {schema::load.key, schema::peak.key, schema::backgroundRate.key,
+                                             schema::interval.key, schema::deadTime.key, "seed"};
+constexpr std::string_view practiceMark = ";uebung=";
+
+// As a browser's encodeURIComponent: all but A-Z a-z 0-9 - _ . ! ~ * ' ( ) as %XX of its UTF-8 bytes.
+std::string uriComponent(std::string_view text)
 {
-    return std::string(what) + ": " + shortestText(low) + " bis " + shortestText(high);
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
+            std::string_view("-_.!~*'()").find(c) != std::string_view::npos) {
+            out += c;
+        } else {
+            out += '%';
+            out += hex[b >> 4];
+            out += hex[b & 15];
+        }
+    }
+    return out;
+}
+
+// %XX back to its byte; a '%' without two hex digits stays as it is.
+std::string fromUriComponent(std::string_view text)
+{
+    auto value = [](char c) -> int {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && value(text[i + 1]) >= 0 && value(text[i + 2]) >= 0) {
+            out += static_cast<char>(value(text[i + 1]) * 16 + value(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::vector<std::string_view> splitAt(std::string_view text, char mark)
+{
+    std::vector<std::string_view> parts;
+    for (std::size_t begin = 0;;) {
+        const auto end = text.find(mark, begin);
+        parts.push_back(text.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin));
+        if (end == std::string_view::npos)
+            return parts;
+        begin = end + 1;
+    }
 }
 
 } // namespace
 
 extern "C" {
+
+// The practice options' keys and their defaults (velkora-sim --counts's), for the page's fields.
+EMSCRIPTEN_KEEPALIVE const char* velkora_practice_defaults()
+{
+    const SyntheticCountsSettings d;
+    JsonObject json;
+    JsonArray keys;
+    for (const std::string_view key : practiceKeys)
+        keys.addString(std::string(key));
+    json.field("keys", keys);
+    json.field("defaults", JsonObject(JsonObject::Layout::inline_)
+                               .field(std::string(schema::load.key), jsonString(""))
+                               .field(std::string(schema::peak.key), jsonString(shortestText(d.peakCpm)))
+                               .field(std::string(schema::backgroundRate.key), jsonString(shortestText(d.backgroundCpm)))
+                               .field(std::string(schema::interval.key), jsonString(shortestText(d.intervalSeconds)))
+                               .field(std::string(schema::deadTime.key), jsonString(shortestText(d.deadTimeSeconds)))
+                               .field("seed", jsonString(std::to_string(d.seed)))
+                               .text());
+    return answer(json);
+}
+
+// The address fragment of a practice link: the form's three texts, then the
+// practice options ("key=value" lines) as ";uebung=key:value,...".
+EMSCRIPTEN_KEEPALIVE const char* velkora_practice_link(const char* load, const char* total, const char* point,
+                                                       const char* optionsText)
+{
+    std::string practice;
+    for (const web::Setting& setting : web::settingLines(optionsText))
+        practice += (practice.empty() ? "" : ",") + std::string(setting.key) + ":" + std::string(setting.value);
+    JsonObject json;
+    json.field("fragment", jsonString(uriComponent(load) + "," + uriComponent(total) + "," + uriComponent(point) +
+                                      std::string(practiceMark) + uriComponent(practice)));
+    return answer(json);
+}
+
+// The parts of an address fragment (without '#'): the form's texts where it
+// names three, and the practice options where it carries them, as "key=value" lines.
+EMSCRIPTEN_KEEPALIVE const char* velkora_link_parts(const char* fragment)
+{
+    const std::string_view text(fragment);
+    const auto mark = text.find(practiceMark);
+    const std::string_view formPart = text.substr(0, mark);
+    JsonObject json;
+    JsonArray form;
+    if (!formPart.empty()) {
+        const std::string decoded = fromUriComponent(formPart);
+        const std::vector<std::string_view> texts = splitAt(decoded, ',');
+        if (texts.size() == 3)
+            for (const std::string_view t : texts)
+                form.addString(std::string(t));
+    }
+    json.field("form", form);
+    if (mark == std::string_view::npos) {
+        json.field("practice", "null");
+    } else {
+        std::string lines;
+        const std::string decoded = fromUriComponent(text.substr(mark + practiceMark.size()));
+        for (const std::string_view pair : splitAt(decoded, ',')) {
+            const auto colon = pair.find(':');
+            if (colon != std::string_view::npos)
+                lines += std::string(pair.substr(0, colon)) + "=" + std::string(pair.substr(colon + 1)) + "\n";
+        }
+        json.field("practice", jsonString(lines));
+    }
+    return answer(json);
+}
+
 
 // The form's LOAD, TOTAL and POINT texts (limited as velkora-sim limits them)
 // and the practice options, one "key=value" a line: load (minutes, in place of
@@ -63,26 +176,26 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_practice_counts(const char* load, const
             break;
         if (value.empty())
             continue;
-        using L = SyntheticCountsLimits;
-        auto take = [&](double& into, const char* what, double low, double high) {
-            if (const auto v = within(value, low, high))
+        auto take = [&](double& into, const char* what, const NumberOption& option) {
+            if (const auto v = numberOption(option, value, true))
                 into = *v;
             else
-                problem = rangeText(what, low, high);
+                problem = rangeText(what, option);
         };
-        if (key == "load")
-            take(s.loadMinutes, "Beladungszeit in min", FitLoadRange::minMinutes, FitLoadRange::maxMinutes);
-        else if (key == "peak")
-            take(s.peakCpm, "Zählrate im Maximum", L::minPeakCpm, L::maxPeakCpm);
-        else if (key == "background")
-            take(s.backgroundCpm, "Nullrate in Impulsen/min", 0.0, L::maxBackgroundCpm);
-        else if (key == "interval")
-            take(s.intervalSeconds, "Intervall in s", L::minIntervalSeconds, L::maxIntervalSeconds);
-        else if (key == "deadTime")
-            take(s.deadTimeSeconds, "Totzeit in s", 0.0, L::maxDeadTimeSeconds);
+        if (key == schema::load.key)
+            take(s.loadMinutes, "Beladungszeit in min", schema::load);
+        else if (key == schema::peak.key)
+            take(s.peakCpm, "Zählrate im Maximum", schema::peak);
+        else if (key == schema::backgroundRate.key)
+            take(s.backgroundCpm, "Nullrate in Impulsen/min", schema::backgroundRate);
+        else if (key == schema::interval.key)
+            take(s.intervalSeconds, "Intervall in s", schema::interval);
+        else if (key == schema::deadTime.key)
+            take(s.deadTimeSeconds, "Totzeit in s", schema::deadTime);
         else if (key == "seed") {
-            const auto [stop, error] = std::from_chars(value.data(), value.data() + value.size(), s.seed);
-            if (error != std::errc() || stop != value.data() + value.size())
+            if (const auto seed = seedOption(value))
+                s.seed = *seed;
+            else
                 problem = "Startwert: eine ganze Zahl von 0 bis 18446744073709551615";
         }
     }

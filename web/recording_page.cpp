@@ -60,6 +60,8 @@ void addRecording(JsonObject& json, const Recording& r)
     }
     json.field("rows", rows);
     json.field("entries", std::to_string(r.entries.size()));
+    // The fit follows a recording once it has enough intervals.
+    json.field("fitReady", jsonBool(r.entries.size() >= static_cast<std::size_t>(web::measurement_texts::recordingFitFrom)));
 }
 
 // Why a stored recording is refused: "Die gespeicherte Aufnahme ist beschädigt: 3: ..."

@@ -350,8 +350,23 @@ async function practiceLink(browser) {
   sim(['--counts', expected, '--peak-cpm', '700', '--background-cpm', '12', '--interval', '30', '--dead-time', '0.0001',
        '--seed', '42', '--', '20', '90', '30']);
   check(file && fs.readFileSync(file).equals(fs.readFileSync(expected)), 'the practice link gives the bytes of velkora-sim --counts');
+  // The link the page writes for these data is the one it was opened with, and opens the same fields.
+  const written = await page.$eval('#practice-link', (a) => a.href.split('#')[1]);
+  check(written === `20,90,30;uebung=${encodeURIComponent('load:,peak:700,background:12,interval:30,deadTime:0.0001,seed:42')}`,
+        `the practice link written: ${written}`);
   check(page.problems.length === 0, `practice: no console error and no request: ${page.problems.join('; ')}`);
   await page.close();
+  // Without a link, the practice fields hold velkora-sim --counts's defaults.
+  const plain = await openPage(browser);
+  const defaults = await plain.evaluate(() => ['practice-peak', 'practice-background', 'practice-interval',
+                                               'practice-dead-time', 'practice-seed'].map((id) => document.getElementById(id).value));
+  const defaultFile = path.join(outDir, 'practice-defaults.csv');
+  sim(['--counts', defaultFile]);
+  const simDefaults = ['peak_cpm', 'background_cpm', 'interval_seconds', 'dead_time_seconds', 'seed']
+    .map((name) => (fs.readFileSync(defaultFile, 'utf8').match(new RegExp(`^# ${name}: (.*)$`, 'm')) || [])[1]);
+  check(defaults.join(',') === simDefaults.join(','),
+        `the practice fields' defaults are velkora-sim --counts's: ${defaults} against ${simDefaults}`);
+  await plain.close();
 }
 
 // A private window, or storage that is full: the page says so once, records in memory and offers the export.

@@ -55,12 +55,14 @@ function velkoraMeasurement(page) {
   let result = null; // the fit's answer
   const encoder = new TextEncoder();
 
+  // The settings the module reads, each from its field.
+  const settingIds = { columns: 'columns', timeUnit: 'time-unit', loadingEnded: 'loading-ended', session: 'session',
+                       load: 'fit-load', delay: 'fit-delay', background: 'fit-background', deadTime: 'fit-dead-time',
+                       point: 'fit-point', sample: 'fit-sample' };
   function settingsText() {
     const value = (id) => $(id).value.replace(/\n/g, ' ').trim();
-    return [`file=${source ? source.name : ''}`, `columns=${value('columns')}`, `timeUnit=${value('time-unit')}`,
-            `loadingEnded=${value('loading-ended')}`, `session=${value('session')}`, `load=${value('fit-load')}`, `delay=${value('fit-delay')}`,
-            `background=${value('fit-background')}`, `deadTime=${value('fit-dead-time')}`,
-            `point=${value('fit-point')}`, `sample=${value('fit-sample')}`].join('\n');
+    return [`file=${source ? source.name : ''}`,
+            ...Object.entries(settingIds).map(([key, id]) => `${key}=${value(id)}`)].join('\n');
   }
 
   // --- The fit worker: the page's own module in a worker. Work that is no
@@ -256,8 +258,7 @@ function velkoraMeasurement(page) {
     else if (event.dataTransfer.getData('text/plain'))
       take(encoder.encode(event.dataTransfer.getData('text/plain')), texts.pastedName);
   });
-  for (const id of ['columns', 'time-unit', 'loading-ended', 'session', 'fit-load', 'fit-delay', 'fit-background',
-                    'fit-dead-time', 'fit-point', 'fit-sample'])
+  for (const id of Object.values(settingIds))
     $(id).addEventListener('change', fit);
   $('fit-run').addEventListener('click', fit);
   $('fit-residuals').addEventListener('change', paintFit);
@@ -304,33 +305,33 @@ function velkoraMeasurement(page) {
   });
 
   // --- Practice data: velkora-sim --counts for the form's texts and these options; a link carries them.
-  const practiceFields = [['load', 'practice-load'], ['peak', 'practice-peak'], ['background', 'practice-background'],
-                          ['interval', 'practice-interval'], ['deadTime', 'practice-dead-time'],
-                          ['seed', 'practice-seed']];
+  const practiceIds = { load: 'practice-load', peak: 'practice-peak', background: 'practice-background',
+                        interval: 'practice-interval', deadTime: 'practice-dead-time', seed: 'practice-seed' };
+  const practice = call('velkora_practice_defaults', []);
+  practice.keys.forEach((key) => { $(practiceIds[key]).value = practice.defaults[key]; });
   function makePractice() {
-    const options = practiceFields.map(([key, id]) => `${key}=${$(id).value.trim()}`).join('\n');
-    const answer = call('velkora_practice_counts', ['string', 'string', 'string', 'string'],
-                        ...page.fields.map((f) => f.value), options);
+    const options = practice.keys.map((key) => `${key}=${$(practiceIds[key]).value.trim()}`).join('\n');
+    const texts = page.fields.map((f) => f.value);
+    const answer = call('velkora_practice_counts', ['string', 'string', 'string', 'string'], ...texts, options);
     $('practice-error').textContent = answer.ok ? '' : answer.error;
     if (!answer.ok)
       return;
     const link = $('practice-link');
-    const practice = practiceFields.map(([key, id]) => `${key}:${$(id).value.trim()}`).join(',');
-    link.href = `${location.href.split('#')[0]}#${page.fields.map((f) => encodeURIComponent(f.value)).join(',')}` +
-                `;uebung=${encodeURIComponent(practice)}`;
+    const { fragment } = call('velkora_practice_link', ['string', 'string', 'string', 'string'], ...texts, options);
+    link.href = `${location.href.split('#')[0]}#${fragment}`;
     link.hidden = false;
     take(encoder.encode(answer.csv), answer.name);
   }
   $('practice-make').addEventListener('click', makePractice);
-  // A practice link: its options into the fields, and the data made and fitted.
-  function fromLink(practice) {
-    if (!practice)
+  // A practice link: its options ("key=value" lines, read by the module) into the fields, made and fitted.
+  function fromLink(lines) {
+    if (lines === null)
       return;
-    for (const pair of practice.split(',')) {
-      const [key, value] = pair.split(':');
-      const field = practiceFields.find(([k]) => k === key);
-      if (field && value !== undefined)
-        $(field[1]).value = value;
+    for (const line of lines.split('\n')) {
+      const equals = line.indexOf('=');
+      const id = practiceIds[line.slice(0, equals)];
+      if (equals > 0 && id)
+        $(id).value = line.slice(equals + 1);
     }
     $('practice').open = true;
     makePractice();

@@ -56,7 +56,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     document.body.dataset.recordedRows = String(answer.rows.length);
     // The fit follows without holding up the typing.
     clearTimeout(fitTimer);
-    if (answer.rows.length >= texts.recordingFitFrom)
+    if (answer.fitReady)
       fitTimer = setTimeout(() => take(new TextEncoder().encode(recording.text), `${recording.title}.csv`, true),
                             texts.fitDelayMilliseconds);
   }
@@ -212,7 +212,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
       showRows();
       showRunning(true);
       document.body.dataset.recordedRows = String(view.rows.length);
-      if (view.rows.length >= texts.recordingFitFrom)
+      if (view.fitReady)
         take(new TextEncoder().encode(view.text), `${view.title}.csv`, true);
       $('rec-entry').focus();
     };

@@ -348,10 +348,10 @@
     $('map-progress-caption').textContent = texts.mapProgress;
     $('map').setAttribute('aria-label', texts.mapName);
     $('halflife-heading').textContent = texts.halfLifeHeading;
-    // A case handed out as a link, velkora.html#15,45,30.
-    // A practice link adds ";uebung=..." for the measurement section.
-    const [formPart, practicePart] = location.hash.slice(1).split(';uebung=');
-    const fromAddress = formPart ? decodeURIComponent(formPart).split(',') : [];
+    // A case handed out as a link, velkora.html#15,45,30; a practice link adds
+    // the measurement section's practice options. The module reads the address.
+    const link = JSON.parse(module.ccall('velkora_link_parts', 'string', ['string'], [location.hash.slice(1)]));
+    const fromAddress = link.form;
     // As the window starts: the defaults and their chart.
     texts.defaults.forEach((text, i) => { fields[i].value = text; });
     compute();
@@ -362,7 +362,7 @@
     }
     performance.mark('velkora-first-chart');
     const measurement = velkoraMeasurement({ module, $, paintPicture, separator, fields, compute, whenParsed });
-    measurement.fromLink(practicePart && decodeURIComponent(practicePart));
+    measurement.fromLink(link.practice);
     document.body.dataset.ready = 'true';
     // The workers' texts stand at the end of the page, which the parser may not have reached.
     whenParsed(computeMap);
