@@ -5,8 +5,8 @@
 //   mu_i = A s_i + B d_i,      A >= 0 (peak counts per minute), B >= 0 (background per minute),
 // and the negative log-likelihood, without the terms that hold no parameter,
 //   f(A, B) = sum_i (mu_i - n_i ln mu_i) [+ B t_b - n_b ln(B t_b) for a measured background].
-// f is convex, so Newton's method from a weighted least-squares start, with the
-// bounds held by an active set and a backtracking line search, finds its minimum.
+// f is convex: the linear Poisson fit's Newton solver (linear_poisson_fit.h)
+// finds its minimum from a weighted least-squares start.
 
 #include "fit/fit_settings.h"
 

@@ -37,7 +37,7 @@ Derivatives derivativesOf(const LinearPoissonModel& m, const Amplitudes& x, cons
     Derivatives r;
     for (std::size_t i = 0; i < n.size(); ++i) {
         std::array<double, K> xi{};
-        double mu = 0.0;
+        double mu = m.offset ? (*m.offset)[i] : 0.0;
         for (std::size_t j = 0; j < K; ++j) {
             xi[j] = column[j][i];
             mu += x[j] * xi[j];
@@ -178,7 +178,7 @@ double furtherTilt(double t, double limit)
 
 std::vector<double> linearPoissonExpected(const LinearPoissonModel& model, const Amplitudes& x)
 {
-    std::vector<double> mu(model.counts->size(), 0.0);
+    std::vector<double> mu = model.offset ? *model.offset : std::vector<double>(model.counts->size(), 0.0);
     for (std::size_t i = 0; i < mu.size(); ++i)
         for (std::size_t j = 0; j < model.size(); ++j)
             mu[i] += x[j] * model.columns[j][i];

@@ -1,11 +1,13 @@
 #pragma once
 // The Poisson fit of a model that is linear in up to four amplitudes, each at
-// least 0: with columns X_j (the counts of each interval for an amplitude of 1),
-//   mu_i = sum_j x_j X_j[i],
+// least 0: with columns X_j (the counts of each interval for an amplitude of 1)
+// and an offset o_i where an amplitude is held at a value,
+//   mu_i = o_i + sum_j x_j X_j[i],
 //   f(x) = sum_i (mu_i - n_i ln mu_i) [+ B t_b - n_b ln(B t_b) for a measured background,
 //          B the amplitude of the column of interval lengths].
 // f is convex, so its minimum over x >= 0 is the one optimum: Newton's method
-// with the bounds held by an active set and a backtracking line search.
+// with the bounds held by an active set and a backtracking line search. It is
+// the project's one Newton solver for Poisson amplitudes.
 //
 // A tilt t turns f into f - t.x. Its minimum x(t) lies on the profile of t.x:
 // no other x >= 0 with the same t.x has a smaller f. Profile intervals of
@@ -26,6 +28,7 @@ using Amplitudes = std::array<double, maxLinearColumns>;
 struct LinearPoissonModel {
     const std::vector<double>* counts = nullptr; // n_i
     std::vector<std::vector<double>> columns;    // X_j
+    const std::vector<double>* offset = nullptr; // counts expected of no amplitude (one held at a value), if any
     int backgroundColumn = -1;                    // the column of lengths, if any
     std::optional<BackgroundCount> background;    // counts of that column's amplitude over its own time
 
