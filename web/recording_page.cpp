@@ -1,7 +1,7 @@
 // The page's entry points for recording in class: a recording begun, an
 // entry stored in the interval it was counted in, a row corrected or
 // deleted, and what the recorder shows at a time of the page's clock. The
-// recording is its CSV text (analysis/recording.h); the page keeps that text
+// recording is its CSV text (measurement/recording.h); the page keeps that text
 // in the browser's storage after every entry, and reads a stored one back
 // only through here.
 
