@@ -225,6 +225,19 @@ async function sessions(browser) {
   check(chosen.reading.some((line) => line.startsWith('Sitzung 2 von 3 gewählt')),
         `the reading says which session: ${chosen.reading.join(' | ')}`);
   check(await page.$eval('#session', (s) => s.value === '2' && !s.hidden), 'the choice stays shown');
+  // The chosen session's line shows whole in its list, at a laptop's width as on a phone's.
+  for (const [width, height] of [[1280, 900], [1024, 768], [390, 844]]) {
+    await page.setViewport({ width, height, deviceScaleFactor: 1 });
+    const room = await page.$eval('#session', (select) => {
+      const context = document.createElement('canvas').getContext('2d');
+      context.font = getComputedStyle(select).font;
+      return { text: context.measureText(select.selectedOptions[0].textContent).width,
+               box: select.getBoundingClientRect().width, page: document.documentElement.clientWidth,
+               right: select.getBoundingClientRect().right };
+    });
+    check(room.text + 16 <= room.box && room.right <= room.page, // the text, its padding and the arrow
+          `at ${width}×${height} the session's line is whole: ${JSON.stringify(room)}`);
+  }
   await open(page, path.join(measurements, 'hand_from_zero_de.csv'));
   await fitted(page);
   check(await page.$eval('#session', (s) => s.hidden && s.value === ''), 'a file of one session hides the choice');
