@@ -62,12 +62,20 @@ const storedRecordings = (page) => page.evaluate(() => {
   return JSON.stringify(keys.sort().map((key) => [key, localStorage.getItem(key)]));
 });
 
+// A click on an element that a person could click; an error names it where it has no box.
+async function clickShown(page, selector) {
+  const shown = await page.$eval(selector, (e) => e.getClientRects().length > 0 && !e.closest('[hidden]'));
+  if (!shown)
+    throw new Error(`${selector} has no box to click`);
+  await page.click(selector);
+}
+
 async function measurementAction(page, problems) {
   const what = pick(['paste', 'paste', 'drop', 'record', 'enter', 'enter', 'enter', 'reload']);
   await page.$eval('#measurement', (m) => m.scrollIntoView({ block: 'nearest' }));
   if (what === 'paste') {
     await page.$eval('#paste', (t, text) => { t.value = text; }, randomTable());
-    await page.click('#paste-read');
+    await clickShown(page, '#paste-read');
   } else if (what === 'drop') {
     const bytes = random() < 0.5 ? [...Buffer.from(randomTable())] : randomBytes();
     await page.evaluate((data) => {
@@ -79,12 +87,12 @@ async function measurementAction(page, problems) {
   } else if (what === 'record') {
     if (await page.$eval('#recorder-start', (d) => !d.hidden)) {
       await page.select('#rec-interval', '10');
-      await page.click('#rec-start');
+      await clickShown(page, '#rec-start');
     }
   } else if (what === 'enter') {
     if (await page.$eval('#recorder-running', (d) => !d.hidden)) {
       await page.$eval('#rec-entry', (input, t) => { input.value = t; }, pick([String(between(0, 500)), randomText()]));
-      await page.click('#rec-enter');
+      await clickShown(page, '#rec-enter');
     }
   } else {
     const before = await storedRecordings(page);
@@ -92,8 +100,13 @@ async function measurementAction(page, problems) {
     await page.waitForFunction(() => document.body.dataset.ready === 'true');
     if (await storedRecordings(page) !== before)
       problems.push('a reload changed the stored recordings: a row was lost');
-    if (await page.$eval('#rec-resume', (d) => !d.hidden))
-      await page.click(pick(['#rec-resume-go', '#rec-resume-go', '#rec-resume-aside']));
+    if (await page.$eval('#rec-resume', (d) => !d.hidden)) {
+      // An unfinished recording is offered to go on; one the page refuses to read back is a lost recording.
+      if (await page.$eval('#rec-resume-go', (b) => b.hidden))
+        problems.push(`after a reload the stored recording is refused: ${await page.$eval('#rec-resume-text', (t) => t.textContent)}`);
+      else
+        await clickShown(page, pick(['#rec-resume-go', '#rec-resume-go', '#rec-resume-aside']));
+    }
   }
   return what;
 }
@@ -120,7 +133,7 @@ async function main() {
         ++dialogs;
         const answer = pick(['Enter', 'Escape', 'ok', 'abort', 'Space']);
         if (answer === 'ok' || answer === 'abort')
-          await page.click(`#error-${answer}`);
+          await clickShown(page, `#error-${answer}`);
         else
           await page.keyboard.press(answer);
       } else if (choice < 0.25) {
@@ -134,7 +147,7 @@ async function main() {
         }, randomText());
       } else if (choice < 0.75) {
         if (!open)
-          await page.click('#compute');
+          await clickShown(page, '#compute');
       } else if (choice < 0.8) {
         // The map: brought into view, then tapped, hovered or driven by its keys.
         if (!open) {
