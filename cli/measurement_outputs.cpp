@@ -46,6 +46,7 @@ Measurement readMeasurementFile(const std::string& path, const MeasurementReadOp
         const char* hint = error.need() == MeasurementNeed::loadingEnd ? " with --loading-ended"
                            : error.need() == MeasurementNeed::columns  ? " with --columns"
                            : error.need() == MeasurementNeed::session  ? " with --session"
+                           : error.need() == MeasurementNeed::timeUnit ? " with --time-unit"
                                                                        : "";
         throw Failure{measurementErrorLine(name, error) + hint, exitUsage, false};
     }

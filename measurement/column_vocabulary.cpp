@@ -68,6 +68,10 @@ std::optional<double> rateUnit(const std::string& unit)
         return 1.0;
     if (u == "cps" || u == "bq")
         return 1.0 / 60.0;
+    // "Imp/s", "counts/min", "Impulse pro Minute": counts per a unit of time.
+    for (const char* mark : {"/", " pro ", " per ", " je "})
+        if (const auto at = u.rfind(mark); at != std::string::npos && at > 0)
+            return minutesPerTimeUnit(u.substr(at + std::string_view(mark).size()));
     return std::nullopt;
 }
 
@@ -120,14 +124,24 @@ bool isSecondOfMinute(const std::string& name)
 
 std::optional<double> minutesPerTimeUnit(const std::string& unit)
 {
-    static const char* const seconds[] = {"s", "sec", "sek", "sekunden", "seconds", "second", "sekunde"};
-    static const char* const minutes[] = {"min", "minuten", "minutes", "minute", "m"};
-    static const char* const hours[] = {"h", "std", "stunden", "hours", "hour", "stunde"};
-    if (among(unit, seconds))
+    // "in s", "Sek.", "min.": the unit itself.
+    std::string u(trimmed(unit));
+    if (u.starts_with("in "))
+        u = std::string(trimmed(std::string_view(u).substr(3)));
+    if (u.size() > 1 && u.back() == '.')
+        u.pop_back();
+    static const char* const milliseconds[] = {"ms", "msec", "millisekunden", "millisekunde", "milliseconds",
+                                               "millisecond"};
+    static const char* const seconds[] = {"s", "sec", "secs", "sek", "sekunden", "seconds", "second", "sekunde"};
+    static const char* const minutes[] = {"min", "mins", "minuten", "minutes", "minute", "m"};
+    static const char* const hours[] = {"h", "std", "stunden", "hours", "hour", "stunde", "hr", "hrs"};
+    if (among(u, milliseconds))
+        return 1.0 / 60000.0;
+    if (among(u, seconds))
         return 1.0 / 60.0;
-    if (among(unit, minutes))
+    if (among(u, minutes))
         return 1.0;
-    if (among(unit, hours))
+    if (among(u, hours))
         return 60.0;
     return std::nullopt;
 }
@@ -185,12 +199,16 @@ Column describeColumn(std::size_t index, const std::string& header)
         if (const auto perUnit = minutesPerTimeUnit(unit)) {
             column.minutesPerUnit = *perUnit;
             column.unit = unit;
+        } else if (!unit.empty()) {
+            column.unknownUnit = unit; // minutes would be a guess
         }
     } else if (column.role == ColumnRole::counts || column.role == ColumnRole::rate) {
         if (const auto perUnit = rateUnit(unit)) {
             column.role = ColumnRole::rate;
             column.minutesPerUnit = *perUnit;
             column.unit = unit;
+        } else if (column.role == ColumnRole::rate && !unit.empty()) {
+            column.unknownUnit = unit; // per minute would be a guess
         } else if (column.role == ColumnRole::rate) {
             // A rate named without its unit: cpm per minute, cps per second.
             column.minutesPerUnit = name == "cps" || name == "counts per second" ? 1.0 / 60.0 : 1.0;

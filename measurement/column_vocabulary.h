@@ -32,6 +32,9 @@ struct Column {
     double minutesPerUnit = 1.0;
     // A unit that the header gave, as it stands ("s", "1/min"); empty where none.
     std::string unit;
+    // A unit that the header gave but that is no unit of time or of a rate the
+    // reader knows ("ms?", "Imp"); such a column's numbers are not read by guess.
+    std::string unknownUnit;
     // Among columns of one role, the lower is taken: "date time" before a logger's "timestamp" of seconds.
     int rank = 0;
 };
@@ -47,7 +50,8 @@ const char* roleName(ColumnRole role);
 // and umlauts folded); none where the header lacks it.
 std::optional<std::size_t> columnOfChoice(const std::string& choice, const std::vector<std::string>& headers);
 
-// A unit of time and its minutes ("s" 1/60, "min" 1, "h" 60); none for anything else.
+// A unit of time and its minutes ("ms" 1/60000, "s", "Sek." and "in s" 1/60,
+// "min" 1, "h" and "Std." 60); none for anything else.
 std::optional<double> minutesPerTimeUnit(const std::string& unit);
 
 } // namespace velkora

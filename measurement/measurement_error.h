@@ -11,7 +11,7 @@
 namespace velkora {
 
 // What the reader needs of its caller to read the text: each front end says how it is given.
-enum class MeasurementNeed { nothing, loadingEnd, columns, session };
+enum class MeasurementNeed { nothing, loadingEnd, columns, session, timeUnit };
 
 class MeasurementError : public std::runtime_error {
 public:

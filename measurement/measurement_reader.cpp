@@ -216,6 +216,12 @@ public:
     double read(std::size_t line, const std::string& text)
     {
         if (const auto number = parseDecimal(text, decimalComma_)) {
+            if (!column_.unknownUnit.empty() && !options_.timeUnitMinutes)
+                throw MeasurementError(line, column_.index + 1, column_.header,
+                                       quotedText(column_.unknownUnit) +
+                                           " is no unit of time that the reader knows (ms, s, min, h); give the "
+                                           "unit of the times",
+                                       MeasurementNeed::timeUnit);
             mixed(line, text, Kind::number);
             return *number * minutesPerUnit_;
         }
@@ -403,6 +409,10 @@ Layout tableLayout(const std::vector<TextLine>& lines, const Header& header, con
     }
     if (header.firstData >= lines.size())
         throw MeasurementError(header.line.number, 0, "", "the file has a header but no measurements");
+    if (layout.value->role == ColumnRole::rate && !layout.value->unknownUnit.empty())
+        throw MeasurementError(header.line.number, layout.value->index + 1, layout.value->header,
+                               "the rate's unit " + quotedText(layout.value->unknownUnit) +
+                                   " names no time: counts per second (1/s) or per minute (1/min)?");
     return layout;
 }
 

@@ -70,6 +70,7 @@ void addReadError(JsonObject& json, std::string_view bytes, const std::string& f
     json.field("need", jsonString(error.need() == MeasurementNeed::loadingEnd ? "loadingEnd"
                                   : error.need() == MeasurementNeed::columns  ? "columns"
                                   : error.need() == MeasurementNeed::session  ? "session"
+                                  : error.need() == MeasurementNeed::timeUnit ? "timeUnit"
                                                                               : ""));
     if (!error.sessions().empty())
         json.field("sessions", sessionChoices(error.sessions(), separator));

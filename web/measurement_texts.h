@@ -99,6 +99,7 @@ inline constexpr Text texts[] = {
     {"needLoadingEnd", "Geben Sie das Ende der Beladung unten an."},
     {"needColumns", "Wählen Sie die Spalten unten."},
     {"needSession", "Die Datei hält mehrere Sitzungen: wählen Sie unten eine."},
+    {"needTimeUnit", "Wählen Sie die Zeiteinheit unten."},
     {"settingsWrong", "Einstellung: "},
     {"workerFailed", "Die Anpassung ist ausgefallen: "},
     {"practiceHeading", "Übungsdaten"},

@@ -177,7 +177,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"radiacode_bad_rate.rctrk", 21, 7, "no rate per second"},
                       ErrorCase{"quoted_comma_bad.csv", 8, 1, "neither a time"},
                       ErrorCase{"geigerlog_history_bad_time.csv", 31, 2, "no timestamp"},
-                      ErrorCase{"hand_no_header_word.csv", 13, 2, "not a number", "1,2"}),
+                      ErrorCase{"hand_no_header_word.csv", 13, 2, "not a number", "1,2"},
+                      // A unit of time the reader does not know: refused by its name, never taken as minutes.
+                      ErrorCase{"unknown_time_unit.csv", 2, 1, "no unit of time"}),
     [](const auto& info) {
         std::string name = info.param.file;
         name = name.substr(0, name.find('.'));
@@ -328,6 +330,54 @@ TEST(DecimalParser, GivesStrtodsDoublesOnRandomDecimals)
         ASSERT_EQ(parseDecimal(comma, true), expected) << comma;
     }
     freelocale(c);
+}
+
+// A unit of time or of a rate is read as it is written, or the text is refused with its name: never a guess.
+TEST(Units, KnownOnesAreReadAndAnUnknownOneIsRefusedByName)
+{
+    const struct {
+        const char* text;
+        double secondEnd; // minutes
+        double firstCounts;
+    } known[] = {{"Zeit (ms);Impulse\n60000;5\n120000;7\n", 2.0, 5},
+                 {"Zeit (in s);Impulse\n60;5\n120;7\n", 2.0, 5},
+                 {"Zeit (Sek.);Impulse\n60;5\n120;7\n", 2.0, 5},
+                 {"t (Std.);N\n1;5\n2;7\n", 120.0, 5},
+                 {"Zeit in Millisekunden;Impulse\n60000;5\n120000;7\n", 2.0, 5},
+                 {"Zeit (min);Zählrate (Imp/s)\n1;2\n2;3\n", 2.0, 120},
+                 {"Zeit (min);Zählrate (counts per second)\n1;2\n2;3\n", 2.0, 120},
+                 {"Datum (TT.MM.JJJJ hh:mm);Impulse\n12.03.2026 10:31;5\n12.03.2026 10:32;7\n", 2.0, 5}};
+    for (const auto& c : known) {
+        MeasurementReadOptions options;
+        options.loadingEnded = parseLoadingEnd("10:30");
+        const Measurement m = readMeasurement(c.text, options);
+        ASSERT_EQ(m.intervals.size(), 2u) << c.text;
+        EXPECT_NEAR(m.intervals[1].endMinutes, c.secondEnd, 1e-9) << c.text;
+        EXPECT_EQ(m.intervals[0].counts, c.firstCounts) << c.text;
+    }
+    const struct {
+        const char* text;
+        std::size_t line, column;
+        const char* says;
+        MeasurementNeed need;
+    } unknown[] = {{"Zeit (Tage);Impulse\n1;5\n2;7\n", 2, 1, "\"tage\" is no unit of time", MeasurementNeed::timeUnit},
+                   {"t (Schläge);N\n1;5\n2;7\n", 2, 1, "no unit of time", MeasurementNeed::timeUnit},
+                   {"Zeit (min);Zählrate (Imp)\n1;5\n2;7\n", 1, 2, "names no time", MeasurementNeed::nothing}};
+    for (const auto& c : unknown) {
+        try {
+            readMeasurement(c.text);
+            ADD_FAILURE() << "read without complaint: " << c.text;
+        } catch (const MeasurementError& e) {
+            EXPECT_EQ(e.line(), c.line) << e.message();
+            EXPECT_EQ(e.column(), c.column) << e.message();
+            EXPECT_NE(e.message().find(c.says), std::string::npos) << e.message();
+            EXPECT_EQ(e.need(), c.need) << e.message();
+        }
+    }
+    // The caller gives the unit, and the times are read in it.
+    MeasurementReadOptions inHours;
+    inHours.timeUnitMinutes = 60.0;
+    EXPECT_NEAR(readMeasurement("Zeit (Tage);Impulse\n1;5\n2;7\n", inHours).intervals[1].endMinutes, 120.0, 1e-9);
 }
 
 TEST(TextDecoding, SpreadsheetsEncodingsAllBecomeUtf8)

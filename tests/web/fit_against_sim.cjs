@@ -83,7 +83,8 @@ function settingsOf(c) {
   return lines.join('\n');
 }
 // velkora-sim names its options where the reader needs something; the page names its fields.
-const simHints = { loadingEnd: ' with --loading-ended', columns: ' with --columns', session: ' with --session', '': '' };
+const simHints = { loadingEnd: ' with --loading-ended', columns: ' with --columns', session: ' with --session',
+                   timeUnit: ' with --time-unit', '': '' };
 
 createVelkora().then((m) => {
   const fit = (bytes, settings) => {

@@ -150,7 +150,8 @@ function velkoraMeasurement(page) {
       $('read-error-line').hidden = !hasLine;
       $('read-error-line').textContent = hasLine ? answer.lineText : '';
       $('read-error-need').textContent = answer.need === 'loadingEnd' ? texts.needLoadingEnd
-        : answer.need === 'columns' ? texts.needColumns : answer.need === 'session' ? texts.needSession : '';
+        : answer.need === 'columns' ? texts.needColumns : answer.need === 'session' ? texts.needSession
+        : answer.need === 'timeUnit' ? texts.needTimeUnit : '';
       if (answer.sessions)
         showSessions(answer.sessions);
       $('reading').hidden = answer.need === undefined || answer.need === '';
