@@ -62,8 +62,7 @@ std::optional<std::size_t> sessionOption(std::string_view text)
 {
     std::size_t number = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (text.empty() || text.size() > 6 || error != std::errc() || end != text.data() + text.size() || number == 0 ||
-        text.find_first_not_of("0123456789") != std::string_view::npos)
+    if (text.size() > 6 || error != std::errc() || end != text.data() + text.size() || number == 0)
         return std::nullopt;
     return number;
 }

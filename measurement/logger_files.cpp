@@ -14,28 +14,12 @@ namespace velkora {
 
 namespace {
 
-std::string quotedText(std::string_view text) { return "\"" + visibleText(text) + "\""; }
-
 std::string_view afterHash(std::string_view comment)
 {
     comment = trimmed(comment);
     if (!comment.empty() && comment.front() == '#')
         comment.remove_prefix(1);
     return trimmed(comment);
-}
-
-// The line of the rows that holds the given line number.
-std::string_view lineText(const std::vector<TextLine>& lines, std::size_t number)
-{
-    const auto at = std::lower_bound(lines.begin(), lines.end(), number,
-                                     [](const TextLine& l, std::size_t n) { return l.number < n; });
-    return at != lines.end() && at->number == number ? at->text : std::string_view();
-}
-
-std::string fieldAt(const std::vector<TextLine>& lines, std::size_t number, std::size_t index, char separator)
-{
-    const std::vector<std::string> fields = splitFields(lineText(lines, number), separator);
-    return index < fields.size() ? fields[index] : std::string();
 }
 
 // --- GeigerLog
@@ -309,7 +293,7 @@ std::optional<LoggedRows> readGeigerLog(const std::vector<TextLine>& lines, cons
     logged.stampColumn = rules.timeColumn;
     logged.stampHeader = rules.timeHeader;
     logged.timeText = [&lines, index = columns.time](const MeasuredRow& row) {
-        return fieldAt(lines, row.line, index, ',');
+        return fieldOfLine(lines, row.line, index, ',');
     };
     logged.reading.columns.push_back({rules.timeColumn, rules.timeHeader, roleName(ColumnRole::time), "Zeitstempel"});
     logged.reading.columns.push_back({rules.valueColumn, rules.valueHeader, roleName(ColumnRole::counts), ""});
@@ -406,7 +390,7 @@ LoggedRows readBGeigie(const std::vector<TextLine>& lines)
     logged.stampTimes = true;
     logged.stampColumn = 3;
     logged.stampHeader = rules.timeHeader;
-    logged.timeText = [&lines](const MeasuredRow& row) { return fieldAt(lines, row.line, 2, ','); };
+    logged.timeText = [&lines](const MeasuredRow& row) { return fieldOfLine(lines, row.line, 2, ','); };
     logged.reading.columns.push_back({3, rules.timeHeader, roleName(ColumnRole::time), "Zeitstempel"});
     logged.reading.columns.push_back({5, rules.valueHeader, roleName(ColumnRole::counts), ""});
     logged.columnsUsed = rules.timeHeader + ", " + rules.valueHeader;

@@ -14,8 +14,6 @@ namespace velkora {
 
 namespace {
 
-std::string quotedText(std::string_view text) { return "\"" + visibleText(text) + "\""; }
-
 struct Layout {
     std::optional<Column> start, end, time, value;
     std::vector<Column> seconds; // a GMC export's #1(CPS) ... #60(CPS)
@@ -587,10 +585,7 @@ LoggedRows readTable(const std::vector<TextLine>& lines, const std::vector<TextL
     logged.stampColumn = timeColumn.index + 1;
     logged.stampHeader = timeColumn.header;
     logged.timeText = [&lines, index = timeColumn.index, separator = header.separator](const MeasuredRow& row) {
-        const auto at = std::lower_bound(lines.begin(), lines.end(), row.line,
-                                         [](const TextLine& l, std::size_t number) { return l.number < number; });
-        const std::vector<std::string> fields = splitFields(at->text, separator);
-        return index < fields.size() ? fields[index] : std::string();
+        return fieldOfLine(lines, row.line, index, separator);
     };
     chooseReading(logged, layout, header, cells, quotedCommas);
     nameColumns(logged, layout, cells);

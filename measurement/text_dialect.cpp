@@ -4,6 +4,7 @@
 
 #include <fast_float/fast_float.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -180,6 +181,16 @@ std::vector<std::string> splitFields(std::string_view line, char separator)
     return fields;
 }
 
+
+std::string fieldOfLine(const std::vector<TextLine>& lines, std::size_t number, std::size_t index, char separator)
+{
+    const auto at = std::lower_bound(lines.begin(), lines.end(), number,
+                                     [](const TextLine& l, std::size_t n) { return l.number < n; });
+    if (at == lines.end() || at->number != number)
+        return {};
+    const std::vector<std::string> fields = splitFields(at->text, separator);
+    return index < fields.size() ? fields[index] : std::string();
+}
 
 std::optional<double> parseDecimal(std::string_view text, bool decimalComma)
 {

@@ -50,6 +50,9 @@ const char* separatorName(char separator);
 // Splits one line at the separator (' ' for runs of blanks), with quoted fields.
 std::vector<std::string> splitFields(std::string_view line, char separator);
 
+// The field `index` (from 0) of the line numbered `number` among the lines; empty where there is none.
+std::string fieldOfLine(const std::vector<TextLine>& lines, std::size_t number, std::size_t index, char separator);
+
 // A decimal as spreadsheets write it: an optional sign, digits with one
 // decimal mark ('.', or ',' where decimalComma), an exponent (1.5E-3). The
 // nearest double (fast_float's, correctly rounded: the same in every build);

@@ -20,4 +20,6 @@ std::string visibleText(std::string_view text)
     return visible;
 }
 
+std::string quotedText(std::string_view text) { return "\"" + visibleText(text) + "\""; }
+
 } // namespace velkora

@@ -10,4 +10,7 @@ namespace velkora {
 // that a message shows all of itself: "5\x007" for a 5, a NUL and a 7.
 std::string visibleText(std::string_view text);
 
+// The visible text in double quotes, as messages quote what a file holds.
+std::string quotedText(std::string_view text);
+
 } // namespace velkora
