@@ -120,9 +120,15 @@ void checkFitInput(const CountSeries& data, const ChainFitSettings& settings, in
 
 CountSeries deadTimeCorrected(const CountSeries& data, double deadTimeSeconds)
 {
-    if (deadTimeSeconds <= 0.0)
-        return data;
     CountSeries corrected = data;
+    // A click counter's counts over its live time: the counts of the whole interval.
+    for (CountInterval& interval : corrected)
+        if (interval.liveShare < 1.0) {
+            interval.counts = interval.counts / interval.liveShare;
+            interval.liveShare = 1.0;
+        }
+    if (deadTimeSeconds <= 0.0)
+        return corrected;
     for (CountInterval& interval : corrected) {
         const double loss = interval.counts * deadTimeSeconds / (interval.minutes() * 60.0);
         if (loss >= 1.0)

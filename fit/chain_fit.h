@@ -85,8 +85,9 @@ std::optional<HalfLifeEstimate> dataHalfLifeAround(const CountSeries& data, doub
 // chi-square distribution is no fair measure of a deviance.
 std::size_t intervalsWithFewCounts(const CountSeries& data);
 
-// Counts as a counter with this non-paralysable dead time would have
-// recorded them without it: n / (1 - n tau / dt).
+// Counts as a counter would have recorded them without losses: first a click
+// counter's counts over its live time (n / live share), then without a
+// non-paralysable dead time: n / (1 - n tau / dt).
 CountSeries deadTimeCorrected(const CountSeries& data, double deadTimeSeconds);
 
 } // namespace velkora

@@ -22,6 +22,7 @@ const char* const countNames[] = {"impulse",    "counts",     "n",      "count",
 const char* const rateNames[] = {"cpm",       "zaehlrate",  "rate",              "count rate",
                                  "countrate", "impulsrate", "counts per minute", "impulse pro minute",
                                  "cps",       "counts per second"};
+const char* const liveTimeNames[] = {"live", "live time", "livetime", "lebenszeit", "live zeit"};
 const char* const cumulativeNames[] = {"zaehlerstand", "stand",         "reading",      "counter reading",
                                        "pulse count",  "total count",   "total counts", "gesamtimpulse",
                                        "summe",        "kumuliert",     "cumulative",   "cumulative counts",
@@ -47,6 +48,8 @@ ColumnRole roleOfName(const std::string& name)
         return ColumnRole::rate;
     if (among(name, cumulativeNames))
         return ColumnRole::cumulative;
+    if (among(name, liveTimeNames))
+        return ColumnRole::liveTime;
     return ColumnRole::none;
 }
 
@@ -161,6 +164,7 @@ const char* roleName(ColumnRole role)
     case ColumnRole::rate: return "Zählrate";
     case ColumnRole::cumulative: return "Zählerstand";
     case ColumnRole::secondCount: return "Impulse je Sekunde";
+    case ColumnRole::liveTime: return "Lebenszeit";
     case ColumnRole::none: break;
     }
     return "";
@@ -195,7 +199,7 @@ Column describeColumn(std::size_t index, const std::string& header)
         if (space != std::string::npos)
             column.role = roleOfName(name.substr(space + 1));
     }
-    if (isTimeRole(column.role)) {
+    if (isTimeRole(column.role) || column.role == ColumnRole::liveTime) {
         if (const auto perUnit = minutesPerTimeUnit(unit)) {
             column.minutesPerUnit = *perUnit;
             column.unit = unit;

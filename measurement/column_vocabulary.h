@@ -21,7 +21,8 @@ enum class ColumnRole {
     counts,     // counts in the interval
     rate,       // counts per unit of time
     cumulative, // a counter's reading: counts since it was last reset
-    secondCount // a GMC export's "#k(CPS)": the counts of the k-th second of the row's minute
+    secondCount, // a GMC export's "#k(CPS)": the counts of the k-th second of the row's minute
+    liveTime    // a click counter's live time: the part of the interval in which a count could be heard
 };
 
 struct Column {

@@ -1,6 +1,8 @@
 #pragma once
 // One counting interval of a measurement: its start and end in minutes after
-// the end of loading, and the counts recorded in it.
+// the end of loading, the counts recorded in it, and the share of it in which
+// a count could be recorded (below 1 where a click counter was deaf while
+// clicks rang: the rate is counts over the live time).
 
 #include <vector>
 
@@ -10,6 +12,7 @@ struct CountInterval {
     double startMinutes = 0.0;
     double endMinutes = 0.0;
     double counts = 0.0;
+    double liveShare = 1.0;
 
     double minutes() const { return endMinutes - startMinutes; }
 };

@@ -20,6 +20,7 @@ struct Candidate {
     double start, end;
     double counts;
     bool isRate;
+    std::optional<double> liveMinutes;
 };
 
 class Checker {
@@ -59,6 +60,14 @@ public:
                                            " gives " + shortestText(counts) + " counts, not a whole number");
             interval.counts = whole;
         }
+        if (c.liveMinutes) {
+            const double length = c.end - c.start;
+            if (!(*c.liveMinutes > 0.0) || *c.liveMinutes > length * (1.0 + 1e-9))
+                throw MeasurementError(c.line, rules_.liveColumn, rules_.liveHeader,
+                                       "the live time " + minutesText(*c.liveMinutes) +
+                                           " does not lie within the interval of " + minutesText(length));
+            interval.liveShare = std::min(1.0, *c.liveMinutes / length);
+        }
         series.push_back(interval);
         return true;
     }
@@ -91,7 +100,7 @@ RowsAsIntervals intervalsOfRows(const std::vector<MeasuredRow>& rows, const Inte
                 out.resetLines.push_back(b.line);
                 continue;
             }
-            check.add(out.intervals, {b.line, a.start, b.start, *b.value - *a.value, false}, false);
+            check.add(out.intervals, {b.line, a.start, b.start, *b.value - *a.value, false, std::nullopt}, false);
         }
         return out;
     }
@@ -132,7 +141,7 @@ RowsAsIntervals intervalsOfRows(const std::vector<MeasuredRow>& rows, const Inte
             continue;
         }
         const bool overlapsLeftOut = rules.times == TimeReading::spanBefore;
-        if (!check.add(out.intervals, {row.line, start, end, *row.value, isRate}, overlapsLeftOut))
+        if (!check.add(out.intervals, {row.line, start, end, *row.value, isRate, row.liveMinutes}, overlapsLeftOut))
             ++out.overlappingRows;
     }
     return out;

@@ -30,6 +30,7 @@ struct MeasuredRow {
     std::optional<double> value; // none: the cell is empty (NaN, blank)
     double minutes = 1.0;        // spanBefore, minuteFrom: the length counted (fewer seconds at a gap)
     bool newSession = false;     // a counter's new session: no interval ends at this row
+    std::optional<double> liveMinutes; // a click counter's live time in the interval
 };
 
 struct IntervalRules {
@@ -40,6 +41,8 @@ struct IntervalRules {
     std::string timeHeader;
     std::size_t valueColumn = 0;
     std::string valueHeader;
+    std::size_t liveColumn = 0; // where a live time is read
+    std::string liveHeader;
 };
 
 struct RowsAsIntervals {

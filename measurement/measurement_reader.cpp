@@ -16,6 +16,7 @@ namespace {
 
 struct Layout {
     std::optional<Column> start, end, time, value;
+    std::optional<Column> live; // a click counter's live time
     std::vector<Column> seconds; // a GMC export's #1(CPS) ... #60(CPS)
     bool timesAreStarts = false;  // a single column named start/Beginn
 };
@@ -90,6 +91,7 @@ std::optional<Layout> layoutByNames(const std::vector<std::string>& headers, std
                 layout.value = column;
             break;
         case ColumnRole::secondCount: layout.seconds.push_back(column); break;
+        case ColumnRole::liveTime: take(layout.live); break;
         case ColumnRole::none: break;
         }
     }
@@ -411,6 +413,9 @@ Layout tableLayout(const std::vector<TextLine>& lines, const Header& header, con
         throw MeasurementError(header.line.number, layout.value->index + 1, layout.value->header,
                                "the rate's unit " + quotedText(layout.value->unknownUnit) +
                                    " names no time: counts per second (1/s) or per minute (1/min)?");
+    if (layout.live && (layout.live->unit.empty() || !layout.live->unknownUnit.empty()))
+        throw MeasurementError(header.line.number, layout.live->index + 1, layout.live->header,
+                               "the live time needs its unit of time, as in live_seconds or Lebenszeit (s)");
     return layout;
 }
 
@@ -470,6 +475,16 @@ TableCells readCells(const std::vector<TextLine>& lines, const Header& header, c
             row.value = valueOf(line.number, fieldOf(line.number, fields, *layout.value), *layout.value,
                                 decimalComma, commaSeen);
         }
+        if (layout.live) {
+            const std::string& text = fieldOf(line.number, fields, *layout.live);
+            if (!isEmptyCell(text)) {
+                const auto live = parseDecimal(text, decimalComma);
+                if (!live || *live < 0.0)
+                    throw MeasurementError(line.number, layout.live->index + 1, layout.live->header,
+                                           quotedText(text) + " is no live time");
+                row.liveMinutes = *live * layout.live->minutesPerUnit;
+            }
+        }
         if (sessionMark && sessionMark->index < fields.size())
             row.newSession = isEmptyCell(fields[sessionMark->index]);
         rows.push_back(row);
@@ -525,6 +540,13 @@ void chooseReading(LoggedRows& logged, const Layout& layout, const Header& heade
         notes.push_back("Jede Zeit beendet ihr Intervall, das bei der Zeit davor beginnt; das erste ist so lang "
                         "wie das zweite.");
     }
+    if (layout.live) {
+        rules.liveColumn = layout.live->index + 1;
+        rules.liveHeader = layout.live->header;
+        notes.push_back(layout.live->header +
+                        " als Lebenszeit gelesen: die Zählrate ist Impulse durch die Zeit, in der ein Klick zu "
+                        "hören war.");
+    }
     if (rules.values == ValueReading::rate)
         notes.push_back(layout.value->header + " als Zählrate gelesen: Impulse = Rate × Intervalllänge.");
     if (cells.times.clockTimes())
@@ -554,6 +576,8 @@ void nameColumns(LoggedRows& logged, const Layout& layout, const TableCells& cel
         used(layout.seconds.front(), roleName(ColumnRole::secondCount), "");
     used(*layout.value, roleName(layout.value->role),
          layout.value->role == ColumnRole::rate ? layout.value->unit : "");
+    if (layout.live)
+        used(*layout.live, roleName(ColumnRole::liveTime), layout.live->unit);
     for (const Column* c : {layout.start ? &*layout.start : nullptr, layout.end ? &*layout.end : nullptr,
                             layout.time ? &*layout.time : nullptr, &*layout.value})
         if (c)

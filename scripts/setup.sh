@@ -9,7 +9,7 @@ set -euo pipefail
 packages=(
   cmake make g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
-  libboost-math-dev libfast-float-dev
+  libboost-math-dev libfast-float-dev libsndfile1-dev
   fonts-dejavu-core locales
 )
 if [ "${1:-test}" = test ]; then

@@ -1,0 +1,96 @@
+#include "audio/click_counts.h"
+
+#include "runtime/decimal_text.h"
+#include "runtime/visible_text.h"
+
+#include <stdexcept>
+
+namespace velkora::audio {
+
+CountSeries countSeriesOf(const ClickDetector& detector)
+{
+    CountSeries series;
+    const double rate = detector.sampleRate();
+    for (const ClickInterval& interval : detector.intervals()) {
+        CountInterval c;
+        const auto first = static_cast<double>(interval.firstSample - detector.intervals().front().firstSample);
+        c.startMinutes = first / rate / 60.0;
+        c.endMinutes = (first + static_cast<double>(interval.samples)) / rate / 60.0;
+        c.counts = static_cast<double>(interval.clicks);
+        c.liveShare = static_cast<double>(interval.liveSamples) / static_cast<double>(interval.samples);
+        series.push_back(c);
+    }
+    return series;
+}
+
+ClickCounts countClicks(const SoundTrack& track, double intervalSeconds, double loadingEndedSeconds)
+{
+    if (loadingEndedSeconds < 0.0 || loadingEndedSeconds >= track.seconds())
+        throw std::invalid_argument("the end of loading, " + shortestText(loadingEndedSeconds) +
+                                    " s into the recording, lies outside its " + fixedText(track.seconds(), 1) + " s");
+    const auto first = static_cast<std::int64_t>(loadingEndedSeconds * track.sampleRate + 0.5);
+    ClickDetector detector(track.sampleRate, intervalSeconds, first);
+    detector.keepClicks(false);
+    detector.feed(track.samples.data(), track.samples.size());
+    ClickCounts counts;
+    counts.intervalSeconds = intervalSeconds;
+    counts.loadingEndedSeconds = loadingEndedSeconds;
+    counts.recordingSeconds = track.seconds();
+    counts.intervals = countSeriesOf(detector);
+    if (counts.intervals.empty())
+        throw std::invalid_argument("the recording holds no whole interval of " + shortestText(intervalSeconds) +
+                                    " s after the end of loading");
+    double live = 0.0, total = 0.0;
+    for (const ClickInterval& interval : detector.intervals()) {
+        counts.clicksCounted += interval.clicks;
+        live += static_cast<double>(interval.liveSamples);
+        total += static_cast<double>(interval.samples);
+    }
+    counts.clicksHeard = detector.clicksHeard();
+    counts.deadShare = 1.0 - live / total;
+    counts.countsPerMinute = live > 0.0 ? static_cast<double>(counts.clicksCounted) / (live / track.sampleRate / 60.0) : 0.0;
+    counts.notes = track.notes;
+    counts.notes.push_back(std::to_string(counts.clicksCounted) + " Klicks in " + std::to_string(counts.intervals.size()) +
+                           " Intervallen von " + shortestText(intervalSeconds) + " s gezählt (" +
+                           fixedText(counts.deadShare * 100.0, 2, ',') +
+                           " % der Zeit taub, während Klicks klangen: die Zählrate ist Impulse durch Lebenszeit).");
+    const double rest = track.seconds() - loadingEndedSeconds -
+                        static_cast<double>(counts.intervals.size()) * static_cast<double>(detector.intervalSamples()) /
+                            track.sampleRate;
+    if (rest > 0.0)
+        counts.notes.push_back("Die letzten " + fixedText(rest, 1, ',') +
+                               " s der Aufnahme sind kein ganzes Intervall und wurden nicht gezählt.");
+    if (const std::string warning = clickLossWarning(counts.deadShare, counts.countsPerMinute); !warning.empty())
+        counts.notes.push_back(warning);
+    return counts;
+}
+
+std::string clickLossWarning(double deadShare, double countsPerMinute)
+{
+    const double perSecond = countsPerMinute / 60.0;
+    const double tubeLow = perSecond * 100e-6, tubeHigh = perSecond * 300e-6;
+    if (deadShare < 0.05 && tubeHigh < 0.05)
+        return {};
+    return "Die Klicks kommen so dicht, dass viele verloren gehen: " + fixedText(deadShare * 100.0, 1, ',') +
+           " % der Zeit klangen Klicks (die Lebenszeit gleicht das aus), und ein Zählrohr mit 100 bis 300 µs "
+           "Totzeit verliert bei " + fixedText(countsPerMinute, 0, ',') + " Impulsen pro Minute schon " +
+           fixedText(tubeLow * 100.0, 1, ',') + " bis " + fixedText(tubeHigh * 100.0, 1, ',') +
+           " % (mit --dead-time oder dem Feld Totzeit auszugleichen).";
+}
+
+std::string clickCountsCsv(const ClickCounts& counts, const std::string& soundName)
+{
+    std::string out = "# velkora-sim clicks counted in a sound recording\n";
+    out += "# sound: " + visibleText(soundName) + "\n";
+    out += "# interval_seconds: " + shortestText(counts.intervalSeconds) + "\n";
+    out += "# loading_ended_seconds_into_recording: " + shortestText(counts.loadingEndedSeconds) + "\n";
+    out += "# clicks_counted: " + std::to_string(counts.clicksCounted) + "\n";
+    out += "start_minutes,end_minutes,counts,live_seconds\n";
+    for (const CountInterval& interval : counts.intervals) {
+        out += shortestText(interval.startMinutes) + ',' + shortestText(interval.endMinutes) + ',' +
+               shortestText(interval.counts) + ',' + shortestText(interval.liveShare * interval.minutes() * 60.0) + '\n';
+    }
+    return out;
+}
+
+} // namespace velkora::audio

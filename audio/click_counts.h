@@ -1,0 +1,43 @@
+#pragma once
+// The counts of a sound recording: its clicks counted in intervals from the
+// end of loading, each with its live time, as a measurement to fit.
+
+#include "audio/click_detector.h"
+#include "audio/sound_track.h"
+#include "measurement/count_interval.h"
+
+#include <string>
+#include <vector>
+
+namespace velkora::audio {
+
+struct ClickCounts {
+    CountSeries intervals;     // minutes after the end of loading, with their live shares
+    double intervalSeconds = 60.0;
+    double loadingEndedSeconds = 0.0; // into the recording
+    double recordingSeconds = 0.0;
+    std::int64_t clicksHeard = 0;     // in the whole recording
+    std::int64_t clicksCounted = 0;   // in the intervals
+    double deadShare = 0.0;           // of the intervals' time, in which no click could be heard
+    double countsPerMinute = 0.0;     // counted over live time
+    std::vector<std::string> notes;   // in German
+};
+
+// Whole intervals of intervalSeconds from loadingEndedSeconds into the
+// recording on; the part of an interval left at the end is not counted.
+// Throws std::invalid_argument where the recording holds no whole interval.
+ClickCounts countClicks(const SoundTrack& track, double intervalSeconds, double loadingEndedSeconds = 0.0);
+
+// The intervals that a detector has finished, in minutes from its first interval.
+CountSeries countSeriesOf(const ClickDetector& detector);
+
+// Where the clicks come so fast that many are lost: a note with the share of
+// the time the counter was deaf (the clicks' length) and the share a tube of
+// 100 to 300 microseconds loses at the rate heard; empty where both are small.
+std::string clickLossWarning(double deadShare, double countsPerMinute);
+
+// The CSV that velkora-sim --clicks writes and --fit reads back:
+// start_minutes,end_minutes,counts,live_seconds after '#' lines on the recording.
+std::string clickCountsCsv(const ClickCounts& counts, const std::string& soundName);
+
+} // namespace velkora::audio

@@ -1,0 +1,181 @@
+#include "audio/click_detector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace velkora::audio {
+
+namespace {
+
+constexpr double pi = 3.141592653589793;
+
+// The share a first-order section keeps per sample: tau / (tau + dt), the
+// backward Euler step of dy/dt = -y / tau.
+double keepPerSample(double seconds, double sampleRate)
+{
+    const double dt = 1.0 / sampleRate;
+    return seconds / (seconds + dt);
+}
+
+std::int64_t samplesOf(double seconds, double sampleRate)
+{
+    return static_cast<std::int64_t>(seconds * sampleRate + 0.5);
+}
+
+} // namespace
+
+ClickDetector::ClickDetector(double sampleRate, double intervalSeconds, std::int64_t firstIntervalSample,
+                             const ClickDetectorSettings& settings)
+    : sampleRate_(sampleRate), intervalSamples_(samplesOf(intervalSeconds, sampleRate)),
+      firstIntervalSample_(firstIntervalSample), settings_(settings),
+      highPass_(keepPerSample(1.0 / (2.0 * pi * settings.highPassHertz), sampleRate)),
+      envelopeKeep_(keepPerSample(settings.envelopeSeconds, sampleRate)),
+      floorFall_(1.0 - keepPerSample(settings.floorFallSeconds, sampleRate)),
+      floorRise_(1.0 - keepPerSample(settings.floorRiseSeconds, sampleRate)),
+      releaseKeep_(keepPerSample(settings.releaseSeconds, sampleRate)),
+      recentRate_(1.0 - keepPerSample(settings.recentSeconds, sampleRate)),
+      confirmSamples_(samplesOf(settings.confirmSeconds, sampleRate)),
+      learnSamples_(samplesOf(settings.learnSeconds, sampleRate))
+{
+    if (!(sampleRate >= 8000.0 && sampleRate <= 192000.0))
+        throw std::invalid_argument("the sample rate must lie between 8 and 192 kHz");
+    if (intervalSamples_ < 1)
+        throw std::invalid_argument("the interval must hold a sample at least");
+    running_.firstSample = firstIntervalSample_;
+    running_.samples = intervalSamples_;
+}
+
+double ClickDetector::threshold() const
+{
+    return std::fmax(settings_.minimumLevel, settings_.floorFactor * floor_);
+}
+
+BlockLevel ClickDetector::feed(const float* samples, std::size_t count)
+{
+    BlockLevel level;
+    for (std::size_t i = 0; i < count; ++i)
+        step(static_cast<double>(samples[i]), level);
+    level.threshold = threshold();
+    level.floor = floor_;
+    return level;
+}
+
+void ClickDetector::step(double x, BlockLevel& level)
+{
+    firstStage_ = highPass_ * (firstStage_ + x - lastInput_);
+    lastInput_ = x;
+    secondStage_ = highPass_ * (secondStage_ + firstStage_ - lastFirstStage_);
+    lastFirstStage_ = firstStage_;
+    const double r = std::fabs(secondStage_);
+    envelope_ = std::fmax(r, envelope_ * envelopeKeep_);
+    releaseEnvelope_ = std::fmax(r, releaseEnvelope_ * releaseKeep_);
+    level.peak = std::fmax(level.peak, r);
+
+    if (sample_ < learnSamples_) {
+        // The mean envelope of the first stretch: where the floor begins.
+        floor_ += (releaseEnvelope_ - floor_) / static_cast<double>(sample_ + 1);
+        recent_ = floor_;
+        endSample(false);
+        return;
+    }
+    const double t = threshold();
+    switch (state_) {
+    case State::listening: {
+        // Live: a click as loud as the gate (or, before it is known, one that
+        // passes the threshold well) would stand out of the recent sound.
+        const bool live = settings_.contrastFactor * recent_ <= std::fmax(gate_, settings_.confirmFactor * t);
+        if (r > t) {
+            state_ = State::rising;
+            triggerLevel_ = t;
+            contrastLevel_ = settings_.contrastFactor * recent_;
+            risingSamples_ = 0;
+            clickPeak_ = static_cast<float>(r);
+            clickBegan_ = sample_;
+            clickLive_ = live;
+            endSample(live); // a click begun in this sample was heard in it
+            if (confirmed(r))
+                state_ = State::click;
+            return;
+        }
+        floor_ += (releaseEnvelope_ - floor_) * (releaseEnvelope_ < floor_ ? floorFall_ : floorRise_);
+        recent_ += (releaseEnvelope_ - recent_) * recentRate_;
+        endSample(live);
+        return;
+    }
+    case State::rising:
+        ++risingSamples_;
+        if (r > clickPeak_)
+            clickPeak_ = static_cast<float>(r);
+        if (confirmed(r))
+            state_ = State::click;
+        else if (risingSamples_ >= confirmSamples_)
+            state_ = State::loud; // it rose too slowly for a click
+        if (state_ == State::rising) {
+            // A click that begins now would still be confirmed within the window: live, as listening is.
+            endSample(clickLive_);
+            return;
+        }
+        break;
+    case State::click:
+        if (r > clickPeak_)
+            clickPeak_ = static_cast<float>(r);
+        break;
+    case State::loud:
+        // Loud sound for long moves the floor up within floorRiseSeconds: a fan switched on.
+        if (releaseEnvelope_ > floor_)
+            floor_ += (releaseEnvelope_ - floor_) * floorRise_;
+        recent_ += (releaseEnvelope_ - recent_) * recentRate_;
+        break;
+    }
+    if (state_ == State::click && releaseEnvelope_ < settings_.releaseShare * triggerLevel_)
+        endClick(level);
+    else if (state_ == State::loud && envelope_ < settings_.releaseShare * t)
+        state_ = State::listening;
+    endSample(false);
+}
+
+bool ClickDetector::confirmed(double r) const
+{
+    return r >= settings_.confirmFactor * triggerLevel_ && r >= contrastLevel_;
+}
+
+void ClickDetector::endClick(BlockLevel& level)
+{
+    state_ = State::listening;
+    if (!clickLive_ || clickPeak_ < gate_)
+        return; // a knock or a burst of speech, or a click begun in loud sound: no count
+    if (keepClicks_)
+        clicks_.push_back({clickBegan_, clickPeak_});
+    ++clicksHeard_;
+    ++level.clicks;
+    if (clickBegan_ >= firstIntervalSample_) {
+        if (clickBegan_ >= running_.firstSample)
+            ++running_.clicks;
+        else
+            ++intervals_[static_cast<std::size_t>((clickBegan_ - firstIntervalSample_) / intervalSamples_)].clicks;
+    }
+    lastPeaks_[static_cast<std::size_t>(peaksHeard_ % static_cast<std::int64_t>(lastPeaks_.size()))] = clickPeak_;
+    ++peaksHeard_;
+    if (peaksHeard_ >= settings_.gateAfterClicks) {
+        std::array<float, 31> sorted = lastPeaks_;
+        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(peaksHeard_, static_cast<std::int64_t>(sorted.size())));
+        std::sort(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n));
+        gate_ = settings_.gateShare * static_cast<double>(sorted[n / 2]);
+    }
+}
+
+void ClickDetector::endSample(bool live)
+{
+    if (sample_ >= firstIntervalSample_) {
+        if (live)
+            ++running_.liveSamples;
+        if (sample_ + 1 == running_.firstSample + running_.samples) {
+            intervals_.push_back(running_);
+            running_ = ClickInterval{running_.firstSample + running_.samples, intervalSamples_, 0, 0};
+        }
+    }
+    ++sample_;
+}
+
+} // namespace velkora::audio

@@ -1,0 +1,161 @@
+#pragma once
+// Hears a Geiger counter's clicks in sound: mono samples in, the clicks' times
+// and the counts of fixed intervals with the time in which a click could be
+// heard (the live time) out.
+//
+// Each sample x passes two first-order high-pass sections (RC at
+// highPassHertz): room rumble, a door's thump and the low part of speech fall
+// away, a tick, a ring and a beeper's tone stay. r = |y| is compared with
+//   T = max(minimumLevel, floorFactor * F)
+// where F is the noise floor: the low level of r's envelope, which follows a
+// falling envelope within floorFallSeconds and a rising one only within
+// floorRiseSeconds, so that a slow change of gain or of room noise moves it
+// and clicks do not. F is learned from the first learnSeconds, in which
+// nothing is counted.
+//
+// r > T is a click where r reaches confirmFactor * T and contrastFactor * R
+// within confirmSeconds, R being the envelope's mean over the last
+// recentSeconds outside clicks: a click, a spike or a beep begins at once and
+// out of quiet, while a sound that rises slowly or out of noise (a syllable,
+// a hiss, a door's rumble) is no click. After a click the detector is deaf
+// until the envelope of r that falls within releaseSeconds is below
+// releaseShare * T: a click's ringing, a spike's recovery and a beep of any
+// length count once. After a sound that is no click it is deaf until the
+// slower envelope (envelopeSeconds) is below that level, so that noise near
+// the threshold does not chatter. The time of clicks and of loud sound is
+// dead time.
+//
+// A counter's clicks are alike in loudness; the bursts of speech (t, k) are
+// not. Once gateAfterClicks clicks are heard, a click must be at least
+// gateShare of the median peak of the last ones (a door's knock, a 't' across
+// the room are not counted, and their time is dead time as that of other
+// loud sound). A click is therefore counted where it ends, in the interval in
+// which it began. Counts over the live time (the
+// time in which the detector could hear a click) are the rate whatever the
+// clicks' lengths; a fixed dead-time formula would not fit beeps of varying
+// length.
+//
+// Samples are processed one by one, in double arithmetic from +, -, *, / and
+// comparisons alone: blocks of any size give the same clicks as the whole
+// file, bit for bit, in every build.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace velkora::audio {
+
+struct ClickDetectorSettings {
+    double highPassHertz = 1500.0;
+    double envelopeSeconds = 0.001;
+    double floorFallSeconds = 0.05;
+    double floorRiseSeconds = 2.0;
+    double floorFactor = 8.0;
+    double confirmFactor = 2.0;
+    double contrastFactor = 6.0;
+    double confirmSeconds = 0.0005;
+    double recentSeconds = 0.005;
+    double minimumLevel = 1e-4; // -80 dB of full scale: digital silence counts nothing
+    double gateShare = 0.25;
+    int gateAfterClicks = 16;
+    double releaseSeconds = 0.00025;
+    double releaseShare = 0.5;
+    double learnSeconds = 0.2;
+};
+
+struct Click {
+    std::int64_t sample = 0; // where r first passed the threshold
+    float peak = 0.0f;       // the largest r of the click, 1 at full scale
+};
+
+// One interval of the count: [firstSample, firstSample + samples).
+struct ClickInterval {
+    std::int64_t firstSample = 0;
+    std::int64_t samples = 0;
+    std::int64_t clicks = 0;
+    std::int64_t liveSamples = 0;
+};
+
+// The level of the samples of one block, for a meter: the largest r, the
+// threshold and the floor at its end, and the clicks in it.
+struct BlockLevel {
+    double peak = 0.0;
+    double threshold = 0.0;
+    double floor = 0.0;
+    std::int64_t clicks = 0;
+};
+
+class ClickDetector {
+public:
+    // Intervals of intervalSeconds, the first beginning at firstIntervalSample
+    // (the end of loading in the recording); clicks before it are heard but not counted.
+    ClickDetector(double sampleRate, double intervalSeconds, std::int64_t firstIntervalSample = 0,
+                  const ClickDetectorSettings& settings = {});
+
+    // The next samples, at full scale +-1.
+    BlockLevel feed(const float* samples, std::size_t count);
+
+    double sampleRate() const { return sampleRate_; }
+    std::int64_t intervalSamples() const { return intervalSamples_; }
+    std::int64_t samplesSeen() const { return sample_; }
+    // Whole intervals so far; the one that runs is not among them.
+    const std::vector<ClickInterval>& intervals() const { return intervals_; }
+    // The interval that runs: its clicks and live samples so far.
+    const ClickInterval& runningInterval() const { return running_; }
+    // Every click heard, before the first interval too (where kept), and their number.
+    std::int64_t clicksHeard() const { return clicksHeard_; }
+    const std::vector<Click>& clicks() const { return clicks_; }
+    void keepClicks(bool keep) { keepClicks_ = keep; }
+    double threshold() const;
+    // The least peak a click must reach once the clicks' loudness is known; 0 before.
+    double loudnessGate() const { return gate_; }
+    double noiseFloor() const { return floor_; }
+    bool learning() const { return sample_ < learnSamples_; }
+
+private:
+    void step(double x, BlockLevel& level);
+    bool confirmed(double r) const;
+    void endClick(BlockLevel& level);
+    void endSample(bool live);
+
+    double sampleRate_;
+    std::int64_t intervalSamples_;
+    std::int64_t firstIntervalSample_;
+    ClickDetectorSettings settings_;
+    double highPass_;      // RC / (RC + dt)
+    double envelopeKeep_;  // tau / (tau + dt) per sample
+    double floorFall_;
+    double floorRise_;
+    double releaseKeep_;
+    double recentRate_;
+    std::int64_t confirmSamples_;
+    std::int64_t learnSamples_;
+
+    std::int64_t sample_ = 0;
+    double lastInput_ = 0.0;
+    double firstStage_ = 0.0;
+    double lastFirstStage_ = 0.0;
+    double secondStage_ = 0.0;
+    double envelope_ = 0.0;
+    double releaseEnvelope_ = 0.0;
+    double floor_ = 0.0;
+    double recent_ = 0.0;
+    double contrastLevel_ = 0.0; // contrastFactor * R where r passed T
+    enum class State { listening, rising, click, loud };
+    State state_ = State::listening;
+    double triggerLevel_ = 0.0;      // T where r passed it
+    std::int64_t risingSamples_ = 0; // since r passed T
+    std::int64_t clickBegan_ = 0;
+    bool clickLive_ = false;
+    std::array<float, 31> lastPeaks_{};
+    std::int64_t peaksHeard_ = 0;
+    double gate_ = 0.0;
+    std::int64_t clicksHeard_ = 0;
+    bool keepClicks_ = true;
+    std::vector<Click> clicks_;
+    float clickPeak_ = 0.0f;
+    ClickInterval running_;
+    std::vector<ClickInterval> intervals_;
+};
+
+} // namespace velkora::audio

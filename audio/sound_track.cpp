@@ -1,0 +1,212 @@
+#include "audio/sound_track.h"
+
+#include <optional>
+
+#include <cstring>
+
+namespace velkora::audio {
+
+namespace {
+
+std::uint32_t le32(std::string_view b, std::size_t at)
+{
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
+}
+
+std::uint16_t le16(std::string_view b, std::size_t at)
+{
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
+                                      static_cast<unsigned char>(b[at + 1]) << 8);
+}
+
+enum class SampleFormat { pcm, ieeeFloat };
+
+struct Format {
+    SampleFormat kind = SampleFormat::pcm;
+    int channels = 0;
+    double sampleRate = 0.0;
+    int bits = 0;
+    std::size_t blockAlign = 0;
+};
+
+Format readFormat(std::string_view b, std::size_t at, std::size_t size)
+{
+    if (size < 16)
+        throw SoundFileError("the WAV file's format chunk is too short", at);
+    Format f;
+    std::uint16_t tag = le16(b, at);
+    f.channels = le16(b, at + 2);
+    f.sampleRate = static_cast<double>(le32(b, at + 4));
+    f.blockAlign = le16(b, at + 12);
+    f.bits = le16(b, at + 14);
+    if (tag == 0xFFFE) { // WAVE_FORMAT_EXTENSIBLE: the sub-format's first two bytes are the tag
+        if (size < 40)
+            throw SoundFileError("the WAV file's extensible format chunk is too short", at);
+        tag = le16(b, at + 24);
+    }
+    if (tag == 1)
+        f.kind = SampleFormat::pcm;
+    else if (tag == 3)
+        f.kind = SampleFormat::ieeeFloat;
+    else
+        throw SoundFileError("the WAV file is compressed (format " + std::to_string(tag) +
+                                 "); save it as PCM or open it in the page, which decodes it",
+                             at);
+    const bool bitsKnown = f.kind == SampleFormat::pcm ? (f.bits == 8 || f.bits == 16 || f.bits == 24 || f.bits == 32)
+                                                       : (f.bits == 32 || f.bits == 64);
+    if (!bitsKnown)
+        throw SoundFileError("the WAV file has samples of " + std::to_string(f.bits) + " bits", at + 14);
+    if (f.channels < 1 || f.channels > 32)
+        throw SoundFileError("the WAV file has " + std::to_string(f.channels) + " channels", at + 2);
+    if (f.blockAlign != static_cast<std::size_t>(f.channels) * static_cast<std::size_t>(f.bits / 8))
+        throw SoundFileError("the WAV file's frames are " + std::to_string(f.blockAlign) + " bytes for " +
+                                 std::to_string(f.channels) + " channels of " + std::to_string(f.bits) + " bits",
+                             at + 12);
+    if (f.sampleRate < 8000.0 || f.sampleRate > 192000.0)
+        throw SoundFileError("the WAV file's sample rate is " + std::to_string(le32(b, at + 4)) +
+                                 " Hz; the clicks are counted at 8 to 192 kHz",
+                             at + 4);
+    return f;
+}
+
+double sampleAt(std::string_view b, std::size_t at, const Format& f)
+{
+    switch (f.bits) {
+    case 8: return (static_cast<double>(static_cast<unsigned char>(b[at])) - 128.0) / 128.0;
+    case 16: return static_cast<double>(static_cast<std::int16_t>(le16(b, at))) / 32768.0;
+    case 24: {
+        std::int32_t v = static_cast<std::int32_t>(le32(b, at - 1) >> 8); // three bytes, sign from the top
+        if (v & 0x800000)
+            v -= 0x1000000;
+        return static_cast<double>(v) / 8388608.0;
+    }
+    case 32:
+        if (f.kind == SampleFormat::ieeeFloat) {
+            float v;
+            const std::uint32_t u = le32(b, at);
+            std::memcpy(&v, &u, 4);
+            return static_cast<double>(v);
+        }
+        return static_cast<double>(static_cast<std::int32_t>(le32(b, at))) / 2147483648.0;
+    default: {
+        const std::uint64_t u = static_cast<std::uint64_t>(le32(b, at)) | static_cast<std::uint64_t>(le32(b, at + 4)) << 32;
+        double v;
+        std::memcpy(&v, &u, 8);
+        return v;
+    }
+    }
+}
+
+} // namespace
+
+bool isWavFile(std::string_view bytes)
+{
+    return bytes.size() >= 12 && bytes.substr(0, 4) == "RIFF" && bytes.substr(8, 4) == "WAVE";
+}
+
+SoundTrack readWav(std::string_view b)
+{
+    if (!isWavFile(b))
+        throw SoundFileError("not a WAV file (it does not begin with RIFF ... WAVE)", 0);
+    std::optional<Format> format;
+    std::size_t at = 12;
+    while (at + 8 <= b.size()) {
+        const std::string_view id = b.substr(at, 4);
+        const std::uint32_t declared = le32(b, at + 4);
+        const std::size_t body = at + 8;
+        const std::size_t left = b.size() - body;
+        if (id == "fmt ") {
+            if (declared > left)
+                throw SoundFileError("the WAV file ends inside its format chunk", at);
+            format = readFormat(b, body, declared);
+        } else if (id == "data") {
+            if (!format)
+                throw SoundFileError("the WAV file's sound comes before its format", at);
+            SoundTrack track;
+            track.sampleRate = format->sampleRate;
+            track.channels = format->channels;
+            track.encoding = std::string(format->kind == SampleFormat::ieeeFloat ? "float " : "PCM ") +
+                             std::to_string(format->bits) + " bit";
+            std::size_t size = declared;
+            if (declared == 0 || declared == 0xFFFFFFFFu) {
+                // A recorder that streams writes the size at the end, or never.
+                size = left - left % format->blockAlign;
+                track.notes.push_back("Die Datei nennt die Länge ihres Tons nicht (sie wurde fortlaufend geschrieben); "
+                                      "gelesen bis zu ihrem Ende.");
+            } else if (declared > left) {
+                throw SoundFileError("the WAV file was cut off: its sound should have " + std::to_string(declared) +
+                                         " bytes, it has " + std::to_string(left),
+                                     at + 4);
+            } else if (size % format->blockAlign != 0) {
+                throw SoundFileError("the WAV file's sound of " + std::to_string(size) +
+                                         " bytes is no whole number of frames of " +
+                                         std::to_string(format->blockAlign),
+                                     at + 4);
+            }
+            const std::size_t frames = size / format->blockAlign;
+            const std::size_t bytesPerSample = static_cast<std::size_t>(format->bits / 8);
+            track.samples.resize(frames);
+            const double channels = static_cast<double>(format->channels);
+            for (std::size_t i = 0; i < frames; ++i) {
+                const std::size_t frame = body + i * format->blockAlign;
+                double sum = 0.0;
+                for (int c = 0; c < format->channels; ++c)
+                    sum += sampleAt(b, frame + static_cast<std::size_t>(c) * bytesPerSample, *format);
+                track.samples[i] = static_cast<float>(format->channels == 1 ? sum : sum / channels);
+            }
+            if (format->channels > 1)
+                track.notes.push_back("Die " + std::to_string(format->channels) +
+                                      " Kanäle der Datei wurden zu einem gemischt.");
+            return track;
+        }
+        // Chunks are padded to an even length.
+        const std::size_t next = body + static_cast<std::size_t>(declared) + (declared & 1u);
+        if (next <= at)
+            break;
+        at = next;
+    }
+    throw SoundFileError(format ? "the WAV file has no sound (no data chunk)" : "the WAV file has no format chunk",
+                         b.size());
+}
+
+std::string wavBytes(const std::vector<float>& samples, int sampleRate)
+{
+    const std::uint32_t dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
+    std::string out;
+    out.reserve(44 + dataBytes);
+    auto put32 = [&out](std::uint32_t v) {
+        for (int k = 0; k < 4; ++k)
+            out.push_back(static_cast<char>(v >> (8 * k) & 0xFF));
+    };
+    auto put16 = [&out](std::uint16_t v) {
+        out.push_back(static_cast<char>(v & 0xFF));
+        out.push_back(static_cast<char>(v >> 8));
+    };
+    out += "RIFF";
+    put32(36 + dataBytes);
+    out += "WAVEfmt ";
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(static_cast<std::uint32_t>(sampleRate));
+    put32(static_cast<std::uint32_t>(sampleRate) * 2);
+    put16(2);
+    put16(16);
+    out += "data";
+    put32(dataBytes);
+    for (float s : samples) {
+        double v = static_cast<double>(s) * 32768.0;
+        v = v >= 0.0 ? v + 0.5 : v - 0.5; // to the nearest, halves away from 0
+        if (v > 32767.0)
+            v = 32767.0;
+        if (v < -32768.0)
+            v = -32768.0;
+        put16(static_cast<std::uint16_t>(static_cast<std::int16_t>(v)));
+    }
+    return out;
+}
+
+} // namespace velkora::audio

@@ -1,0 +1,45 @@
+#pragma once
+// A sound recording as the click counter takes it: mono samples at full
+// scale +-1 and their rate, read from a WAV file's bytes (PCM of 8, 16, 24
+// or 32 bits, or floats), several channels mixed to one.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velkora::audio {
+
+struct SoundTrack {
+    double sampleRate = 0.0;
+    std::vector<float> samples;
+    int channels = 1;     // in the file
+    std::string encoding; // "PCM 16 bit", "float 32 bit"
+    std::vector<std::string> notes; // what the reader had to decide, in German
+
+    double seconds() const { return sampleRate > 0.0 ? static_cast<double>(samples.size()) / sampleRate : 0.0; }
+};
+
+// What is wrong with a sound file, and at which byte (from 0).
+class SoundFileError : public std::runtime_error {
+public:
+    SoundFileError(const std::string& what, std::size_t byte) : std::runtime_error(what), byte_(byte) {}
+    std::size_t byte() const { return byte_; }
+
+private:
+    std::size_t byte_;
+};
+
+// The bytes begin as a WAV file does ("RIFF" ... "WAVE").
+bool isWavFile(std::string_view bytes);
+
+// The samples of a WAV file; throws SoundFileError for anything else, or for
+// a file that was cut off (a recorder's file written as a stream, with a size
+// of 0, is read to its end, and a note says so).
+SoundTrack readWav(std::string_view bytes);
+
+// A mono WAV file of 16-bit PCM: the samples rounded, those beyond full scale clipped.
+std::string wavBytes(const std::vector<float>& samples, int sampleRate);
+
+} // namespace velkora::audio

@@ -1,0 +1,212 @@
+#include "audio/click_counts.h"
+#include "audio/click_detector.h"
+#include "audio/click_sound.h"
+#include "fit/chain_fit.h"
+#include "practice/synthetic_counts.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+namespace velkora::audio {
+namespace {
+
+// The true clicks of each interval of a track.
+std::vector<std::int64_t> trueCounts(const std::vector<double>& times, double intervalSeconds, std::size_t intervals)
+{
+    std::vector<std::int64_t> counts(intervals, 0);
+    for (double t : times) {
+        const auto k = static_cast<std::size_t>(t / intervalSeconds);
+        if (k < intervals)
+            ++counts[k];
+    }
+    return counts;
+}
+
+SoundTrack trackOf(const std::vector<float>& samples, int rate)
+{
+    SoundTrack track;
+    track.sampleRate = rate;
+    track.samples = samples;
+    return track;
+}
+
+struct TrackCase {
+    const char* name;
+    ClickShape shape;
+    double beepSeconds;
+    double cpm;
+    double minutes;
+    int sampleRate;
+    double noise;       // RMS
+    double spread;      // of the clicks' loudness
+    double gainAtEnd;
+    double babble;      // RMS
+    double doorsPerMinute;
+};
+
+// The counts per interval, over the live time, against the clicks that were
+// made: on three seeds together within 1 %, and each interval within 1 % or
+// the chance by which the live time's correction misses (the clicks lost in
+// dead time are a random share).
+class ClickTracks : public ::testing::TestWithParam<TrackCase> {};
+
+TEST_P(ClickTracks, CountsOverLiveTimeMatchTheClicksWithinOnePercent)
+{
+    const TrackCase& c = GetParam();
+    double corrected = 0.0, made = 0.0, dead = 0.0;
+    for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+        ClickSoundSettings sound;
+        sound.sampleRate = c.sampleRate;
+        sound.shape = c.shape;
+        sound.beepSeconds = c.beepSeconds;
+        sound.noiseLevel = c.noise;
+        sound.loudnessSpread = c.spread;
+        sound.gainAtEnd = c.gainAtEnd;
+        sound.babbleLevel = c.babble;
+        sound.doorsPerMinute = c.doorsPerMinute;
+        sound.seed = seed;
+        const double seconds = c.minutes * 60.0;
+        const std::vector<double> times = poissonClickTimes(c.cpm, seconds, seed + 10);
+        const ClickCounts counted = countClicks(trackOf(clickSound(times, seconds, sound), c.sampleRate), 60.0);
+        const std::vector<std::int64_t> truth = trueCounts(times, 60.0, counted.intervals.size());
+        for (std::size_t k = 0; k < truth.size(); ++k) {
+            const double estimate = counted.intervals[k].counts / counted.intervals[k].liveShare;
+            const double t = static_cast<double>(truth[k]);
+            const double d = 1.0 - counted.intervals[k].liveShare;
+            corrected += estimate;
+            made += t;
+            EXPECT_LE(std::fabs(estimate - t), std::max(0.01 * t, 3.0 * std::sqrt(t * d / (1.0 - d)) + 1.0))
+                << c.name << ", seed " << seed << ", interval " << k;
+        }
+        dead += counted.deadShare / 3.0;
+    }
+    EXPECT_LT(std::fabs(corrected / made - 1.0), 0.01)
+        << c.name << ": " << corrected << " counted over live time, " << made << " made; dead " << dead * 100.0
+        << " %";
+}
+
+// Rates of 60 to 6000 per minute (18000 for the spikes of an earphone
+// output), each shape, 8 to 96 kHz, a room's noise at -54 and -40 dB of full
+// scale (RMS), clicks at -6 to -14 dB (peak), their loudness varying, the
+// gain drifting by a factor of three, speech across the room (-46 dB RMS) and
+// a door shut now and then.
+INSTANTIATE_TEST_SUITE_P(
+    ShapesRatesAndRooms, ClickTracks,
+    ::testing::Values(
+        TrackCase{"tick60", ClickShape::tick, 0, 60, 10, 16000, 0.002, 0.5, 1, 0, 0},
+        TrackCase{"tick600", ClickShape::tick, 0, 600, 4, 44100, 0.002, 0.5, 1, 0, 0},
+        TrackCase{"tick6000", ClickShape::tick, 0, 6000, 2, 48000, 0.002, 0.5, 1, 0, 0},
+        TrackCase{"spike6000", ClickShape::spike, 0, 6000, 2, 48000, 0.001, 0.3, 1, 0, 0},
+        TrackCase{"spike18000", ClickShape::spike, 0, 18000, 1, 48000, 0.001, 0.3, 1, 0, 0},
+        TrackCase{"spike600at8kHz", ClickShape::spike, 0, 600, 3, 8000, 0.001, 0.3, 1, 0, 0},
+        TrackCase{"beep2ms3000", ClickShape::beep, 0.002, 3000, 2, 48000, 0.002, 0.5, 1, 0, 0},
+        TrackCase{"beep10ms600", ClickShape::beep, 0.010, 600, 4, 22050, 0.002, 0.5, 1, 0, 0},
+        TrackCase{"beep10ms3000", ClickShape::beep, 0.010, 3000, 2, 96000, 0.002, 0.5, 1, 0, 0},
+        TrackCase{"longBeep300", ClickShape::longBeep, 0, 300, 5, 16000, 0.002, 0.5, 1, 0, 0},
+        TrackCase{"longBeep600", ClickShape::longBeep, 0, 600, 4, 16000, 0.002, 0.5, 1, 0, 0},
+        TrackCase{"quietAndLoud", ClickShape::tick, 0, 600, 5, 16000, 0.002, 0.6, 1, 0, 0},
+        TrackCase{"gainFallsToAThird", ClickShape::tick, 0, 600, 10, 16000, 0.002, 0.5, 0.33, 0, 0},
+        TrackCase{"gainTriples", ClickShape::beep, 0.004, 600, 10, 16000, 0.002, 0.5, 3.0, 0, 0},
+        TrackCase{"noisyRoom", ClickShape::tick, 0, 600, 5, 16000, 0.01, 0.5, 1, 0, 0},
+        TrackCase{"speechAndDoors", ClickShape::tick, 0, 600, 10, 16000, 0.002, 0.5, 1, 0.005, 1},
+        TrackCase{"beepsInSpeech", ClickShape::beep, 0.005, 300, 10, 48000, 0.002, 0.5, 1, 0.005, 1}),
+    [](const ::testing::TestParamInfo<TrackCase>& info) { return std::string(info.param.name); });
+
+// Speech across the room (-46 dB of full scale, RMS), room noise and a door
+// shut once a minute, and no counter: its bursts (t, k) and the doors' knocks
+// are the clicks heard.
+TEST(ClickDetector, HearsAtMostFourClicksAMinuteInThirtyMinutesOfSpeechAndRoomNoise)
+{
+    ClickSoundSettings sound;
+    sound.noiseLevel = 0.002;
+    sound.babbleLevel = 0.005;
+    sound.doorsPerMinute = 1.0;
+    const double seconds = 30.0 * 60.0;
+    const ClickCounts counted = countClicks(trackOf(clickSound({}, seconds, sound), 16000), 60.0);
+    const double perMinute = static_cast<double>(counted.clicksCounted) / 30.0;
+    RecordProperty("false_counts_per_minute", std::to_string(perMinute));
+    EXPECT_LE(perMinute, 4.0) << counted.clicksCounted << " false counts";
+}
+
+TEST(ClickDetector, BlocksOfAnySizeGiveTheClicksOfTheWholeTrack)
+{
+    ClickSoundSettings sound;
+    sound.shape = ClickShape::beep;
+    sound.babbleLevel = 0.01;
+    const std::vector<float> samples = clickSound(poissonClickTimes(1200, 90.0, 3), 90.0, sound);
+    ClickDetector whole(16000, 10.0, 8000);
+    whole.feed(samples.data(), samples.size());
+    ClickDetector blocks(16000, 10.0, 8000);
+    std::mt19937 sizes(5);
+    for (std::size_t at = 0; at < samples.size();) {
+        const std::size_t n = std::min<std::size_t>(samples.size() - at, 1 + sizes() % 5000);
+        blocks.feed(samples.data() + at, n);
+        at += n;
+    }
+    ASSERT_EQ(whole.clicks().size(), blocks.clicks().size());
+    for (std::size_t k = 0; k < whole.clicks().size(); ++k) {
+        EXPECT_EQ(whole.clicks()[k].sample, blocks.clicks()[k].sample);
+        EXPECT_EQ(whole.clicks()[k].peak, blocks.clicks()[k].peak);
+    }
+    ASSERT_EQ(whole.intervals().size(), 8u);
+    ASSERT_EQ(blocks.intervals().size(), 8u);
+    for (std::size_t k = 0; k < 8; ++k) {
+        EXPECT_EQ(whole.intervals()[k].clicks, blocks.intervals()[k].clicks);
+        EXPECT_EQ(whole.intervals()[k].liveSamples, blocks.intervals()[k].liveSamples);
+        EXPECT_EQ(whole.intervals()[k].firstSample, 8000 + static_cast<std::int64_t>(k) * 160000);
+    }
+}
+
+TEST(ClickDetector, CountsNothingInDigitalSilenceAndLearnsBeforeItCounts)
+{
+    const std::vector<float> silence(16000 * 5, 0.0f);
+    ClickDetector detector(16000, 1.0);
+    detector.feed(silence.data(), silence.size());
+    EXPECT_TRUE(detector.clicks().empty());
+    ASSERT_EQ(detector.intervals().size(), 5u);
+    // The first fifth of a second learns the floor: no live time in it.
+    EXPECT_EQ(detector.intervals()[0].liveSamples, 16000 - 3200);
+    EXPECT_EQ(detector.intervals()[1].liveSamples, 16000);
+}
+
+// The fit of the clicks heard in a recording agrees with the fit of the counts that made it.
+TEST(ClickCounts, FitOfTheHeardClicksAgreesWithTheFitOfTheirCounts)
+{
+    SyntheticCountsSettings practice;
+    practice.loadMinutes = 10;
+    practice.totalMinutes = 40;
+    practice.peakCpm = 900;
+    practice.backgroundCpm = 20;
+    practice.seed = 4;
+    const CountSeries made = syntheticCounts(practice);
+    ClickSoundSettings sound;
+    sound.shape = ClickShape::beep;
+    sound.babbleLevel = 0.01;
+    const std::vector<double> times = clickTimesOf(made, 4);
+    const ClickCounts heard = countClicks(trackOf(clickSound(times, 40.0 * 60.0, sound), 16000), 60.0);
+    ASSERT_EQ(heard.intervals.size(), made.size());
+    ChainFitSettings settings;
+    const ChainFit truth = fitChain(made, settings);
+    const ChainFit fromSound = fitChain(heard.intervals, settings);
+    const auto halfWidth = [](const Estimate& e) { return 0.5 * (e.high - e.low); };
+    // What hearing adds (the clicks lost in dead time, a few heard in speech) is small beside the counting noise.
+    EXPECT_LT(std::fabs(fromSound.loadMinutes.value - truth.loadMinutes.value), 0.5 * halfWidth(truth.loadMinutes));
+    EXPECT_LT(std::fabs(fromSound.peakCpm.value - truth.peakCpm.value), 0.5 * halfWidth(truth.peakCpm));
+    EXPECT_LT(std::fabs(fromSound.chainHalfLife.minutes.value - truth.chainHalfLife.minutes.value),
+              0.5 * halfWidth(truth.chainHalfLife.minutes));
+}
+
+TEST(ClickCounts, WarnsWhereTheClicksLengthOrATubeLosesMany)
+{
+    EXPECT_TRUE(clickLossWarning(0.01, 600).empty());
+    const std::string beeps = clickLossWarning(0.2, 3000);
+    EXPECT_NE(beeps.find("20,0 %"), std::string::npos) << beeps;
+    const std::string tube = clickLossWarning(0.01, 12000); // 200 per second: 2 to 6 % in a tube
+    EXPECT_NE(tube.find("2,0 bis 6,0 %"), std::string::npos) << tube;
+}
+
+} // namespace
+} // namespace velkora::audio

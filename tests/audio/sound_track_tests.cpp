@@ -1,0 +1,118 @@
+#include "audio/sound_track.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace velkora::audio {
+namespace {
+
+// A WAV file of the given format and frames, written here byte by byte.
+std::string wav(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
+                const std::string& frames, std::uint32_t dataSize, bool extensible = false)
+{
+    auto le = [](std::uint32_t v, int n) {
+        std::string s;
+        for (int k = 0; k < n; ++k)
+            s.push_back(static_cast<char>(v >> (8 * k) & 0xFF));
+        return s;
+    };
+    const std::uint16_t align = static_cast<std::uint16_t>(channels * bits / 8);
+    std::string fmt = le(extensible ? 0xFFFE : tag, 2) + le(channels, 2) + le(rate, 4) + le(rate * align, 4) +
+                      le(align, 2) + le(bits, 2);
+    if (extensible)
+        fmt += le(22, 2) + le(bits, 2) + le(4, 4) + le(tag, 2) + std::string(14, '\x01');
+    const std::string body = "WAVE" + std::string("fmt ") + le(static_cast<std::uint32_t>(fmt.size()), 4) + fmt +
+                             "LIST" + le(3, 4) + "abc" + std::string(1, '\0') + // an odd chunk, padded
+                             "data" + le(dataSize, 4) + frames;
+    return "RIFF" + le(static_cast<std::uint32_t>(body.size()), 4) + body;
+}
+
+std::string int16Frames(std::initializer_list<int> values)
+{
+    std::string s;
+    for (int v : values) {
+        s.push_back(static_cast<char>(v & 0xFF));
+        s.push_back(static_cast<char>((v >> 8) & 0xFF));
+    }
+    return s;
+}
+
+TEST(SoundTrack, ReadsWhatRecordersWrite)
+{
+    // 16-bit mono, after an odd chunk that is padded.
+    SoundTrack t = readWav(wav(1, 1, 16000, 16, int16Frames({0, 16384, -32768, 32767}), 8));
+    ASSERT_EQ(t.samples.size(), 4u);
+    EXPECT_EQ(t.sampleRate, 16000.0);
+    EXPECT_EQ(t.samples[1], 0.5f);
+    EXPECT_EQ(t.samples[2], -1.0f);
+    EXPECT_EQ(t.encoding, "PCM 16 bit");
+
+    // Stereo is mixed; 24 bits; 8 bits unsigned.
+    t = readWav(wav(1, 2, 48000, 16, int16Frames({16384, 0, -16384, -16384}), 8));
+    ASSERT_EQ(t.samples.size(), 2u);
+    EXPECT_EQ(t.samples[0], 0.25f);
+    EXPECT_EQ(t.samples[1], -0.5f);
+    EXPECT_FALSE(t.notes.empty());
+    t = readWav(wav(1, 1, 44100, 24, std::string("\x00\x00\xC0\xFF\xFF\x7F", 6), 6));
+    EXPECT_EQ(t.samples[0], -0.5f);
+    EXPECT_NEAR(t.samples[1], 1.0f, 1e-6f);
+    t = readWav(wav(1, 1, 8000, 8, std::string("\x80\x00\xC0", 3), 3));
+    EXPECT_EQ(t.samples[0], 0.0f);
+    EXPECT_EQ(t.samples[1], -1.0f);
+    EXPECT_EQ(t.samples[2], 0.5f);
+
+    // Floats, in an extensible format chunk as phones write them.
+    float f[2] = {0.25f, -0.75f};
+    std::string floats(reinterpret_cast<const char*>(f), 8);
+    t = readWav(wav(3, 1, 48000, 32, floats, 8, true));
+    EXPECT_EQ(t.samples[0], 0.25f);
+    EXPECT_EQ(t.samples[1], -0.75f);
+    EXPECT_EQ(t.encoding, "float 32 bit");
+
+    // A recorder that streamed writes no size: read to the end, whole frames only, with a note.
+    t = readWav(wav(1, 1, 16000, 16, int16Frames({1, 2, 3}) + "\x01", 0));
+    EXPECT_EQ(t.samples.size(), 3u);
+    EXPECT_FALSE(t.notes.empty());
+}
+
+TEST(SoundTrack, RefusesWhatItCannotReadWhole)
+{
+    struct Case {
+        std::string bytes;
+        const char* says;
+    };
+    const Case cases[] = {
+        {std::string("RIFF\0\0\0\0WAVE", 12), "no format chunk"},
+        {"ID3\x03 an mp3", "not a WAV file"},
+        {wav(1, 1, 16000, 16, int16Frames({1, 2}), 400), "cut off"},
+        {wav(0x55, 1, 16000, 16, "", 0), "compressed"},
+        {wav(1, 1, 4000, 16, int16Frames({1}), 2), "sample rate"},
+        {wav(1, 1, 16000, 12, int16Frames({1}), 2), "12 bits"},
+        {wav(1, 1, 16000, 16, int16Frames({1}) + "\x01", 3), "no whole number of frames"},
+    };
+    for (const Case& c : cases) {
+        try {
+            readWav(c.bytes);
+            ADD_FAILURE() << "read: " << c.says;
+        } catch (const SoundFileError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(SoundTrack, WrittenSamplesComeBackToTheNearestStep)
+{
+    const std::vector<float> samples{0.0f, 0.5f, -0.25f, 1.5f, -2.0f, 1.0f / 65536.0f * 3.0f};
+    const SoundTrack t = readWav(wavBytes(samples, 22050));
+    ASSERT_EQ(t.samples.size(), samples.size());
+    EXPECT_EQ(t.sampleRate, 22050.0);
+    EXPECT_EQ(t.samples[1], 0.5f);
+    EXPECT_EQ(t.samples[2], -0.25f);
+    EXPECT_EQ(t.samples[3], 32767.0f / 32768.0f); // clipped
+    EXPECT_EQ(t.samples[4], -1.0f);
+    EXPECT_EQ(t.samples[5], 2.0f / 32768.0f); // 1.5 steps, halves away from 0
+}
+
+} // namespace
+} // namespace velkora::audio
