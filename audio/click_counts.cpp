@@ -23,19 +23,31 @@ CountSeries countSeriesOf(const ClickDetector& detector)
     return series;
 }
 
+std::int64_t firstIntervalSample(double loadingEndedSeconds, double recordingSeconds, double sampleRate)
+{
+    if (!(loadingEndedSeconds >= 0.0) || loadingEndedSeconds >= recordingSeconds)
+        throw std::invalid_argument("the end of loading, " + shortestText(loadingEndedSeconds) +
+                                    " s into the recording, lies outside its " + fixedText(recordingSeconds, 1) + " s");
+    return static_cast<std::int64_t>(loadingEndedSeconds * sampleRate + 0.5);
+}
+
 ClickCounts countClicks(const SoundTrack& track, double intervalSeconds, double loadingEndedSeconds)
 {
-    if (loadingEndedSeconds < 0.0 || loadingEndedSeconds >= track.seconds())
-        throw std::invalid_argument("the end of loading, " + shortestText(loadingEndedSeconds) +
-                                    " s into the recording, lies outside its " + fixedText(track.seconds(), 1) + " s");
-    const auto first = static_cast<std::int64_t>(loadingEndedSeconds * track.sampleRate + 0.5);
-    ClickDetector detector(track.sampleRate, intervalSeconds, first);
+    ClickDetector detector(track.sampleRate, intervalSeconds,
+                           firstIntervalSample(loadingEndedSeconds, track.seconds(), track.sampleRate));
     detector.keepClicks(false);
     detector.feed(track.samples.data(), track.samples.size());
+    return finishClickCounts(detector, track.seconds(), loadingEndedSeconds, track.notes);
+}
+
+ClickCounts finishClickCounts(const ClickDetector& detector, double recordingSeconds, double loadingEndedSeconds,
+                              std::vector<std::string> notes)
+{
+    const double intervalSeconds = static_cast<double>(detector.intervalSamples()) / detector.sampleRate();
     ClickCounts counts;
     counts.intervalSeconds = intervalSeconds;
     counts.loadingEndedSeconds = loadingEndedSeconds;
-    counts.recordingSeconds = track.seconds();
+    counts.recordingSeconds = recordingSeconds;
     counts.intervals = countSeriesOf(detector);
     if (counts.intervals.empty())
         throw std::invalid_argument("the recording holds no whole interval of " + shortestText(intervalSeconds) +
@@ -48,21 +60,43 @@ ClickCounts countClicks(const SoundTrack& track, double intervalSeconds, double 
     }
     counts.clicksHeard = detector.clicksHeard();
     counts.deadShare = 1.0 - live / total;
-    counts.countsPerMinute = live > 0.0 ? static_cast<double>(counts.clicksCounted) / (live / track.sampleRate / 60.0) : 0.0;
-    counts.notes = track.notes;
-    counts.notes.push_back(std::to_string(counts.clicksCounted) + " Klicks in " + std::to_string(counts.intervals.size()) +
-                           " Intervallen von " + shortestText(intervalSeconds) + " s gezählt (" +
+    counts.countsPerMinute =
+        live > 0.0 ? static_cast<double>(counts.clicksCounted) / (live / detector.sampleRate() / 60.0) : 0.0;
+    counts.notes = std::move(notes);
+    counts.notes.push_back(std::to_string(counts.clicksCounted) + " Klicks in " +
+                           std::to_string(counts.intervals.size()) + " Intervallen von " +
+                           shortestText(intervalSeconds) + " s gezählt; " +
                            fixedText(counts.deadShare * 100.0, 2, ',') +
-                           " % der Zeit taub, während Klicks klangen: die Zählrate ist Impulse durch Lebenszeit).");
-    const double rest = track.seconds() - loadingEndedSeconds -
-                        static_cast<double>(counts.intervals.size()) * static_cast<double>(detector.intervalSamples()) /
-                            track.sampleRate;
-    if (rest > 0.0)
+                           " % der Zeit klangen Klicks oder Lärm: die Zählrate ist Impulse durch Lebenszeit.");
+    const double rest = recordingSeconds - loadingEndedSeconds -
+                        static_cast<double>(counts.intervals.size()) * intervalSeconds;
+    if (rest >= 0.05)
         counts.notes.push_back("Die letzten " + fixedText(rest, 1, ',') +
                                " s der Aufnahme sind kein ganzes Intervall und wurden nicht gezählt.");
     if (const std::string warning = clickLossWarning(counts.deadShare, counts.countsPerMinute); !warning.empty())
         counts.notes.push_back(warning);
     return counts;
+}
+
+std::string soundDescription(const std::string& container, const SoundTrack& format, double seconds)
+{
+    return container + ", " + format.encoding + ", " + shortestText(format.sampleRate) + " Hz, " +
+           std::to_string(format.channels) + (format.channels == 1 ? " Kanal, " : " Kanäle, ") +
+           fixedText(seconds / 60.0, 1, ',') + " min";
+}
+
+Measurement clickMeasurement(const ClickCounts& counts, const std::string& description)
+{
+    // Through the CSV that --clicks writes: the sound and its counts' file are fitted alike, to the bit.
+    Measurement m = readMeasurement(clickCountsCsv(counts, description));
+    m.reading.sound = description;
+    m.reading.program = "Klickzähler";
+    m.reading.notes = counts.notes;
+    if (counts.loadingEndedSeconds > 0.0)
+        m.reading.notes.insert(m.reading.notes.begin(),
+                               "Die Beladung endete " + fixedText(counts.loadingEndedSeconds, 1, ',') +
+                                   " s nach dem Beginn der Aufnahme; davor wurde nicht gezählt.");
+    return m;
 }
 
 std::string clickLossWarning(double deadShare, double countsPerMinute)

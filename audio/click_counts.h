@@ -5,6 +5,7 @@
 #include "audio/click_detector.h"
 #include "audio/sound_track.h"
 #include "measurement/count_interval.h"
+#include "measurement/measurement_reader.h"
 
 #include <string>
 #include <vector>
@@ -27,6 +28,20 @@ struct ClickCounts {
 // recording on; the part of an interval left at the end is not counted.
 // Throws std::invalid_argument where the recording holds no whole interval.
 ClickCounts countClicks(const SoundTrack& track, double intervalSeconds, double loadingEndedSeconds = 0.0);
+
+// The first sample of the intervals, loadingEndedSeconds into a recording of
+// recordingSeconds; throws std::invalid_argument where that lies outside it.
+std::int64_t firstIntervalSample(double loadingEndedSeconds, double recordingSeconds, double sampleRate);
+
+// The counts of a detector that has heard a whole recording, block by block;
+// notes: what reading the sound file decided.
+ClickCounts finishClickCounts(const ClickDetector& detector, double recordingSeconds, double loadingEndedSeconds,
+                              std::vector<std::string> notes);
+
+// The counts as a measurement to fit, with the recording described ("WAV,
+// PCM 16 bit, 48000 Hz, 1 Kanal, 12,0 min").
+Measurement clickMeasurement(const ClickCounts& counts, const std::string& soundDescription);
+std::string soundDescription(const std::string& container, const SoundTrack& format, double seconds);
 
 // The intervals that a detector has finished, in minutes from its first interval.
 CountSeries countSeriesOf(const ClickDetector& detector);

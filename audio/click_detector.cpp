@@ -30,7 +30,6 @@ ClickDetector::ClickDetector(double sampleRate, double intervalSeconds, std::int
     : sampleRate_(sampleRate), intervalSamples_(samplesOf(intervalSeconds, sampleRate)),
       firstIntervalSample_(firstIntervalSample), settings_(settings),
       highPass_(keepPerSample(1.0 / (2.0 * pi * settings.highPassHertz), sampleRate)),
-      envelopeKeep_(keepPerSample(settings.envelopeSeconds, sampleRate)),
       floorFall_(1.0 - keepPerSample(settings.floorFallSeconds, sampleRate)),
       floorRise_(1.0 - keepPerSample(settings.floorRiseSeconds, sampleRate)),
       releaseKeep_(keepPerSample(settings.releaseSeconds, sampleRate)),
@@ -68,7 +67,6 @@ void ClickDetector::step(double x, BlockLevel& level)
     secondStage_ = highPass_ * (secondStage_ + firstStage_ - lastFirstStage_);
     lastFirstStage_ = firstStage_;
     const double r = std::fabs(secondStage_);
-    envelope_ = std::fmax(r, envelope_ * envelopeKeep_);
     releaseEnvelope_ = std::fmax(r, releaseEnvelope_ * releaseKeep_);
     level.peak = std::fmax(level.peak, r);
 
@@ -110,8 +108,9 @@ void ClickDetector::step(double x, BlockLevel& level)
         if (confirmed(r))
             state_ = State::click;
         else if (risingSamples_ >= confirmSamples_)
-            state_ = State::loud; // it rose too slowly for a click
-        if (state_ == State::rising) {
+            state_ = State::listening; // it rose too slowly for a click: noise, a syllable, a codec's pre-echo
+        if (state_ != State::click) {
+            recent_ += (releaseEnvelope_ - recent_) * recentRate_;
             // A click that begins now would still be confirmed within the window: live, as listening is.
             endSample(clickLive_);
             return;
@@ -121,17 +120,9 @@ void ClickDetector::step(double x, BlockLevel& level)
         if (r > clickPeak_)
             clickPeak_ = static_cast<float>(r);
         break;
-    case State::loud:
-        // Loud sound for long moves the floor up within floorRiseSeconds: a fan switched on.
-        if (releaseEnvelope_ > floor_)
-            floor_ += (releaseEnvelope_ - floor_) * floorRise_;
-        recent_ += (releaseEnvelope_ - recent_) * recentRate_;
-        break;
     }
     if (state_ == State::click && releaseEnvelope_ < settings_.releaseShare * triggerLevel_)
         endClick(level);
-    else if (state_ == State::loud && envelope_ < settings_.releaseShare * t)
-        state_ = State::listening;
     endSample(false);
 }
 
@@ -155,13 +146,15 @@ void ClickDetector::endClick(BlockLevel& level)
         else
             ++intervals_[static_cast<std::size_t>((clickBegan_ - firstIntervalSample_) / intervalSamples_)].clicks;
     }
-    lastPeaks_[static_cast<std::size_t>(peaksHeard_ % static_cast<std::int64_t>(lastPeaks_.size()))] = clickPeak_;
+    const auto slot = static_cast<std::size_t>(peaksHeard_ % static_cast<std::int64_t>(lastPeaks_.size()));
+    lastPeaks_[slot] = clickPeak_;
     ++peaksHeard_;
     if (peaksHeard_ >= settings_.gateAfterClicks) {
-        std::array<float, 31> sorted = lastPeaks_;
-        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(peaksHeard_, static_cast<std::int64_t>(sorted.size())));
-        std::sort(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n));
-        gate_ = settings_.gateShare * static_cast<double>(sorted[n / 2]);
+        const auto n = static_cast<std::ptrdiff_t>(
+            std::min<std::int64_t>(peaksHeard_, static_cast<std::int64_t>(lastPeaks_.size())));
+        std::array<float, 31> peaks = lastPeaks_;
+        std::sort(peaks.begin(), peaks.begin() + n);
+        gate_ = settings_.gateShare * static_cast<double>(peaks[static_cast<std::size_t>(n / 2)]);
     }
 }
 

@@ -14,26 +14,25 @@
 // nothing is counted.
 //
 // r > T is a click where r reaches confirmFactor * T and contrastFactor * R
-// within confirmSeconds, R being the envelope's mean over the last
+// within confirmSeconds, R being the mean of r's envelope over the last
 // recentSeconds outside clicks: a click, a spike or a beep begins at once and
 // out of quiet, while a sound that rises slowly or out of noise (a syllable,
-// a hiss, a door's rumble) is no click. After a click the detector is deaf
-// until the envelope of r that falls within releaseSeconds is below
-// releaseShare * T: a click's ringing, a spike's recovery and a beep of any
-// length count once. After a sound that is no click it is deaf until the
-// slower envelope (envelopeSeconds) is below that level, so that noise near
-// the threshold does not chatter. The time of clicks and of loud sound is
-// dead time.
+// a hiss, a lossy codec's pre-echo) is no click, and listening goes on. After
+// a click the detector is deaf until the envelope of r that falls within
+// releaseSeconds is below releaseShare * T: a click's ringing, a spike's
+// recovery and a beep of any length count once.
 //
-// A counter's clicks are alike in loudness; the bursts of speech (t, k) are
-// not. Once gateAfterClicks clicks are heard, a click must be at least
-// gateShare of the median peak of the last ones (a door's knock, a 't' across
-// the room are not counted, and their time is dead time as that of other
-// loud sound). A click is therefore counted where it ends, in the interval in
-// which it began. Counts over the live time (the
-// time in which the detector could hear a click) are the rate whatever the
-// clicks' lengths; a fixed dead-time formula would not fit beeps of varying
-// length.
+// A counter's clicks are alike in loudness; the bursts of speech (t, k) and a
+// door's knock mostly are not. Once gateAfterClicks clicks are heard, a click
+// must be at least gateShare of the median peak of the last ones; what is not
+// is no click. A click is therefore counted where it ends, in the interval in
+// which it began.
+//
+// Live time is the time in which a click would be counted: not the time of
+// clicks (and of what was taken for one), nor that in which the recent sound
+// is so loud that a click as loud as the gate would not stand out of it.
+// Counts over the live time are the rate whatever the clicks' lengths; a
+// fixed dead-time formula would not fit beeps and rings of varying length.
 //
 // Samples are processed one by one, in double arithmetic from +, -, *, / and
 // comparisons alone: blocks of any size give the same clicks as the whole
@@ -47,7 +46,6 @@ namespace velkora::audio {
 
 struct ClickDetectorSettings {
     double highPassHertz = 1500.0;
-    double envelopeSeconds = 0.001;
     double floorFallSeconds = 0.05;
     double floorRiseSeconds = 2.0;
     double floorFactor = 8.0;
@@ -123,10 +121,9 @@ private:
     std::int64_t firstIntervalSample_;
     ClickDetectorSettings settings_;
     double highPass_;      // RC / (RC + dt)
-    double envelopeKeep_;  // tau / (tau + dt) per sample
     double floorFall_;
     double floorRise_;
-    double releaseKeep_;
+    double releaseKeep_; // tau / (tau + dt) per sample
     double recentRate_;
     std::int64_t confirmSamples_;
     std::int64_t learnSamples_;
@@ -136,12 +133,11 @@ private:
     double firstStage_ = 0.0;
     double lastFirstStage_ = 0.0;
     double secondStage_ = 0.0;
-    double envelope_ = 0.0;
     double releaseEnvelope_ = 0.0;
     double floor_ = 0.0;
     double recent_ = 0.0;
     double contrastLevel_ = 0.0; // contrastFactor * R where r passed T
-    enum class State { listening, rising, click, loud };
+    enum class State { listening, rising, click };
     State state_ = State::listening;
     double triggerLevel_ = 0.0;      // T where r passed it
     std::int64_t risingSamples_ = 0; // since r passed T

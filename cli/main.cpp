@@ -9,6 +9,9 @@
 #include "cli/output_file.h"
 #include "cli/parameters.h"
 #include "cli/pictures.h"
+#include "cli/sound_input.h"
+#include "audio/click_sound.h"
+#include "audio/sound_track.h"
 #include "cli/text_outputs.h"
 #include "model/decay_run.h"
 #include "runtime/errors.h"
@@ -44,17 +47,35 @@ SyntheticCountsSettings syntheticSettings(const Options& options, const RunParam
     return s;
 }
 
+// A sound recording's clicks, counted as --clicks and --fit count them.
+audio::ClickCounts soundCounts(const Options& options, const std::string& path, std::string* description = nullptr)
+{
+    const double offset = options.loadingEnded.empty() ? 0.0 : recordingOffsetArgument(options.loadingEnded);
+    return countClicksInFile(path, options.practice.intervalSeconds, offset, description);
+}
+
 // --fit: reads the whole file first, so that nothing is fitted from part of it.
 void fitMeasurement(const Options& options, const RunParameters& parameters)
 {
-    MeasurementReadOptions read;
-    if (!options.columns.empty())
-        read.columns = splitColumnChoice(options.columns);
-    read.timeUnitMinutes = options.timeUnitMinutes;
-    read.session = options.session;
-    if (!options.loadingEnded.empty())
-        read.loadingEnded = loadingEndedArgument(options.loadingEnded);
-    const Measurement measurement = readMeasurementFile(options.fitFile, read);
+    Measurement measurement;
+    if (isSoundFile(options.fitFile)) {
+        std::string description;
+        const audio::ClickCounts counts = soundCounts(options, options.fitFile, &description);
+        measurement = audio::clickMeasurement(counts, description);
+    } else {
+        if (options.intervalGiven)
+            throw Failure{"--interval goes with --counts, --clicks or a sound recording to --fit; \"" +
+                              visibleText(options.fitFile) + "\" is a table",
+                          exitUsage};
+        MeasurementReadOptions read;
+        if (!options.columns.empty())
+            read.columns = splitColumnChoice(options.columns);
+        read.timeUnitMinutes = options.timeUnitMinutes;
+        read.session = options.session;
+        if (!options.loadingEnded.empty())
+            read.loadingEnded = loadingEndedArgument(options.loadingEnded);
+        measurement = readMeasurementFile(options.fitFile, read);
+    }
 
     ChainFitSettings settings;
     settings.loadMinutes = options.fitLoadMinutes;
@@ -107,9 +128,21 @@ int run(int argc, char** argv)
         if (!options.mapPngFile.empty())
             writeFile(options.mapPngFile, pngPicture(options.size, mapDrawing(options.size, map)));
     }
-    if (options.wantsCounts())
-        writeFile(options.countsFile, syntheticCountsCsv(syntheticSettings(options, parameters),
-                                                     syntheticCounts(syntheticSettings(options, parameters))));
+    if (options.wantsCounts()) {
+        const SyntheticCountsSettings settings = syntheticSettings(options, parameters);
+        const CountSeries counts = syntheticCounts(settings);
+        writeFile(options.countsFile, syntheticCountsCsv(settings, counts));
+        if (!options.soundFile.empty()) {
+            audio::ClickSoundSettings sound = options.sound;
+            sound.seed = settings.seed;
+            const double seconds = counts.empty() ? 0.0 : (counts.back().endMinutes - counts.front().startMinutes) * 60.0;
+            writeFile(options.soundFile,
+                      audio::wavBytes(audio::clickSound(audio::clickTimesOf(counts, settings.seed), seconds, sound),
+                                      sound.sampleRate));
+        }
+    }
+    if (options.wantsClicks())
+        writeStandardOutput(audio::clickCountsCsv(soundCounts(options, options.clicksFile), options.clicksFile));
     if (options.wantsFit())
         fitMeasurement(options, parameters);
     if (!options.wantsRun())

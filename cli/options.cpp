@@ -51,6 +51,12 @@ enum OptionCode {
     optionDelay,
     optionSample,
     optionSupply,
+    optionSound,
+    optionClick,
+    optionNoise,
+    optionGainDrift,
+    optionSoundRate,
+    optionClicks,
 };
 
 const option longOptions[] = {
@@ -83,6 +89,12 @@ const option longOptions[] = {
     {"delay", required_argument, nullptr, optionDelay},
     {"sample", required_argument, nullptr, optionSample},
     {"supply", required_argument, nullptr, optionSupply},
+    {"sound", required_argument, nullptr, optionSound},
+    {"click", required_argument, nullptr, optionClick},
+    {"noise", required_argument, nullptr, optionNoise},
+    {"gain-drift", required_argument, nullptr, optionGainDrift},
+    {"sound-rate", required_argument, nullptr, optionSoundRate},
+    {"clicks", required_argument, nullptr, optionClicks},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, optionVersion},
     {nullptr, 0, nullptr, 0},
@@ -143,6 +155,11 @@ std::string fileName(int code, const char* argument)
         usageError(std::string("option '--") + nameOf(code) + "' needs a file name, not an empty text");
     return argument;
 }
+
+// The practice sound's noise (RMS, full scale 1), gain at its end, and sample rate.
+constexpr NumberOption soundNoise{"noise", "", 0.0, 0.5, ""};
+constexpr NumberOption soundGainAtEnd{"gain-drift", "", 0.05, 20.0, ""};
+constexpr NumberOption soundRate{"sound-rate", "", 8000.0, 96000.0, "Hz"};
 
 // A bound as people write it: 100000000, 0.001.
 std::string boundText(double x)
@@ -206,11 +223,21 @@ SupplyRatio supplyArgument(const std::string& text)
 void checkCombinations(const Options& options, const std::vector<int>& seen)
 {
     auto given = [&seen](int code) { return std::find(seen.begin(), seen.end(), code) != seen.end(); };
-    for (int code : {optionPeakCpm, optionBackgroundCpm, optionInterval, optionSeed})
+    for (int code : {optionPeakCpm, optionBackgroundCpm, optionSeed, optionSound})
         if (given(code) && !options.wantsCounts())
             usageError(std::string("--") + nameOf(code) + " goes with --counts");
-    for (int code : {optionBackground, optionColumns, optionTimeUnit, optionSession, optionLoadingEnded, optionFitPng,
-                     optionFitSvg, optionSample})
+    if (given(optionInterval) && !options.wantsCounts() && !options.wantsClicks() && !options.wantsFit())
+        usageError("--interval goes with --counts, --clicks or a sound recording to --fit");
+    for (int code : {optionClick, optionNoise, optionGainDrift, optionSoundRate})
+        if (given(code) && options.soundFile.empty())
+            usageError(std::string("--") + nameOf(code) + " goes with --sound");
+    if (options.wantsClicks() && (options.wantsCounts() || options.wantsFit() || options.output != TextOutput::summary))
+        usageError("--clicks writes its counts as CSV to standard output, and goes without --counts, --fit, --json "
+                   "and --csv");
+    if (given(optionLoadingEnded) && !options.wantsFit() && !options.wantsClicks())
+        usageError("--loading-ended goes with --fit or --clicks");
+    for (int code : {optionBackground, optionColumns, optionTimeUnit, optionSession, optionFitPng, optionFitSvg,
+                     optionSample})
         if (given(code) && !options.wantsFit())
             usageError(std::string("--") + nameOf(code) + " goes with --fit");
     if (given(optionSupply) && !options.wantsCounts())
@@ -276,8 +303,26 @@ Options parseOptions(int argc, char** argv)
         case optionBackgroundCpm: options.practice.backgroundCpm =
                 decimalArgument(code, optarg, schema::backgroundRate);
             break;
-        case optionInterval: options.practice.intervalSeconds = decimalArgument(code, optarg, schema::interval);
+        case optionInterval:
+            options.practice.intervalSeconds = decimalArgument(code, optarg, schema::interval);
+            options.intervalGiven = true;
             break;
+        case optionSound: options.soundFile = fileName(code, optarg); break;
+        case optionClick:
+            if (const auto shape = audio::clickShapeNamed(optarg))
+                options.sound.shape = *shape;
+            else
+                usageError("--click wants tick, beep, long-beep or spike, not \"" + visibleText(optarg) + "\"");
+            break;
+        case optionNoise: options.sound.noiseLevel = decimalArgument(code, optarg, soundNoise); break;
+        case optionGainDrift: options.sound.gainAtEnd = decimalArgument(code, optarg, soundGainAtEnd); break;
+        case optionSoundRate:
+            options.sound.sampleRate = static_cast<int>(decimalArgument(code, optarg, soundRate));
+            if (options.sound.sampleRate != decimalArgument(code, optarg, soundRate))
+                usageError("--sound-rate wants a whole number of samples per second, not \"" + visibleText(optarg) +
+                           "\"");
+            break;
+        case optionClicks: options.clicksFile = fileName(code, optarg); break;
         case optionDeadTime: options.practice.deadTimeSeconds =
                 decimalArgument(code, optarg, schema::deadTime);
             break;
@@ -352,11 +397,14 @@ const std::string& usageText()
         "                   [--size WIDTHxHEIGHT] [--] [LOAD TOTAL POINT]\n"
         "       velkora-sim --counts FILE [--peak-cpm N] [--background-cpm N] [--interval SECONDS]\n"
         "                   [--dead-time SECONDS] [--seed N] [--load MINUTES] [--delay MINUTES]\n"
-        "                   [--supply PO:PB:BI] [LOAD TOTAL POINT]\n"
+        "                   [--supply PO:PB:BI] [--sound FILE [--click SHAPE] [--noise RMS]\n"
+        "                   [--gain-drift FACTOR] [--sound-rate HZ]] [LOAD TOTAL POINT]\n"
+        "       velkora-sim --clicks SOUND [--interval SECONDS] [--loading-ended TIME]\n"
         "       velkora-sim --fit FILE [--json] [--load MINUTES|saturated] [--delay MINUTES|fit]\n"
         "                   [--sample po218|all] [--background COUNTS/MINUTES]\n"
         "                   [--dead-time SECONDS] [--columns LIST] [--time-unit s|min|h]\n"
-        "                   [--loading-ended TIMESTAMP|HH:MM] [--session N]\n"
+        "                   [--loading-ended TIMESTAMP|HH:MM|TIME] [--session N]\n"
+        "                   [--interval SECONDS]\n"
         "                   [--fit-png FILE] [--fit-svg FILE] [LOAD TOTAL POINT]\n"
         "       velkora-sim -h | --help | --version\n"
         "\n"
@@ -398,9 +446,23 @@ const std::string& usageText()
         "                      (default 0, at most " + boundText(schema::delay.high) + ")\n"
         "  --supply PO:PB:BI   the ratio of the supplies of Po-218, Pb-214 and Bi-214\n"
         "                      while loading (default 1:0:0; a filter: about 1:0.6:0.45)\n"
+        "  --sound FILE        the same counts' clicks as a WAV recording, the clicks\n"
+        "                      at random times within their intervals\n"
+        "  --click SHAPE       tick (a loudspeaker's, default), beep (a piezo's 5 ms),\n"
+        "                      long-beep (40 ms) or spike (an earphone output)\n"
+        "  --noise RMS         the room's noise, full scale 1 (default " + boundText(audio::ClickSoundSettings{}.noiseLevel) + ")\n"
+        "  --gain-drift FACTOR the gain at the end of the recording, from 1 at its start\n"
+        "  --sound-rate HZ     samples per second (default " + std::to_string(audio::ClickSoundSettings{}.sampleRate) + ")\n"
         "\n"
-        "The chain fitted to measured counts (a table with a header, a logger's file;\n"
-        "- for stdin):\n"
+        "The clicks of a counter in a sound recording (WAV, FLAC, Ogg, AIFF):\n"
+        "  --clicks SOUND      counted in intervals, written to standard output as the\n"
+        "                      CSV of --counts with the live time of each interval\n"
+        "  --interval SECONDS  the counting interval (default 60)\n"
+        "  --loading-ended TIME  when loading ended, as a time into the recording\n"
+        "                      (90, 1:30 or 1:02:03; default its start)\n"
+        "\n"
+        "The chain fitted to measured counts (a table with a header, a logger's file,\n"
+        "a sound recording whose clicks are counted as --clicks counts them; - for stdin):\n"
         "  --fit FILE          loading time, peak rate and background with 68 %\n"
         "                      intervals, the half-life at POINT, the goodness of fit\n"
         "  --load MINUTES      the loading time, when it is known (" + boundText(FitLoadRange::minMinutes) + " to " +
@@ -415,7 +477,9 @@ const std::string& usageText()
         "  --background C/MIN  a background measurement: C counts in MIN minutes\n"
         "  --columns LIST      TIME,COUNTS or START,END,COUNTS: header names or numbers\n"
         "  --time-unit UNIT    s, min or h: the unit of numeric times, in place of the header's\n"
-        "  --loading-ended TIMESTAMP|HH:MM  the end of loading, for timestamps or clock times\n"
+        "  --loading-ended TIMESTAMP|HH:MM  the end of loading, for timestamps or clock times;\n"
+        "                      for a sound recording, a time into it (1:30)\n"
+        "  --interval SECONDS  for a sound recording, the counting interval (default 60)\n"
         "  --session N         which session of a logger's file to fit, where its\n"
         "                      times jump back or pause (the message lists them)\n"
         "  --fit-png FILE      the counts, the fitted chain and the residuals, as PNG\n"

@@ -1,6 +1,7 @@
 #pragma once
 // velkora-sim's command line, parsed with getopt_long.
 
+#include "audio/click_sound.h"
 #include "fit/amplitude_fit.h"
 #include "practice/synthetic_counts.h"
 #include "chart/chart_geometry.h"
@@ -33,7 +34,16 @@ struct Options {
     std::string countsFile;
     SyntheticCountsSettings practice;
 
-    // The chain fitted to a measurement.
+    // The practice data's clicks as a sound recording (--sound), and how they sound.
+    std::string soundFile;
+    audio::ClickSoundSettings sound;
+
+    // --clicks: the clicks of a sound recording counted in intervals of
+    // practice.intervalSeconds, from loadingEnded (a time into it) on.
+    std::string clicksFile;
+    bool intervalGiven = false;
+
+    // The chain fitted to a measurement (a table, or a sound recording whose clicks are counted).
     std::string fitFile;
     // --load, for the fit (or saturated: +infinity) or for the practice data.
     std::optional<double> fitLoadMinutes;
@@ -55,12 +65,13 @@ struct Options {
     bool wantsMap() const { return !mapCsvFile.empty() || !mapPngFile.empty() || !mapSvgFile.empty(); }
     bool wantsFit() const { return !fitFile.empty(); }
     bool wantsCounts() const { return !countsFile.empty(); }
+    bool wantsClicks() const { return !clicksFile.empty(); }
     bool wantsRunPictures() const { return !pngFile.empty() || !svgFile.empty() || !halfLifePngFile.empty(); }
     // The one run of LOAD TOTAL POINT: for its pictures, and for the text
     // output unless that belongs to the fit or only files are asked for.
     bool wantsRun() const
     {
-        if (wantsFit())
+        if (wantsFit() || wantsClicks())
             return wantsRunPictures();
         return !(wantsMap() || wantsCounts()) || output != TextOutput::summary || wantsRunPictures();
     }

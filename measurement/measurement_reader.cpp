@@ -579,7 +579,8 @@ void nameColumns(LoggedRows& logged, const Layout& layout, const TableCells& cel
     if (layout.live)
         used(*layout.live, roleName(ColumnRole::liveTime), layout.live->unit);
     for (const Column* c : {layout.start ? &*layout.start : nullptr, layout.end ? &*layout.end : nullptr,
-                            layout.time ? &*layout.time : nullptr, &*layout.value})
+                            layout.time ? &*layout.time : nullptr, &*layout.value,
+                            layout.live ? &*layout.live : nullptr})
         if (c)
             logged.columnsUsed += (logged.columnsUsed.empty() ? "" : ", ") + c->header;
 }

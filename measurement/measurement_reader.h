@@ -71,6 +71,8 @@ struct MeasurementReading {
     char separator = ',';
     bool decimalComma = false; // a number with a decimal comma was read
     std::string program;       // "GeigerLog", "GMC Data Viewer", "Rad Pro", "Safecast bGeigie", "Radiacode"
+    // A sound recording whose clicks were counted: "WAV, PCM 16 bit, 48000 Hz, 1 Kanal, 12,0 min"; empty for a text.
+    std::string sound;
     std::vector<ReadColumn> columns;
     std::vector<std::string> headers; // every column's header, for a choice of others
     // The choices the reader made, in German: how the times and the counts were read, gaps, resets.

@@ -3,8 +3,11 @@
 
 #include "sim_process.h"
 
+#include <sndfile.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -280,7 +283,15 @@ INSTANTIATE_TEST_SUITE_P(
                       WrongCall{"sessionWithoutFit", "--counts x --session 2", "--session goes with --fit"},
                       WrongCall{"sessionZero", "--fit x --session 0", "--session wants the number of a session, 1 or more, not \"0\""},
                       WrongCall{"sessionNotANumber", "--fit x --session zwei", "--session wants the number of a session, 1 or more, not \"zwei\""},
-                      WrongCall{"badLoadingEnded", "--fit /dev/null --loading-ended gestern", "--loading-ended wants a timestamp such as 2026-03-12T10:30:00 or a clock time such as 10:30, not \"gestern\""}),
+                      WrongCall{"badLoadingEnded", "--fit /dev/null --loading-ended gestern", "--loading-ended wants a timestamp such as 2026-03-12T10:30:00 or a clock time such as 10:30, not \"gestern\""},
+                      WrongCall{"soundWithoutCounts", "--fit x --sound y.wav", "--sound goes with --counts"},
+                      WrongCall{"clickWithoutSound", "--counts x --click beep", "--click goes with --sound"},
+                      WrongCall{"badClick", "--counts x --sound y --click boing", "--click wants tick, beep, long-beep or spike, not \"boing\""},
+                      WrongCall{"badSoundRate", "--counts x --sound y --sound-rate 4000", "--sound-rate wants a number from 8000 to 96000, not \"4000\""},
+                      WrongCall{"clicksWithJson", "--clicks x --json", "--clicks writes its counts as CSV to standard output, and goes without --counts, --fit, --json and --csv"},
+                      WrongCall{"intervalAlone", "--interval 10", "--interval goes with --counts, --clicks or a sound recording to --fit"},
+                      WrongCall{"loadingEndedAlone", "--loading-ended 1:30", "--loading-ended goes with --fit or --clicks"},
+                      WrongCall{"loadingEndedIntoSound", "--clicks /dev/null --loading-ended 1:75", "--loading-ended for a sound recording wants the time into it, as in 90, 1:30 or 1:02:03, not \"1:75\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Every JSON text is valid JSON, whatever the locale's separator.
@@ -297,6 +308,111 @@ TEST(VelkoraSimJson, IsValidUnderEveryInstalledLocale)
         ++checked;
     }
     EXPECT_GE(checked, 1);
+}
+
+// The practice data's clicks as a recording, counted back: the counts of each
+// interval over its live time are the counts that made the sound, and --fit
+// fits the sound as it fits the counts that --clicks writes.
+TEST(VelkoraSimSound, ClicksOfThePracticeDataAreCountedBack)
+{
+    const std::string csv = own("sound-counts.csv"), wav = own("sound.wav");
+    ASSERT_EQ(runSim("--counts " + csv + " --sound " + wav + " --click beep --noise 0.003 --gain-drift 0.5 --seed 2 -- 10 20 10").exitCode, 0);
+    const Result clicks = runSim("--clicks " + wav);
+    ASSERT_EQ(clicks.exitCode, 0) << clicks.err;
+    EXPECT_NE(clicks.out.find("start_minutes,end_minutes,counts,live_seconds\n"), std::string::npos);
+    const std::vector<std::string> made = dataRows(readFile(csv)), heard = dataRows(clicks.out);
+    ASSERT_EQ(heard.size(), made.size());
+    double madeSum = 0.0, heardSum = 0.0;
+    for (std::size_t k = 0; k < made.size(); ++k) {
+        double start, end, counts, live, madeCounts;
+        ASSERT_EQ(std::sscanf(heard[k].c_str(), "%lf,%lf,%lf,%lf", &start, &end, &counts, &live), 4) << heard[k];
+        ASSERT_EQ(std::sscanf(made[k].c_str(), "%*f,%*f,%lf", &madeCounts), 1);
+        EXPECT_EQ(start, static_cast<double>(k));
+        EXPECT_GT(live, 50.0);
+        EXPECT_LE(live, 60.0);
+        madeSum += madeCounts;
+        heardSum += counts * 60.0 / live;
+    }
+    EXPECT_NEAR(heardSum / madeSum, 1.0, 0.01);
+
+    const std::string heardCsv = writeText("heard.csv", clicks.out);
+    const Result fromSound = runSim("--fit " + wav + " --json");
+    const Result fromCsv = runSim("--fit " + heardCsv + " --json");
+    ASSERT_EQ(fromSound.exitCode, 0) << fromSound.err;
+    ASSERT_EQ(fromCsv.exitCode, 0) << fromCsv.err;
+    for (const char* key : {"d[\"loadMinutes\"]", "d[\"peakCountsPerMinute\"]", "d[\"deviance\"]", "d[\"allMembers\"]"}) {
+        const Result a = pythonJson(fromSound.out, key), b = pythonJson(fromCsv.out, key);
+        EXPECT_EQ(a.exitCode, 0) << a.err;
+        EXPECT_FALSE(a.out.empty());
+        EXPECT_EQ(a.out, b.out) << key;
+    }
+    EXPECT_NE(pythonJson(fromSound.out, "d[\"reading\"][\"sound\"]").out.find("WAV, PCM 16 bit, 16000 Hz"),
+              std::string::npos);
+}
+
+// The end of loading as a time into the recording: the intervals begin there,
+// 10-s intervals as asked; a recording shorter than that is named.
+TEST(VelkoraSimSound, IntervalsBeginWhereLoadingEndedInTheRecording)
+{
+    const std::string csv = own("offset-counts.csv"), wav = own("offset.wav");
+    ASSERT_EQ(runSim("--counts " + csv + " --sound " + wav + " --sound-rate 8000 -- 10 10 5").exitCode, 0);
+    const Result r = runSim("--clicks " + wav + " --interval 10 --loading-ended 1:30");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<std::string> rows = dataRows(r.out);
+    ASSERT_EQ(rows.size(), 51u); // 8.5 minutes of 10-s intervals
+    EXPECT_EQ(rows.front().rfind("0,0.16666666666666666,", 0), 0u) << rows.front();
+    EXPECT_NE(r.out.find("# loading_ended_seconds_into_recording: 90\n"), std::string::npos);
+    const Result late = runSim("--clicks " + wav + " --loading-ended 1:00:00");
+    EXPECT_EQ(late.exitCode, 2);
+    EXPECT_NE(late.err.find("lies outside its 600.0 s"), std::string::npos) << late.err;
+    const Result table = runSim("--fit " + csv + " --interval 10");
+    EXPECT_EQ(table.exitCode, 2);
+    EXPECT_NE(table.err.find("is a table"), std::string::npos) << table.err;
+}
+
+// A FLAC and an Ogg Vorbis file of the recording, as a phone's recorder app
+// or Audacity saves them: FLAC loses nothing, so its clicks are the WAV's;
+// Vorbis changes the samples a little, and its counts stay within a few clicks.
+TEST(VelkoraSimSound, FlacGivesTheWavsClicksAndOggNearlySo)
+{
+    const std::string csv = own("flac-counts.csv"), wav = own("flac.wav");
+    ASSERT_EQ(runSim("--counts " + csv + " --sound " + wav + " --sound-rate 22050 -- 10 5 2").exitCode, 0);
+    SF_INFO in{};
+    SNDFILE* source = sf_open(wav.c_str(), SFM_READ, &in);
+    ASSERT_NE(source, nullptr);
+    std::vector<short> samples(static_cast<std::size_t>(in.frames));
+    ASSERT_EQ(sf_readf_short(source, samples.data(), in.frames), in.frames);
+    sf_close(source);
+    auto write = [&](const std::string& path, int format) {
+        SF_INFO out{};
+        out.samplerate = in.samplerate;
+        out.channels = 1;
+        out.format = format;
+        SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &out);
+        ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+        // In blocks, as recorders write: libsndfile's Vorbis encoder stalls on one write of minutes.
+        for (sf_count_t at = 0; at < in.frames; at += 4096) {
+            const sf_count_t n = std::min<sf_count_t>(4096, in.frames - at);
+            ASSERT_EQ(sf_writef_short(f, samples.data() + at, n), n);
+        }
+        sf_close(f);
+    };
+    const std::string flac = own("sound.flac"), ogg = own("sound.ogg");
+    write(flac, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    write(ogg, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+    const Result fromWav = runSim("--clicks " + wav), fromFlac = runSim("--clicks " + flac),
+                 fromOgg = runSim("--clicks " + ogg);
+    ASSERT_EQ(fromFlac.exitCode, 0) << fromFlac.err;
+    ASSERT_EQ(fromOgg.exitCode, 0) << fromOgg.err;
+    const auto wavRows = dataRows(fromWav.out), oggRows = dataRows(fromOgg.out);
+    EXPECT_EQ(dataRows(fromFlac.out), wavRows);
+    ASSERT_EQ(oggRows.size(), wavRows.size());
+    for (std::size_t k = 0; k < wavRows.size(); ++k) {
+        double a, b;
+        ASSERT_EQ(std::sscanf(wavRows[k].c_str(), "%*f,%*f,%lf", &a), 1);
+        ASSERT_EQ(std::sscanf(oggRows[k].c_str(), "%*f,%*f,%lf", &b), 1);
+        EXPECT_NEAR(a, b, 0.02 * a + 2.0) << k;
+    }
 }
 
 } // namespace

@@ -184,7 +184,8 @@ TEST(ClickCounts, FitOfTheHeardClicksAgreesWithTheFitOfTheirCounts)
     const CountSeries made = syntheticCounts(practice);
     ClickSoundSettings sound;
     sound.shape = ClickShape::beep;
-    sound.babbleLevel = 0.01;
+    sound.babbleLevel = 0.005;
+    sound.doorsPerMinute = 1.0;
     const std::vector<double> times = clickTimesOf(made, 4);
     const ClickCounts heard = countClicks(trackOf(clickSound(times, 40.0 * 60.0, sound), 16000), 60.0);
     ASSERT_EQ(heard.intervals.size(), made.size());

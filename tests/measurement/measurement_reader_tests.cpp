@@ -380,6 +380,40 @@ TEST(Units, KnownOnesAreReadAndAnUnknownOneIsRefusedByName)
     EXPECT_NEAR(readMeasurement("Zeit (Tage);Impulse\n1;5\n2;7\n", inHours).intervals[1].endMinutes, 120.0, 1e-9);
 }
 
+// A click counter's live time: read in its unit into each interval's live
+// share; without a unit, longer than its interval or no number, refused at
+// its place.
+TEST(LiveTime, IsReadInItsUnitAndRefusedWhereItCannotBe)
+{
+    for (const char* text : {"start_minutes,end_minutes,counts,live_seconds\n0,1,300,57\n1,2,280,60\n",
+                             "Beginn;Ende;Impulse;Lebenszeit (min)\n0;1;300;0,95\n1;2;280;1\n"}) {
+        const Measurement m = readMeasurement(text);
+        ASSERT_EQ(m.intervals.size(), 2u) << text;
+        EXPECT_NEAR(m.intervals[0].liveShare, 0.95, 1e-12) << text;
+        EXPECT_EQ(m.intervals[1].liveShare, 1.0) << text;
+        EXPECT_EQ(m.reading.columns.back().role, "Lebenszeit") << text;
+    }
+    const struct {
+        const char* text;
+        std::size_t line, column;
+        const char* says;
+    } refused[] = {{"start,end,counts,live\n0,1,300,57\n", 1, 4, "needs its unit of time"},
+                   {"start,end,counts,live time (Tage)\n0,1,300,57\n", 1, 4, "needs its unit of time"},
+                   {"start,end,counts,live_seconds\n0,1,300,61\n", 2, 4, "does not lie within the interval"},
+                   {"start,end,counts,live_seconds\n0,1,300,0\n", 2, 4, "does not lie within the interval"},
+                   {"start,end,counts,live_seconds\n0,1,300,lang\n", 2, 4, "is no live time"}};
+    for (const auto& c : refused) {
+        try {
+            readMeasurement(c.text);
+            ADD_FAILURE() << "read without complaint: " << c.text;
+        } catch (const MeasurementError& e) {
+            EXPECT_EQ(e.line(), c.line) << e.message();
+            EXPECT_EQ(e.column(), c.column) << e.message();
+            EXPECT_NE(e.message().find(c.says), std::string::npos) << e.message();
+        }
+    }
+}
+
 TEST(TextDecoding, SpreadsheetsEncodingsAllBecomeUtf8)
 {
     EXPECT_EQ(decodeText("Z\xE4hlrate;\x80").utf8, "Zählrate;€");

@@ -1,0 +1,162 @@
+#include "cli/sound_input.h"
+
+#include "cli/failure.h"
+#include "runtime/decimal_text.h"
+#include "runtime/visible_text.h"
+
+#include <sndfile.h>
+
+#include <charconv>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace velkora::sim {
+
+namespace {
+
+struct SoundFile {
+    SNDFILE* file = nullptr;
+    SF_INFO info{};
+    ~SoundFile()
+    {
+        if (file)
+            sf_close(file);
+    }
+};
+
+std::string containerName(int format)
+{
+    switch (format & SF_FORMAT_TYPEMASK) {
+    case SF_FORMAT_WAV: return "WAV";
+    case SF_FORMAT_WAVEX: return "WAV";
+    case SF_FORMAT_RF64: return "RF64";
+    case SF_FORMAT_FLAC: return "FLAC";
+    case SF_FORMAT_OGG: return "Ogg";
+    case SF_FORMAT_AIFF: return "AIFF";
+    case SF_FORMAT_W64: return "W64";
+    case SF_FORMAT_CAF: return "CAF";
+    default: return "Ton";
+    }
+}
+
+std::string encodingName(int format)
+{
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_S8: return "PCM 8 bit";
+    case SF_FORMAT_PCM_16: return "PCM 16 bit";
+    case SF_FORMAT_PCM_24: return "PCM 24 bit";
+    case SF_FORMAT_PCM_32: return "PCM 32 bit";
+    case SF_FORMAT_FLOAT: return "float 32 bit";
+    case SF_FORMAT_DOUBLE: return "float 64 bit";
+    case SF_FORMAT_VORBIS: return "Vorbis";
+    case SF_FORMAT_OPUS: return "Opus";
+    default: return "komprimiert";
+    }
+}
+
+[[noreturn]] void soundFailure(const std::string& path, const std::string& what)
+{
+    throw Failure{visibleText(path) + ": " + what, exitUsage, false};
+}
+
+} // namespace
+
+bool isSoundFile(const std::string& path)
+{
+    if (path == "-")
+        return false;
+    SoundFile f;
+    f.file = sf_open(path.c_str(), SFM_READ, &f.info);
+    return f.file != nullptr;
+}
+
+audio::ClickCounts countClicksInFile(const std::string& path, double intervalSeconds, double loadingEndedSeconds,
+                                     std::string* description)
+{
+    SoundFile f;
+    f.file = sf_open(path.c_str(), SFM_READ, &f.info);
+    if (!f.file)
+        soundFailure(path, std::string("cannot read the sound: ") + sf_strerror(nullptr));
+    const SF_INFO& info = f.info;
+    if (info.samplerate < 8000 || info.samplerate > 192000)
+        soundFailure(path, "the sound's sample rate is " + std::to_string(info.samplerate) +
+                               " Hz; the clicks are counted at 8 to 192 kHz");
+    if (info.channels < 1 || info.channels > 32)
+        soundFailure(path, "the sound has " + std::to_string(info.channels) + " channels");
+    // Full scale is +-1 as the page's reader has it: 16 bits over 32768.
+    sf_command(f.file, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
+    const double rate = info.samplerate;
+    const double seconds = static_cast<double>(info.frames) / rate;
+    audio::SoundTrack format;
+    format.sampleRate = rate;
+    format.channels = info.channels;
+    format.encoding = encodingName(info.format);
+    try {
+        audio::ClickDetector detector(rate, intervalSeconds,
+                                      audio::firstIntervalSample(loadingEndedSeconds, seconds, rate));
+        detector.keepClicks(false);
+        const std::size_t channels = static_cast<std::size_t>(info.channels);
+        std::vector<float> frames(4096 * channels), mono(4096);
+        sf_count_t read = 0, total = 0;
+        while ((read = sf_readf_float(f.file, frames.data(), 4096)) > 0) {
+            for (sf_count_t i = 0; i < read; ++i) {
+                double sum = 0.0;
+                for (std::size_t c = 0; c < channels; ++c)
+                    sum += static_cast<double>(frames[static_cast<std::size_t>(i) * channels + c]);
+                mono[static_cast<std::size_t>(i)] =
+                    static_cast<float>(channels == 1 ? sum : sum / static_cast<double>(channels));
+            }
+            detector.feed(mono.data(), static_cast<std::size_t>(read));
+            total += read;
+        }
+        if (sf_error(f.file) != SF_ERR_NO_ERROR)
+            soundFailure(path, std::string("the sound could not be read to its end: ") + sf_strerror(f.file));
+        if (total < info.frames)
+            soundFailure(path, "the sound was cut off: it should have " + std::to_string(info.frames) +
+                                   " frames, it has " + std::to_string(total));
+        std::vector<std::string> notes;
+        if (channels > 1)
+            notes.push_back("Die " + std::to_string(channels) + " Kanäle der Datei wurden zu einem gemischt.");
+        if (description)
+            *description = audio::soundDescription(containerName(info.format), format, seconds);
+        return audio::finishClickCounts(detector, seconds, loadingEndedSeconds, std::move(notes));
+    } catch (const std::invalid_argument& error) {
+        soundFailure(path, error.what());
+    }
+}
+
+double recordingOffsetArgument(const std::string& text)
+{
+    // Seconds, or [H:]MM:SS.
+    std::string t = text;
+    if (!t.empty() && t.back() == 's')
+        t.pop_back();
+    double parts[3] = {0, 0, 0};
+    int count = 0;
+    std::size_t from = 0;
+    bool ok = !t.empty();
+    while (ok) {
+        const std::size_t colon = t.find(':', from);
+        const std::string part = t.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
+        double v = 0.0;
+        const auto r = std::from_chars(part.data(), part.data() + part.size(), v);
+        ok = count < 3 && !part.empty() && r.ec == std::errc() && r.ptr == part.data() + part.size() && v >= 0.0 &&
+             (count == 0 || v < 60.0);
+        if (ok)
+            parts[count++] = v;
+        if (colon == std::string::npos)
+            break;
+        from = colon + 1;
+    }
+    if (ok && count > 1 && text.back() == 's')
+        ok = false;
+    if (!ok)
+        throw Failure{"--loading-ended for a sound recording wants the time into it, as in 90, 1:30 or 1:02:03, "
+                      "not \"" + visibleText(text) + "\"",
+                      exitUsage};
+    return count == 1 ? parts[0] : count == 2 ? parts[0] * 60.0 + parts[1] : parts[0] * 3600.0 + parts[1] * 60.0 + parts[2];
+}
+
+} // namespace velkora::sim
