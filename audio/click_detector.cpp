@@ -80,9 +80,9 @@ void ClickDetector::step(double x, BlockLevel& level)
     const double t = threshold();
     switch (state_) {
     case State::listening: {
-        // Live: a click as loud as the gate (or, before it is known, one that
-        // passes the threshold well) would stand out of the recent sound.
-        const bool live = settings_.contrastFactor * recent_ <= std::fmax(gate_, settings_.confirmFactor * t);
+        // Live: a click as loud as the gate (or, before it is known, one of
+        // unknownClickFactor times T) would stand out of the recent sound.
+        const bool live = settings_.contrastFactor * recent_ <= std::fmax(gate_, settings_.unknownClickFactor * t);
         if (r > t) {
             state_ = State::rising;
             triggerLevel_ = t;

@@ -56,6 +56,7 @@ struct ClickDetectorSettings {
     double minimumLevel = 1e-4; // -80 dB of full scale: digital silence counts nothing
     double gateShare = 0.25;
     int gateAfterClicks = 16;
+    double unknownClickFactor = 8.0; // before the gate is known, a click is taken to reach this times T
     double releaseSeconds = 0.00025;
     double releaseShare = 0.5;
     double learnSeconds = 0.2;
