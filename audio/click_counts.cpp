@@ -1,11 +1,37 @@
 #include "audio/click_counts.h"
 
+#include "measurement/text_dialect.h"
 #include "runtime/decimal_text.h"
 #include "runtime/visible_text.h"
 
 #include <stdexcept>
 
 namespace velkora::audio {
+
+std::optional<double> parseRecordingOffset(const std::string& text)
+{
+    std::string t = text;
+    const bool secondsMark = !t.empty() && t.back() == 's';
+    if (secondsMark)
+        t.pop_back();
+    double parts[3] = {0, 0, 0};
+    int count = 0;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t colon = t.find(':', from);
+        const std::string part = t.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
+        const auto v = parseDecimal(part, false);
+        if (count == 3 || !v || !(*v >= 0.0) || (count > 0 && *v >= 60.0))
+            return std::nullopt;
+        parts[count++] = *v;
+        if (colon == std::string::npos)
+            break;
+        from = colon + 1;
+    }
+    if (secondsMark && count > 1)
+        return std::nullopt;
+    return count == 1 ? parts[0] : count == 2 ? parts[0] * 60.0 + parts[1] : parts[0] * 3600.0 + parts[1] * 60.0 + parts[2];
+}
 
 CountSeries countSeriesOf(const ClickDetector& detector)
 {
@@ -83,20 +109,6 @@ std::string soundDescription(const std::string& container, const SoundTrack& for
     return container + ", " + format.encoding + ", " + shortestText(format.sampleRate) + " Hz, " +
            std::to_string(format.channels) + (format.channels == 1 ? " Kanal, " : " Kanäle, ") +
            fixedText(seconds / 60.0, 1, ',') + " min";
-}
-
-Measurement clickMeasurement(const ClickCounts& counts, const std::string& description)
-{
-    // Through the CSV that --clicks writes: the sound and its counts' file are fitted alike, to the bit.
-    Measurement m = readMeasurement(clickCountsCsv(counts, description));
-    m.reading.sound = description;
-    m.reading.program = "Klickzähler";
-    m.reading.notes = counts.notes;
-    if (counts.loadingEndedSeconds > 0.0)
-        m.reading.notes.insert(m.reading.notes.begin(),
-                               "Die Beladung endete " + fixedText(counts.loadingEndedSeconds, 1, ',') +
-                                   " s nach dem Beginn der Aufnahme; davor wurde nicht gezählt.");
-    return m;
 }
 
 std::string clickLossWarning(double deadShare, double countsPerMinute)

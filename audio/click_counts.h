@@ -7,6 +7,7 @@
 #include "measurement/count_interval.h"
 #include "measurement/measurement_reader.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ ClickCounts finishClickCounts(const ClickDetector& detector, double recordingSec
 // PCM 16 bit, 48000 Hz, 1 Kanal, 12,0 min").
 Measurement clickMeasurement(const ClickCounts& counts, const std::string& soundDescription);
 std::string soundDescription(const std::string& container, const SoundTrack& format, double seconds);
+
+// A time into a recording as people write it: seconds ("90", "90s") or
+// [H:]MM:SS ("1:30", "1:02:03"); none for anything else.
+std::optional<double> parseRecordingOffset(const std::string& text);
 
 // The intervals that a detector has finished, in minutes from its first interval.
 CountSeries countSeriesOf(const ClickDetector& detector);

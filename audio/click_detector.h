@@ -40,6 +40,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace velkora::audio {
@@ -105,6 +106,8 @@ public:
     std::int64_t clicksHeard() const { return clicksHeard_; }
     const std::vector<Click>& clicks() const { return clicks_; }
     void keepClicks(bool keep) { keepClicks_ = keep; }
+    // The clicks kept so far, handed over and forgotten.
+    std::vector<Click> takeClicks() { return std::exchange(clicks_, {}); }
     double threshold() const;
     // The least peak a click must reach once the clicks' loudness is known; 0 before.
     double loudnessGate() const { return gate_; }

@@ -78,7 +78,9 @@ double sampleAt(std::string_view b, std::size_t at, const Format& f)
     case 8: return (static_cast<double>(static_cast<unsigned char>(b[at])) - 128.0) / 128.0;
     case 16: return static_cast<double>(static_cast<std::int16_t>(le16(b, at))) / 32768.0;
     case 24: {
-        std::int32_t v = static_cast<std::int32_t>(le32(b, at - 1) >> 8); // three bytes, sign from the top
+        std::int32_t v = static_cast<std::int32_t>(static_cast<unsigned char>(b[at])) |
+                         static_cast<std::int32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
+                         static_cast<std::int32_t>(static_cast<unsigned char>(b[at + 2])) << 16;
         if (v & 0x800000)
             v -= 0x1000000;
         return static_cast<double>(v) / 8388608.0;
@@ -107,7 +109,7 @@ bool isWavFile(std::string_view bytes)
     return bytes.size() >= 12 && bytes.substr(0, 4) == "RIFF" && bytes.substr(8, 4) == "WAVE";
 }
 
-SoundTrack readWav(std::string_view b)
+WavLayout readWavLayout(std::string_view b, std::size_t fileSize)
 {
     if (!isWavFile(b))
         throw SoundFileError("not a WAV file (it does not begin with RIFF ... WAVE)", 0);
@@ -117,15 +119,16 @@ SoundTrack readWav(std::string_view b)
         const std::string_view id = b.substr(at, 4);
         const std::uint32_t declared = le32(b, at + 4);
         const std::size_t body = at + 8;
-        const std::size_t left = b.size() - body;
+        const std::size_t left = fileSize - body;
         if (id == "fmt ") {
-            if (declared > left)
+            if (declared > b.size() - body)
                 throw SoundFileError("the WAV file ends inside its format chunk", at);
             format = readFormat(b, body, declared);
         } else if (id == "data") {
             if (!format)
                 throw SoundFileError("the WAV file's sound comes before its format", at);
-            SoundTrack track;
+            WavLayout layout;
+            SoundTrack& track = layout.format;
             track.sampleRate = format->sampleRate;
             track.channels = format->channels;
             track.encoding = std::string(format->kind == SampleFormat::ieeeFloat ? "float " : "PCM ") +
@@ -146,21 +149,15 @@ SoundTrack readWav(std::string_view b)
                                          std::to_string(format->blockAlign),
                                      at + 4);
             }
-            const std::size_t frames = size / format->blockAlign;
-            const std::size_t bytesPerSample = static_cast<std::size_t>(format->bits / 8);
-            track.samples.resize(frames);
-            const double channels = static_cast<double>(format->channels);
-            for (std::size_t i = 0; i < frames; ++i) {
-                const std::size_t frame = body + i * format->blockAlign;
-                double sum = 0.0;
-                for (int c = 0; c < format->channels; ++c)
-                    sum += sampleAt(b, frame + static_cast<std::size_t>(c) * bytesPerSample, *format);
-                track.samples[i] = static_cast<float>(format->channels == 1 ? sum : sum / channels);
-            }
             if (format->channels > 1)
                 track.notes.push_back("Die " + std::to_string(format->channels) +
                                       " Kanäle der Datei wurden zu einem gemischt.");
-            return track;
+            layout.dataOffset = body;
+            layout.frames = size / format->blockAlign;
+            layout.frameBytes = format->blockAlign;
+            layout.bits = format->bits;
+            layout.floats = format->kind == SampleFormat::ieeeFloat;
+            return layout;
         }
         // Chunks are padded to an even length.
         const std::size_t next = body + static_cast<std::size_t>(declared) + (declared & 1u);
@@ -169,7 +166,49 @@ SoundTrack readWav(std::string_view b)
         at = next;
     }
     throw SoundFileError(format ? "the WAV file has no sound (no data chunk)" : "the WAV file has no format chunk",
-                         b.size());
+                         b.size() < fileSize ? b.size() : fileSize);
+}
+
+void wavFrames(std::string_view b, const WavLayout& layout, std::size_t count, float* out)
+{
+    Format f;
+    f.kind = layout.floats ? SampleFormat::ieeeFloat : SampleFormat::pcm;
+    f.channels = layout.format.channels;
+    f.bits = layout.bits;
+    const std::size_t bytesPerSample = static_cast<std::size_t>(f.bits / 8);
+    const double channels = static_cast<double>(f.channels);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t frame = i * layout.frameBytes;
+        double sum = 0.0;
+        for (int c = 0; c < f.channels; ++c)
+            sum += sampleAt(b, frame + static_cast<std::size_t>(c) * bytesPerSample, f);
+        out[i] = static_cast<float>(f.channels == 1 ? sum : sum / channels);
+    }
+}
+
+SoundKind soundKindOf(std::string_view b)
+{
+    if (isWavFile(b))
+        return SoundKind::wav;
+    auto begins = [&](std::string_view magic, std::size_t at = 0) {
+        return b.size() >= at + magic.size() && b.substr(at, magic.size()) == magic;
+    };
+    // An MPEG frame's sync word; FF FE and FF FF begin UTF-16 texts and layer I, which no recorder writes.
+    const bool mpegFrame = b.size() >= 2 && static_cast<unsigned char>(b[0]) == 0xFF &&
+                           (static_cast<unsigned char>(b[1]) & 0xE0) == 0xE0 && static_cast<unsigned char>(b[1]) < 0xFE;
+    if (begins("ID3") || mpegFrame || begins("ftyp", 4) || begins("OggS") || begins("\x1A\x45\xDF\xA3") ||
+        begins("fLaC") || (begins("FORM") && (begins("AIFF", 8) || begins("AIFC", 8))) || begins("caff"))
+        return SoundKind::compressed;
+    return SoundKind::none;
+}
+
+SoundTrack readWav(std::string_view b)
+{
+    const WavLayout layout = readWavLayout(b, b.size());
+    SoundTrack track = layout.format;
+    track.samples.resize(layout.frames);
+    wavFrames(b.substr(layout.dataOffset), layout, layout.frames, track.samples.data());
+    return track;
 }
 
 std::string wavBytes(const std::vector<float>& samples, int sampleRate)

@@ -34,6 +34,29 @@ private:
 // The bytes begin as a WAV file does ("RIFF" ... "WAVE").
 bool isWavFile(std::string_view bytes);
 
+// What a file's first bytes say it is: a WAV file, another sound recording
+// that a browser decodes (MP3, M4A/AAC, Ogg, WebM, FLAC, AIFF), or neither.
+enum class SoundKind { none, wav, compressed };
+SoundKind soundKindOf(std::string_view head);
+
+// Where a WAV file's samples lie and how they are written: read in pieces
+// (two hours at 96 kHz are far more than a page should hold as floats).
+struct WavLayout {
+    SoundTrack format;       // the rate, channels, encoding and notes; no samples
+    std::size_t dataOffset = 0;
+    std::size_t frames = 0;
+    std::size_t frameBytes = 0;
+    int bits = 0;
+    bool floats = false;
+};
+
+// From the file's first bytes (up to its data chunk's header) and its size;
+// throws SoundFileError as readWav does.
+WavLayout readWavLayout(std::string_view head, std::size_t fileSize);
+
+// `count` whole frames from `frames` (which begins at a frame) mixed to mono into out.
+void wavFrames(std::string_view frames, const WavLayout& layout, std::size_t count, float* out);
+
 // The samples of a WAV file; throws SoundFileError for anything else, or for
 // a file that was cut off (a recorder's file written as a stream, with a size
 // of 0, is read to its end, and a note says so).

@@ -6,7 +6,6 @@
 
 #include <sndfile.h>
 
-#include <charconv>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -129,34 +128,12 @@ audio::ClickCounts countClicksInFile(const std::string& path, double intervalSec
 
 double recordingOffsetArgument(const std::string& text)
 {
-    // Seconds, or [H:]MM:SS.
-    std::string t = text;
-    if (!t.empty() && t.back() == 's')
-        t.pop_back();
-    double parts[3] = {0, 0, 0};
-    int count = 0;
-    std::size_t from = 0;
-    bool ok = !t.empty();
-    while (ok) {
-        const std::size_t colon = t.find(':', from);
-        const std::string part = t.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
-        double v = 0.0;
-        const auto r = std::from_chars(part.data(), part.data() + part.size(), v);
-        ok = count < 3 && !part.empty() && r.ec == std::errc() && r.ptr == part.data() + part.size() && v >= 0.0 &&
-             (count == 0 || v < 60.0);
-        if (ok)
-            parts[count++] = v;
-        if (colon == std::string::npos)
-            break;
-        from = colon + 1;
-    }
-    if (ok && count > 1 && text.back() == 's')
-        ok = false;
-    if (!ok)
+    const auto seconds = audio::parseRecordingOffset(text);
+    if (!seconds)
         throw Failure{"--loading-ended for a sound recording wants the time into it, as in 90, 1:30 or 1:02:03, "
                       "not \"" + visibleText(text) + "\"",
                       exitUsage};
-    return count == 1 ? parts[0] : count == 2 ? parts[0] * 60.0 + parts[1] : parts[0] * 3600.0 + parts[1] * 60.0 + parts[2];
+    return *seconds;
 }
 
 } // namespace velkora::sim

@@ -39,10 +39,16 @@ std::string recordingText(const Recording& r)
         for (const auto& [k, v] : r.entries)
             out += minutesOf(k + 1, r.intervalSeconds) + ";" + shortestText(v) + "\n";
     } else {
-        out += "Beginn (min);Ende (min);Impulse\n";
-        for (const auto& [k, v] : r.entries)
-            out += minutesOf(k, r.intervalSeconds) + ";" + minutesOf(k + 1, r.intervalSeconds) + ";" + shortestText(v) +
-                   "\n";
+        const bool live = !r.liveSeconds.empty();
+        out += live ? "Beginn (min);Ende (min);Impulse;Lebenszeit (s)\n" : "Beginn (min);Ende (min);Impulse\n";
+        for (const auto& [k, v] : r.entries) {
+            out += minutesOf(k, r.intervalSeconds) + ";" + minutesOf(k + 1, r.intervalSeconds) + ";" + shortestText(v);
+            if (live) {
+                const auto s = r.liveSeconds.find(k);
+                out += ";" + shortestText(s == r.liveSeconds.end() ? r.intervalSeconds : s->second);
+            }
+            out += "\n";
+        }
     }
     return out;
 }
@@ -99,17 +105,18 @@ Recording parseRecording(std::string_view text)
     if (lines.empty())
         refuse(0, "it has no header");
     const std::string_view expected = r.readings ? "Zeit (min);Zählerstand" : "Beginn (min);Ende (min);Impulse";
-    if (trimmed(lines.front().text) != expected)
+    const bool live = !r.readings && trimmed(lines.front().text) == "Beginn (min);Ende (min);Impulse;Lebenszeit (s)";
+    if (trimmed(lines.front().text) != expected && !live)
         refuse(lines.front().number, "its header is not \"" + std::string(expected) + "\"");
     const double step = r.intervalSeconds / 60.0;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const TextLine& line = lines[i];
         const std::vector<std::string> fields = splitFields(line.text, ';');
-        if (fields.size() != (r.readings ? 2u : 3u))
+        if (fields.size() != (r.readings ? 2u : live ? 4u : 3u))
             refuse(line.number, "the row has " + std::to_string(fields.size()) + " fields");
         const auto start = parseDecimal(fields[0], false);
         double value = 0.0;
-        if (!start || !parseEntry(fields.back(), value))
+        if (!start || !parseEntry(fields[r.readings ? 1 : 2], value))
             refuse(line.number, "the row holds no time and count");
         const double index = *start / step - (r.readings ? 1.0 : 0.0);
         const long k = std::lround(index);
@@ -127,7 +134,17 @@ Recording parseRecording(std::string_view text)
                 refuse(line.number, "the interval does not end one interval after its start");
         }
         r.entries[static_cast<int>(k)] = value;
+        if (live) {
+            const auto seconds = parseDecimal(fields[3], false);
+            if (!seconds || !(*seconds > 0.0) || *seconds > r.intervalSeconds)
+                refuse(line.number, "the live time " + visibleText(fields[3]) + " s does not lie within the interval");
+            if (*seconds != r.intervalSeconds)
+                r.liveSeconds[static_cast<int>(k)] = *seconds;
+        }
     }
+    // A recording whose every row was typed is written without the live time's column.
+    if (live && r.liveSeconds.empty())
+        refuse(lines.front().number, "it has a live time's column, but no row that needs it");
     if (recordingText(r) != text)
         refuse(0, "it is not written as the page writes it");
     return r;

@@ -9,6 +9,9 @@
 //   # entry: counts            (or: readings, with "# start_reading: N")
 //   Beginn (min);Ende (min);Impulse        (readings: Zeit (min);Zählerstand)
 //   0;1;312
+// Where the microphone counted clicks, each row has its live time too:
+//   Beginn (min);Ende (min);Impulse;Lebenszeit (s)
+//   0;1;312;58.61
 // A stored text is read as carefully as any file: a text that is not such a
 // recording, or whose rows do not fit its header, is refused with a message.
 
@@ -25,6 +28,8 @@ struct Recording {
     bool readings = false;    // the counter's readings in place of each interval's counts
     double startReading = 0.0; // the reading when loading ended
     std::map<int, double> entries; // by interval, from 0: counts, or the reading at its end
+    // Seconds of each interval in which the microphone could hear a click; none where typed.
+    std::map<int, double> liveSeconds;
 };
 
 struct RecordingLimits {

@@ -5,6 +5,7 @@
 #include "runtime/decimal_text.h"
 #include "runtime/json_text.h"
 #include "web/picture.h"
+#include "web/sound_texts.h"
 
 #include <string>
 #include <string_view>
@@ -144,6 +145,7 @@ inline void add(JsonObject& json)
 {
     for (const Text& t : texts)
         json.field(t.key, jsonString(t.text));
+    sound_texts::add(json);
     json.field("maxBytes", jsonNumber(maxBytes));
     json.field("fitDelayMilliseconds", std::to_string(fitDelayMilliseconds));
     JsonArray intervals;

@@ -101,6 +101,18 @@ TEST(SoundTrack, RefusesWhatItCannotReadWhole)
     }
 }
 
+TEST(SoundTrack, FirstBytesTellASoundRecordingFromATable)
+{
+    EXPECT_EQ(soundKindOf(wavBytes({0.0f}, 8000)), SoundKind::wav);
+    for (const std::string& head : {std::string("ID3\x04"), std::string("\xFF\xFB\x90\x64"),
+                                   std::string("\0\0\0\x20" "ftypM4A ", 12), std::string("OggS\0\x02", 6),
+                                   std::string("\x1A\x45\xDF\xA3"), std::string("fLaC")})
+        EXPECT_EQ(soundKindOf(head), SoundKind::compressed) << head;
+    for (const std::string& head : {std::string("Zeit;Impulse\n"), std::string("\xFF\xFEZ\0e\0", 6),
+                                   std::string("\xEF\xBB\xBFt,N"), std::string("")})
+        EXPECT_EQ(soundKindOf(head), SoundKind::none) << head;
+}
+
 TEST(SoundTrack, WrittenSamplesComeBackToTheNearestStep)
 {
     const std::vector<float> samples{0.0f, 0.5f, -0.25f, 1.5f, -2.0f, 1.0f / 65536.0f * 3.0f};

@@ -60,6 +60,31 @@ TEST(Recording, ReadsBackToTheSameEntriesAndIntervals)
     }
 }
 
+// Intervals the microphone counted keep their live time; one typed between
+// them is a whole interval. The reader takes the live shares from the text.
+TEST(Recording, ClicksCountedByTheMicrophoneKeepTheirLiveTime)
+{
+    Recording r = classRecording(false);
+    r.liveSeconds[0] = 28.5;
+    r.liveSeconds[1] = 29.25;
+    const std::string text = recordingText(r);
+    EXPECT_NE(text.find("Beginn (min);Ende (min);Impulse;Lebenszeit (s)\n0;0.5;300;28.5\n0.5;1;290;29.25\n1;1.5;280;30\n"),
+              std::string::npos)
+        << text;
+    const Recording back = parseRecording(text);
+    EXPECT_EQ(back.entries, r.entries);
+    EXPECT_EQ(back.liveSeconds, r.liveSeconds);
+    const Measurement m = readMeasurement(text);
+    ASSERT_EQ(m.intervals.size(), r.entries.size());
+    EXPECT_EQ(m.intervals[0].liveShare, 28.5 / 30.0);
+    EXPECT_EQ(m.intervals[2].liveShare, 1.0);
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{";28.5\n", ";31\n"}, {";28.5\n", ";0\n"}}) {
+        std::string damaged = text;
+        damaged.replace(damaged.find(from), from.size(), to);
+        EXPECT_THROW(parseRecording(damaged), MeasurementError) << damaged;
+    }
+}
+
 struct Damage {
     const char* name;
     std::string from, to; // the first `from` in the text becomes `to`

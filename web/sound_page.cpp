@@ -1,0 +1,335 @@
+// The page's sound module, compiled into the page but started only when a
+// class counts by sound: the click counter for the microphone's samples (in
+// the page's sound worker, which the audio worklet feeds) and for a sound
+// recording opened as a file (its WAV bytes read here, other formats as the
+// browser decodes them), the level meter's picture, and the counts as the CSV
+// that the reader and the fit take like any file.
+
+#include "audio/click_counts.h"
+#include "audio/click_detector.h"
+#include "audio/sound_track.h"
+#include "measurement/text_dialect.h"
+#include "chart/level_meter.h"
+#include "runtime/decimal_text.h"
+#include "web/module_json.h"
+#include "web/pixel_picture.h"
+#include "web/sound_texts.h"
+
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace velkora;
+using namespace velkora::audio;
+using web::answer;
+namespace texts = web::sound_texts;
+
+struct Session {
+    Session(double sampleRate, double intervalSeconds, std::int64_t firstSample)
+        : detector(sampleRate, intervalSeconds, firstSample),
+          slotSamples(static_cast<std::int64_t>(texts::meterSlotSeconds * sampleRate + 0.5)),
+          peaks(texts::meterSlots, 0.0f), clicks(texts::meterSlots, 0)
+    {
+        detector.keepClicks(false);
+    }
+
+    ClickDetector detector;
+    std::vector<float> buffer;
+    std::size_t reported = 0; // intervals handed to the page
+    // The meter: the last slots' peaks and clicks, the newest at `head`.
+    std::int64_t slotSamples;
+    std::int64_t inSlot = 0;
+    std::vector<float> peaks;
+    std::vector<std::uint8_t> clicks;
+    std::size_t head = 0;
+    float lastPeak = 0.0f;
+    std::vector<std::uint32_t> pixels;
+    std::vector<std::string> notes; // what reading the file decided
+    std::vector<char> frameBytes;   // a WAV file's frames as read
+};
+
+std::map<int, std::unique_ptr<Session>>& sessions()
+{
+    static std::map<int, std::unique_ptr<Session>> all;
+    return all;
+}
+
+Session* sessionOf(int id)
+{
+    const auto found = sessions().find(id);
+    return found == sessions().end() ? nullptr : found->second.get();
+}
+
+// The samples in the session's buffer through the detector, slot by slot for the meter.
+void hear(Session& s, const float* samples, std::size_t count)
+{
+    std::size_t at = 0;
+    while (at < count) {
+        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(s.slotSamples - s.inSlot,
+                                                                       static_cast<std::int64_t>(count - at)));
+        const BlockLevel level = s.detector.feed(samples + at, n);
+        s.peaks[s.head] = std::max(s.peaks[s.head], static_cast<float>(level.peak));
+        s.clicks[s.head] = static_cast<std::uint8_t>(std::min<std::int64_t>(255, s.clicks[s.head] + level.clicks));
+        s.lastPeak = std::max(s.lastPeak, static_cast<float>(level.peak));
+        s.inSlot += static_cast<std::int64_t>(n);
+        at += n;
+        if (s.inSlot == s.slotSamples) {
+            s.inSlot = 0;
+            s.head = (s.head + 1) % s.peaks.size();
+            s.peaks[s.head] = 0.0f;
+            s.clicks[s.head] = 0;
+        }
+    }
+}
+
+// What the page shows after the samples: the intervals finished since, and the status line.
+const char* heard(Session& s)
+{
+    JsonObject json;
+    JsonArray intervals;
+    const auto& done = s.detector.intervals();
+    const double rate = s.detector.sampleRate();
+    for (; s.reported < done.size(); ++s.reported) {
+        const ClickInterval& i = done[s.reported];
+        const double live = static_cast<double>(i.liveSamples) / rate;
+        const double perMinute = live > 0.0 ? static_cast<double>(i.clicks) * 60.0 / live : 0.0;
+        const std::string warning =
+            clickLossWarning(1.0 - static_cast<double>(i.liveSamples) / static_cast<double>(i.samples), perMinute);
+        intervals.add(JsonObject(JsonObject::Layout::inline_)
+                          .field("index", std::to_string(s.reported))
+                          .field("counts", std::to_string(i.clicks))
+                          .field("liveSeconds", jsonNumber(live))
+                          .field("warning", jsonString(warning))
+                          .text());
+    }
+    json.field("intervals", intervals);
+    json.field("learning", jsonBool(s.detector.learning()));
+    const ClickInterval& running = s.detector.runningInterval();
+    const double runningLive = static_cast<double>(running.liveSamples) / rate;
+    const ClickInterval* last = done.empty() ? nullptr : &done.back();
+    const double perMinute = last && last->liveSamples > 0
+                                 ? static_cast<double>(last->clicks) * 60.0 * rate / static_cast<double>(last->liveSamples)
+                             : runningLive > 0.0 ? static_cast<double>(running.clicks) * 60.0 / runningLive
+                                                 : 0.0;
+    json.field("status", jsonString(texts::listening(s.detector.clicksHeard(), perMinute, decibelsOf(s.lastPeak),
+                                                     decibelsOf(s.detector.threshold()))));
+    json.field("samples", std::to_string(s.detector.samplesSeen()));
+    s.lastPeak = 0.0f;
+    return answer(json);
+}
+
+const char* failure(const std::string& message)
+{
+    JsonObject json;
+    json.field("ok", "false");
+    json.field("error", jsonString(message));
+    return answer(json);
+}
+
+WavLayout& openWav()
+{
+    static WavLayout wav;
+    return wav;
+}
+
+} // namespace
+
+extern "C" {
+
+// A click counter for samples at this rate, its intervals of intervalSeconds
+// beginning at firstIntervalSample; its number, or 0 where the rate or the
+// interval cannot be counted.
+EMSCRIPTEN_KEEPALIVE int velkora_sound_start(double sampleRate, double intervalSeconds, double firstIntervalSample)
+{
+    static int next = 1;
+    try {
+        sessions()[next] = std::make_unique<Session>(sampleRate, intervalSeconds,
+                                                     static_cast<std::int64_t>(firstIntervalSample));
+    } catch (const std::invalid_argument&) {
+        return 0;
+    }
+    return next++;
+}
+
+// Room in the module's memory for count samples of each of `channels`, one channel after the other.
+EMSCRIPTEN_KEEPALIVE float* velkora_sound_buffer(int id, int count, int channels)
+{
+    Session* s = sessionOf(id);
+    if (!s || count < 0 || channels < 1)
+        return nullptr;
+    s->buffer.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(channels));
+    return s->buffer.data();
+}
+
+// The buffer's samples heard (several channels mixed as a WAV file's are).
+EMSCRIPTEN_KEEPALIVE const char* velkora_sound_feed(int id, int count, int channels)
+{
+    Session* s = sessionOf(id);
+    if (!s || count < 0 || channels < 1 || s->buffer.size() < static_cast<std::size_t>(count) * channels)
+        return failure("no such counter");
+    const auto n = static_cast<std::size_t>(count);
+    if (channels > 1) {
+        for (std::size_t i = 0; i < n; ++i) {
+            double sum = 0.0;
+            for (int c = 0; c < channels; ++c)
+                sum += static_cast<double>(s->buffer[static_cast<std::size_t>(c) * n + i]);
+            s->buffer[i] = static_cast<float>(sum / static_cast<double>(channels));
+        }
+    }
+    hear(*s, s->buffer.data(), n);
+    return heard(*s);
+}
+
+// The meter's picture at width x height device pixels.
+EMSCRIPTEN_KEEPALIVE const char* velkora_sound_meter(int id, int width, int height, double ratio)
+{
+    Session* s = sessionOf(id);
+    JsonObject json;
+    if (!s || width < 1 || height < 1 || width > 8192 || height > 2048)
+        return failure("no meter to draw");
+    LevelMeterView view;
+    const std::size_t n = s->peaks.size();
+    for (std::size_t k = 1; k <= n; ++k) { // oldest first: the slot after the newest
+        view.peaks.push_back(s->peaks[(s->head + k) % n]);
+        view.clicks.push_back(s->clicks[(s->head + k) % n]);
+    }
+    view.threshold = s->detector.threshold();
+    view.gate = s->detector.loudnessGate();
+    PixelPicture picture(width, height, colors::white);
+    drawLevelMeter(picture, width, height, ratio, view);
+    s->pixels = picture.takePixels();
+    json.field("width", std::to_string(width));
+    json.field("height", std::to_string(height));
+    json.field("pixels", std::to_string(reinterpret_cast<std::uintptr_t>(s->pixels.data())));
+    return answer(json);
+}
+
+// The background counted so far, as the fit's measured background takes it: "152/9.87".
+EMSCRIPTEN_KEEPALIVE const char* velkora_sound_background(int id)
+{
+    Session* s = sessionOf(id);
+    if (!s)
+        return failure("no such counter");
+    std::int64_t counts = s->detector.runningInterval().clicks, live = s->detector.runningInterval().liveSamples;
+    for (const ClickInterval& i : s->detector.intervals()) {
+        counts += i.clicks;
+        live += i.liveSamples;
+    }
+    const double minutes = std::floor(static_cast<double>(live) / s->detector.sampleRate() / 60.0 * 100.0) / 100.0;
+    JsonObject json;
+    json.field("ok", jsonBool(minutes > 0.0));
+    json.field("value", jsonString(std::to_string(counts) + "/" + fixedText(minutes, 2)));
+    json.field("message", jsonString(texts::background(counts, minutes)));
+    return answer(json);
+}
+
+// A recording's counts, once all of it is heard: the CSV that --clicks writes, and the notes.
+EMSCRIPTEN_KEEPALIVE const char* velkora_sound_finish(int id, double recordingSeconds, double loadingEndedSeconds,
+                                                      const char* description)
+{
+    Session* s = sessionOf(id);
+    if (!s)
+        return failure("no such counter");
+    try {
+        const ClickCounts counts = finishClickCounts(s->detector, recordingSeconds, loadingEndedSeconds, s->notes);
+        JsonObject json;
+        json.field("ok", "true");
+        json.field("csv", jsonString(clickCountsCsv(counts, description)));
+        JsonArray notes;
+        for (const std::string& note : counts.notes)
+            notes.add(jsonString(note));
+        json.field("notes", notes);
+        return answer(json);
+    } catch (const std::invalid_argument& error) {
+        return failure(error.what());
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void velkora_sound_end(int id)
+{
+    sessions().erase(id);
+}
+
+// A WAV file's first bytes (its header, up to its data chunk) and its size:
+// its rate, channels and frames, where its frames begin, or why it cannot be read.
+EMSCRIPTEN_KEEPALIVE const char* velkora_sound_wav(const char* head, int length, double fileSize)
+{
+    WavLayout& wav = openWav();
+    try {
+        wav = readWavLayout(std::string_view(head, static_cast<std::size_t>(length)),
+                            static_cast<std::size_t>(fileSize));
+    } catch (const SoundFileError& error) {
+        wav = WavLayout{};
+        return failure(error.what());
+    }
+    JsonObject json;
+    json.field("ok", "true");
+    json.field("sampleRate", jsonNumber(wav.format.sampleRate));
+    json.field("frames", std::to_string(wav.frames));
+    json.field("dataOffset", std::to_string(wav.dataOffset));
+    json.field("frameBytes", std::to_string(wav.frameBytes));
+    json.field("description", jsonString(soundDescription("WAV", wav.format,
+                                                          static_cast<double>(wav.frames) / wav.format.sampleRate)));
+    return answer(json);
+}
+
+// Room for `bytes` bytes of the open WAV file's frames.
+EMSCRIPTEN_KEEPALIVE char* velkora_sound_wav_buffer(int id, int bytes)
+{
+    Session* s = sessionOf(id);
+    if (!s || bytes < 0)
+        return nullptr;
+    s->frameBytes.resize(static_cast<std::size_t>(bytes));
+    return s->frameBytes.data();
+}
+
+// The whole frames in the WAV buffer heard by counter id.
+EMSCRIPTEN_KEEPALIVE const char* velkora_sound_wav_feed(int id, int count)
+{
+    Session* s = sessionOf(id);
+    const WavLayout& wav = openWav();
+    if (!s || count < 0 || wav.frameBytes == 0 || static_cast<std::size_t>(count) * wav.frameBytes > s->frameBytes.size())
+        return failure("no such counter or frames");
+    if (s->detector.samplesSeen() == 0)
+        s->notes = wav.format.notes;
+    s->buffer.resize(static_cast<std::size_t>(count));
+    wavFrames(std::string_view(s->frameBytes.data(), s->frameBytes.size()), wav, static_cast<std::size_t>(count),
+              s->buffer.data());
+    hear(*s, s->buffer.data(), static_cast<std::size_t>(count));
+    return heard(*s);
+}
+
+// The counting settings of a sound file as typed: the interval in seconds
+// (empty: a minute) and the end of loading as a time into the recording
+// (empty: its start).
+EMSCRIPTEN_KEEPALIVE const char* velkora_sound_settings(const char* interval, const char* loadingEnded)
+{
+    const std::string i(interval), l(loadingEnded);
+    const auto seconds = i.empty() ? std::optional<double>(texts::defaultFileIntervalSeconds) : parseDecimal(i, true);
+    const auto offset = l.empty() ? std::optional<double>(0.0) : parseRecordingOffset(l);
+    if (!seconds || !(*seconds >= 1.0 && *seconds <= 3600.0) || !offset)
+        return failure(std::string(texts::badSetting));
+    JsonObject json;
+    json.field("ok", "true");
+    json.field("intervalSeconds", jsonNumber(*seconds));
+    json.field("loadingEndedSeconds", jsonNumber(*offset));
+    return answer(json);
+}
+
+// The texts' share counted, for the progress line.
+EMSCRIPTEN_KEEPALIVE const char* velkora_sound_progress(double share)
+{
+    JsonObject json;
+    json.field("text", jsonString(texts::counted(share)));
+    return answer(json);
+}
+
+} // extern "C"
