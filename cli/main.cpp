@@ -141,8 +141,11 @@ int run(int argc, char** argv)
                                       sound.sampleRate));
         }
     }
-    if (options.wantsClicks())
-        writeStandardOutput(audio::clickCountsCsv(soundCounts(options, options.clicksFile), options.clicksFile));
+    if (options.wantsClicks()) {
+        std::string description;
+        const audio::ClickCounts counts = soundCounts(options, options.clicksFile, &description);
+        writeStandardOutput(audio::clickCountsCsv(counts, description));
+    }
     if (options.wantsFit())
         fitMeasurement(options, parameters);
     if (!options.wantsRun())

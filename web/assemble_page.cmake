@@ -5,7 +5,9 @@
 #   cmake -DPAGE=velkora.html -DSTYLE=velkora.css -DMODULE=velkora.js -DSCRIPT=velkora-page.js
 #         -DWORKER=velkora_map_worker.js -DWORKER_SIMD=velkora_map_worker_simd.js
 #         -DWORKER_SCRIPT=map-worker.js -DFIT_WORKER_SCRIPT=fit-worker.js
-#         -DMEASUREMENT_SCRIPT=measurement.js -DRECORDER_SCRIPT=recorder.js -DOUTPUT=velkora.html -P assemble_page.cmake
+#         -DMEASUREMENT_SCRIPT=measurement.js -DRECORDER_SCRIPT=recorder.js -DSOUND_SCRIPT=sound.js
+#         -DSOUND_WORKER_SCRIPT=sound-worker.js -DSOUND_WORKLET_SCRIPT=sound-worklet.js -DOUTPUT=velkora.html
+#         -P assemble_page.cmake
 file(READ "${PAGE}" page)
 file(READ "${STYLE}" style)
 file(READ "${MODULE}" module)
@@ -16,7 +18,11 @@ file(READ "${WORKER_SCRIPT}" worker_script)
 file(READ "${FIT_WORKER_SCRIPT}" fit_worker_script)
 file(READ "${MEASUREMENT_SCRIPT}" measurement_script)
 file(READ "${RECORDER_SCRIPT}" recorder_script)
-foreach(part module script worker worker_simd worker_script fit_worker_script measurement_script recorder_script)
+file(READ "${SOUND_SCRIPT}" sound_script)
+file(READ "${SOUND_WORKER_SCRIPT}" sound_worker_script)
+file(READ "${SOUND_WORKLET_SCRIPT}" sound_worklet_script)
+foreach(part module script worker worker_simd worker_script fit_worker_script measurement_script recorder_script
+             sound_script sound_worker_script sound_worklet_script)
   # Either would end or change the <script> element that holds the part.
   foreach(closing "</script" "<!--")
     string(FIND "${${part}}" "${closing}" at)
@@ -28,7 +34,9 @@ endforeach()
 # string(REPLACE) would treat nothing in these specially, but the texts are large: split once each.
 foreach(pair "/*STYLE*/;style" "/*MODULE*/;module" "/*SCRIPT*/;script" "/*WORKER*/;worker"
              "/*WORKER_SIMD*/;worker_simd" "/*WORKER_SCRIPT*/;worker_script" "/*FIT_WORKER_SCRIPT*/;fit_worker_script"
-             "/*MEASUREMENT_SCRIPT*/;measurement_script" "/*RECORDER_SCRIPT*/;recorder_script")
+             "/*MEASUREMENT_SCRIPT*/;measurement_script" "/*RECORDER_SCRIPT*/;recorder_script"
+             "/*SOUND_SCRIPT*/;sound_script" "/*SOUND_WORKER_SCRIPT*/;sound_worker_script"
+             "/*SOUND_WORKLET_SCRIPT*/;sound_worklet_script")
   list(GET pair 0 marker)
   list(GET pair 1 part)
   string(FIND "${page}" "${marker}" at)

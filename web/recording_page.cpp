@@ -46,6 +46,7 @@ void addRecording(JsonObject& json, const Recording& r)
     json.field("ok", "true");
     json.field("text", jsonString(recordingText(r)));
     json.field("loadingEnded", jsonString(r.loadingEnded));
+    json.field("loadingEndedSeconds", jsonNumber(r.loadingEndedSeconds));
     json.field("title", jsonString(web::measurement_texts::recordingTitle(r.loadingEnded)));
     json.field("intervalSeconds", std::to_string(r.intervalSeconds));
     json.field("readings", jsonBool(r.readings));
@@ -135,12 +136,32 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_recording_enter(const char* text, int i
             return std::string(web::measurement_texts::recordingBadEntry);
         if (!*value) {
             r.entries.erase(index);
+            r.liveSeconds.erase(index);
             return "";
         }
         double v = 0.0;
         if (!parseEntry(value, v))
             return std::string(web::measurement_texts::recordingBadEntry);
         r.entries[index] = v;
+        r.liveSeconds.erase(index); // typed: the whole interval
+        return "";
+    });
+}
+
+// The clicks the microphone counted in interval `index` and the seconds of it
+// in which a click could be heard.
+EMSCRIPTEN_KEEPALIVE const char* velkora_recording_enter_clicks(const char* text, int index, double counts,
+                                                               double liveSeconds)
+{
+    return withRecording(text, [&](Recording& r) -> std::string {
+        if (index < 0 || index >= RecordingLimits::maxIntervals || r.readings || !(counts >= 0.0) ||
+            counts != std::floor(counts) || !(liveSeconds > 0.0) || liveSeconds > r.intervalSeconds)
+            return std::string(web::measurement_texts::recordingBadEntry);
+        r.entries[index] = counts;
+        if (liveSeconds < r.intervalSeconds)
+            r.liveSeconds[index] = liveSeconds;
+        else
+            r.liveSeconds.erase(index);
         return "";
     });
 }

@@ -33,22 +33,24 @@ using web::answer;
 namespace texts = web::sound_texts;
 
 struct Session {
-    Session(double sampleRate, double intervalSeconds, std::int64_t firstSample)
-        : detector(sampleRate, intervalSeconds, firstSample),
+    Session(double sampleRate, double intervalSeconds, std::int64_t firstSample, bool keepTimes)
+        : detector(sampleRate, intervalSeconds, firstSample), keepTimes(keepTimes),
           slotSamples(static_cast<std::int64_t>(texts::meterSlotSeconds * sampleRate + 0.5)),
-          peaks(texts::meterSlots, 0.0f), clicks(texts::meterSlots, 0)
+          peaks(texts::meterSlots, 0.0f), slotClicks(texts::meterSlots, 0)
     {
-        detector.keepClicks(false);
+        detector.keepClicks(keepTimes);
     }
 
     ClickDetector detector;
+    bool keepTimes;            // each interval's clicks, in milliseconds from its start, for the page to store
+    std::vector<Click> clicks; // heard and not yet handed to the page
     std::vector<float> buffer;
     std::size_t reported = 0; // intervals handed to the page
     // The meter: the last slots' peaks and clicks, the newest at `head`.
     std::int64_t slotSamples;
     std::int64_t inSlot = 0;
     std::vector<float> peaks;
-    std::vector<std::uint8_t> clicks;
+    std::vector<std::uint8_t> slotClicks;
     std::size_t head = 0;
     float lastPeak = 0.0f;
     std::vector<std::uint32_t> pixels;
@@ -77,7 +79,8 @@ void hear(Session& s, const float* samples, std::size_t count)
                                                                        static_cast<std::int64_t>(count - at)));
         const BlockLevel level = s.detector.feed(samples + at, n);
         s.peaks[s.head] = std::max(s.peaks[s.head], static_cast<float>(level.peak));
-        s.clicks[s.head] = static_cast<std::uint8_t>(std::min<std::int64_t>(255, s.clicks[s.head] + level.clicks));
+        s.slotClicks[s.head] =
+            static_cast<std::uint8_t>(std::min<std::int64_t>(255, s.slotClicks[s.head] + level.clicks));
         s.lastPeak = std::max(s.lastPeak, static_cast<float>(level.peak));
         s.inSlot += static_cast<std::int64_t>(n);
         at += n;
@@ -85,7 +88,7 @@ void hear(Session& s, const float* samples, std::size_t count)
             s.inSlot = 0;
             s.head = (s.head + 1) % s.peaks.size();
             s.peaks[s.head] = 0.0f;
-            s.clicks[s.head] = 0;
+            s.slotClicks[s.head] = 0;
         }
     }
 }
@@ -97,8 +100,22 @@ const char* heard(Session& s)
     JsonArray intervals;
     const auto& done = s.detector.intervals();
     const double rate = s.detector.sampleRate();
+    if (s.keepTimes) {
+        std::vector<Click> fresh = s.detector.takeClicks();
+        s.clicks.insert(s.clicks.end(), fresh.begin(), fresh.end());
+    }
     for (; s.reported < done.size(); ++s.reported) {
         const ClickInterval& i = done[s.reported];
+        std::string times;
+        if (s.keepTimes) {
+            std::size_t used = 0;
+            for (; used < s.clicks.size() && s.clicks[used].sample < i.firstSample + i.samples; ++used)
+                if (s.clicks[used].sample >= i.firstSample)
+                    times += (times.empty() ? "" : " ") +
+                             std::to_string(std::llround(static_cast<double>(s.clicks[used].sample - i.firstSample) *
+                                                         1000.0 / rate));
+            s.clicks.erase(s.clicks.begin(), s.clicks.begin() + static_cast<std::ptrdiff_t>(used));
+        }
         const double live = static_cast<double>(i.liveSamples) / rate;
         const double perMinute = live > 0.0 ? static_cast<double>(i.clicks) * 60.0 / live : 0.0;
         const std::string warning =
@@ -108,6 +125,7 @@ const char* heard(Session& s)
                           .field("counts", std::to_string(i.clicks))
                           .field("liveSeconds", jsonNumber(live))
                           .field("warning", jsonString(warning))
+                          .field("clicks", jsonString(times))
                           .text());
     }
     json.field("intervals", intervals);
@@ -147,16 +165,44 @@ extern "C" {
 // A click counter for samples at this rate, its intervals of intervalSeconds
 // beginning at firstIntervalSample; its number, or 0 where the rate or the
 // interval cannot be counted.
-EMSCRIPTEN_KEEPALIVE int velkora_sound_start(double sampleRate, double intervalSeconds, double firstIntervalSample)
+EMSCRIPTEN_KEEPALIVE int velkora_sound_start(double sampleRate, double intervalSeconds, double firstIntervalSample,
+                                             int keepTimes)
 {
     static int next = 1;
     try {
         sessions()[next] = std::make_unique<Session>(sampleRate, intervalSeconds,
-                                                     static_cast<std::int64_t>(firstIntervalSample));
+                                                     static_cast<std::int64_t>(firstIntervalSample), keepTimes != 0);
     } catch (const std::invalid_argument&) {
         return 0;
     }
     return next++;
+}
+
+// A counter for a sound recording of recordingSeconds at this rate, its
+// intervals from loadingEndedSeconds into it: {"ok", "id", "description"},
+// or why it cannot be counted.
+EMSCRIPTEN_KEEPALIVE const char* velkora_sound_start_file(double sampleRate, double intervalSeconds,
+                                                          double loadingEndedSeconds, double recordingSeconds,
+                                                          int channels, int decoded)
+{
+    try {
+        const std::int64_t first = firstIntervalSample(loadingEndedSeconds, recordingSeconds, sampleRate);
+        const int id = velkora_sound_start(sampleRate, intervalSeconds, static_cast<double>(first), 0);
+        if (id == 0)
+            return failure(std::string(texts::badSetting));
+        SoundTrack format;
+        format.sampleRate = sampleRate;
+        format.channels = channels;
+        format.encoding = decoded ? std::string(texts::decodedEncoding) : openWav().format.encoding;
+        JsonObject json;
+        json.field("ok", "true");
+        json.field("id", std::to_string(id));
+        json.field("description", jsonString(soundDescription(decoded ? std::string(texts::decodedContainer) : "WAV",
+                                                              format, recordingSeconds)));
+        return answer(json);
+    } catch (const std::invalid_argument& error) {
+        return failure(error.what());
+    }
 }
 
 // Room in the module's memory for count samples of each of `channels`, one channel after the other.
@@ -199,7 +245,7 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_sound_meter(int id, int width, int heig
     const std::size_t n = s->peaks.size();
     for (std::size_t k = 1; k <= n; ++k) { // oldest first: the slot after the newest
         view.peaks.push_back(s->peaks[(s->head + k) % n]);
-        view.clicks.push_back(s->clicks[(s->head + k) % n]);
+        view.clicks.push_back(s->slotClicks[(s->head + k) % n]);
     }
     view.threshold = s->detector.threshold();
     view.gate = s->detector.loudnessGate();
@@ -276,8 +322,7 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_sound_wav(const char* head, int length,
     json.field("frames", std::to_string(wav.frames));
     json.field("dataOffset", std::to_string(wav.dataOffset));
     json.field("frameBytes", std::to_string(wav.frameBytes));
-    json.field("description", jsonString(soundDescription("WAV", wav.format,
-                                                          static_cast<double>(wav.frames) / wav.format.sampleRate)));
+    json.field("channels", std::to_string(wav.format.channels));
     return answer(json);
 }
 
@@ -321,6 +366,15 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_sound_settings(const char* interval, co
     json.field("ok", "true");
     json.field("intervalSeconds", jsonNumber(*seconds));
     json.field("loadingEndedSeconds", jsonNumber(*offset));
+    return answer(json);
+}
+
+// What a file's first bytes are: "wav", "compressed" (a recording the browser decodes) or "none" (a table).
+EMSCRIPTEN_KEEPALIVE const char* velkora_sound_kind(const char* head, int length)
+{
+    JsonObject json;
+    const SoundKind kind = soundKindOf(std::string_view(head, static_cast<std::size_t>(length)));
+    json.field("kind", jsonString(kind == SoundKind::wav ? "wav" : kind == SoundKind::compressed ? "compressed" : "none"));
     return answer(json);
 }
 

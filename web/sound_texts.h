@@ -63,6 +63,10 @@ inline constexpr Text texts[] = {
     {"soundFailed", "Die Tonaufnahme lässt sich nicht zählen: "},
 };
 
+// How a recording that the browser decoded is described: "Tonaufnahme, vom Browser gelesen, 24000 Hz, ...".
+inline constexpr std::string_view decodedContainer = "Tonaufnahme";
+inline constexpr std::string_view decodedEncoding = "vom Browser gelesen";
+
 inline constexpr std::string_view badSetting =
     "Das Intervall ist eine Zahl von Sekunden von 1 bis 3600, das Ende der Beladung eine Zeit in der Aufnahme wie "
     "1:30.";

@@ -232,8 +232,18 @@ function velkoraMeasurement(page) {
     showReading({ ok: false, error: call('velkora_measurement_too_large', ['number', 'number'], size, sep()).error });
     return true;
   }
-  function takeFile(file) {
-    if (!file || tooLarge(file.size))
+  async function takeFile(file) {
+    if (!file)
+      return;
+    const kind = await sound.kindOf(file);
+    if (kind !== 'none') {
+      if (file.size > texts.maxSoundBytes)
+        tooLarge(file.size);
+      else
+        sound.countFile(file, kind);
+      return;
+    }
+    if (tooLarge(file.size))
       return;
     file.arrayBuffer().then((buffer) => take(new Uint8Array(buffer), file.name));
   }
@@ -339,5 +349,6 @@ function velkoraMeasurement(page) {
   }
 
   const recorder = velkoraRecorder({ module, $, texts, take, fit, download });
+  const sound = velkoraSound({ module, $, texts, recorder, take });
   return { recorder, fromLink };
 }

@@ -8,6 +8,8 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
   const call = (name, types, ...args) => JSON.parse(module.ccall(name, 'string', types, args));
   const prefix = 'velkora.recording.';
   const currentKey = 'velkora.recording-current';
+  const microphoneKey = 'velkora.recording-microphone'; // the recording the microphone was counting into
+  const clicksPrefix = 'velkora.clicks.'; // each interval's clicks, where storage has room
   // Seconds since 1970 of the local clock, the scale of the recording's times.
   const localNow = () => (Date.now() - new Date().getTimezoneOffset() * 60000) / 1000;
 
@@ -44,6 +46,9 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
 
   let recording = null; // the module's view: text, rows, title, readings
   let asked = -1;
+  const listeners = [];
+  const changed = () => listeners.forEach((listener) => listener());
+  let microphoneWasCounting = false; // when the page opened: counting stopped with it
   let ticker = 0;
   let fitTimer = 0;
 
@@ -64,6 +69,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
   function showRunning(running) {
     $('recorder-start').hidden = running;
     $('recorder-running').hidden = !running;
+    changed();
     clearInterval(ticker);
     if (running) {
       tick();
@@ -108,6 +114,30 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     return true;
   }
 
+  // The clicks the microphone counted in an interval, with its live time; the
+  // clicks' times beside the recording where storage has room for them.
+  function enterClicks(index, counts, liveSeconds, clicks) {
+    if (!recording)
+      return false;
+    const answer = call('velkora_recording_enter_clicks', ['string', 'number', 'number', 'number'], recording.text,
+                        index, counts, liveSeconds);
+    if (!answer.ok) {
+      $('rec-cue').textContent = answer.error;
+      return false;
+    }
+    keep(answer);
+    if (storage && clicks !== undefined) {
+      const key = clicksPrefix + recording.loadingEnded;
+      try {
+        storage.setItem(key, `${storage.getItem(key) || ''}${index}: ${clicks}\n`);
+      } catch (error) {
+        // The counts are stored; only the clicks' times find no room.
+      }
+    }
+    tick();
+    return true;
+  }
+
   function enterTyped() {
     tick();
     const input = $('rec-entry');
@@ -146,8 +176,10 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
   }
 
   function stop() {
-    if (storage)
+    if (storage) {
       storage.removeItem(currentKey);
+      storage.removeItem(microphoneKey);
+    }
     showRunning(false);
     recording = null;
     listSaved();
@@ -187,6 +219,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
         button(texts.recDelete, () => {
           if (window.confirm(`${texts.recDelete}: ${view.ok ? view.title : key}?`)) {
             storage.removeItem(key);
+            storage.removeItem(clicksPrefix + key.slice(prefix.length));
             listSaved();
           }
         });
@@ -206,6 +239,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     $('rec-resume').hidden = false;
     $('rec-resume-text').textContent = view.ok ? `${texts.recResumeText}${view.title}` : view.error;
     $('rec-resume-go').hidden = !view.ok;
+    microphoneWasCounting = storage.getItem(microphoneKey) === key;
     $('rec-resume-go').onclick = () => {
       $('rec-resume').hidden = true;
       recording = view;
@@ -246,5 +280,23 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
   listSaved();
   offerResume();
   document.body.dataset.recorder = 'ready';
-  return { fit };
+  return {
+    fit,
+    enterClicks,
+    localNow,
+    current: () => recording && { loadingEndedSeconds: recording.loadingEndedSeconds,
+                                  intervalSeconds: recording.intervalSeconds },
+    onChange: (listener) => listeners.push(listener),
+    // The microphone counts into the running recording (or stopped doing so at the class's wish).
+    microphone: (on) => {
+      microphoneWasCounting = false;
+      if (!storage || !recording)
+        return;
+      if (on)
+        store(microphoneKey, recording.loadingEnded);
+      else
+        storage.removeItem(microphoneKey);
+    },
+    microphoneInterrupted: () => microphoneWasCounting,
+  };
 }

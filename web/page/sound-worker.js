@@ -1,0 +1,124 @@
+// The page's sound worker, started from the text of the page's module
+// followed by this script: the module's click counter hears the microphone's
+// blocks (from the audio worklet, through a port of their own, never the
+// page's thread) or a sound recording's samples, and the worker posts what it
+// heard: the intervals finished, the status line and the meter's pixels, or
+// the counts of a whole recording with its progress on the way.
+'use strict';
+let ready = null;
+let m = null;
+const json = (name, types, args) => JSON.parse(m.ccall(name, 'string', types, args));
+const fail = (error) => self.postMessage({ type: 'failed', error: String((error && error.message) || error) });
+
+// --- Listening: the microphone's blocks as they come.
+let live = 0;
+let meter = null; // { width, height, ratio }
+let pending = [];
+let lastPost = 0;
+function picture() {
+  if (!meter || !live)
+    return null;
+  const p = json('velkora_sound_meter', ['number', 'number', 'number', 'number'],
+                 [live, meter.width, meter.height, meter.ratio]);
+  if (!p.width)
+    return null;
+  return { width: p.width, height: p.height,
+           bytes: new Uint8ClampedArray(m.HEAPU8.buffer, p.pixels, p.width * p.height * 4).slice() };
+}
+function hear(samples) {
+  if (!live)
+    return;
+  const at = m._velkora_sound_buffer(live, samples.length, 1);
+  m.HEAPF32.set(samples, at >> 2);
+  const answer = json('velkora_sound_feed', ['number', 'number', 'number'], [live, samples.length, 1]);
+  pending.push(...answer.intervals);
+  const now = performance.now();
+  if (now - lastPost < 100 && pending.length === 0)
+    return;
+  lastPost = now;
+  const image = picture();
+  self.postMessage({ type: 'heard', intervals: pending, status: answer.status, learning: answer.learning,
+                     samples: answer.samples, meter: image }, image ? [image.bytes.buffer] : []);
+  pending = [];
+}
+
+// --- A recording as a whole: in pieces, with progress.
+async function countSamples(started, frames, feed) {
+  if (!started.ok)
+    throw new Error(started.error);
+  const id = Number(started.id);
+  const chunk = 65536;
+  for (let from = 0; from < frames; from += chunk) {
+    const n = Math.min(chunk, frames - from);
+    await feed(id, from, n);
+    self.postMessage({ type: 'progress', share: (from + n) / frames,
+                       text: json('velkora_sound_progress', ['number'], [(from + n) / frames]).text });
+  }
+  return id;
+}
+async function countWav({ file, intervalSeconds, loadingEndedSeconds }) {
+  const head = new Uint8Array(await file.slice(0, 1 << 20).arrayBuffer());
+  const headAt = m._malloc(head.length);
+  m.HEAPU8.set(head, headAt);
+  const wav = json('velkora_sound_wav', ['number', 'number', 'number'], [headAt, head.length, file.size]);
+  m._free(headAt);
+  if (!wav.ok)
+    throw new Error(wav.error);
+  const frames = Number(wav.frames), frameBytes = Number(wav.frameBytes), offset = Number(wav.dataOffset);
+  const seconds = frames / wav.sampleRate;
+  const started = json('velkora_sound_start_file', ['number', 'number', 'number', 'number', 'number', 'number'],
+                       [wav.sampleRate, intervalSeconds, loadingEndedSeconds, seconds, Number(wav.channels), 0]);
+  const id = await countSamples(started, frames, async (id, from, n) => {
+    const bytes = new Uint8Array(await file.slice(offset + from * frameBytes, offset + (from + n) * frameBytes).arrayBuffer());
+    m.HEAPU8.set(bytes, m._velkora_sound_wav_buffer(id, bytes.length));
+    json('velkora_sound_wav_feed', ['number', 'number'], [id, n]);
+  });
+  return finish(id, seconds, loadingEndedSeconds, started.description);
+}
+async function countDecoded({ channels, sampleRate, intervalSeconds, loadingEndedSeconds }) {
+  const frames = channels[0].length;
+  const seconds = frames / sampleRate;
+  const started = json('velkora_sound_start_file', ['number', 'number', 'number', 'number', 'number', 'number'],
+                       [sampleRate, intervalSeconds, loadingEndedSeconds, seconds, channels.length, 1]);
+  const id = await countSamples(started, frames, async (id, from, n) => {
+    const at = m._velkora_sound_buffer(id, n, channels.length) >> 2;
+    channels.forEach((channel, c) => m.HEAPF32.set(channel.subarray(from, from + n), at + c * n));
+    json('velkora_sound_feed', ['number', 'number', 'number'], [id, n, channels.length]);
+  });
+  return finish(id, seconds, loadingEndedSeconds, started.description);
+}
+function finish(id, seconds, loadingEndedSeconds, description) {
+  const counted = json('velkora_sound_finish', ['number', 'number', 'number', 'string'],
+                       [id, seconds, loadingEndedSeconds, description]);
+  m._velkora_sound_end(id);
+  return counted;
+}
+
+self.onmessage = (event) => {
+  const message = event.data;
+  ready = ready || createVelkora().then((module) => { m = module; });
+  ready.then(async () => {
+    switch (message.type) {
+    case 'listen':
+      live = m._velkora_sound_start(message.sampleRate, message.intervalSeconds, message.firstIntervalSample, 1);
+      meter = message.meter;
+      message.port.onmessage = (e) => hear(e.data);
+      self.postMessage({ type: 'listening', ok: live !== 0 });
+      break;
+    case 'meter':
+      meter = message.meter;
+      break;
+    case 'background':
+      self.postMessage({ type: 'background', ...json('velkora_sound_background', ['number'], [live]) });
+      break;
+    case 'file':
+      self.postMessage({ type: 'counted', ...(await countWav(message)) });
+      break;
+    case 'decoded':
+      self.postMessage({ type: 'counted', ...(await countDecoded(message)) });
+      break;
+    default:
+      break;
+    }
+  }).catch(fail);
+};

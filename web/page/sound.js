@@ -1,0 +1,271 @@
+// Counting by sound: the microphone beside the counter while a recording
+// runs (or before it, for the background), and a sound recording opened as a
+// file. The module's click counter runs in the sound worker; the microphone's
+// samples reach it from an audio worklet through a port of their own, so that
+// this thread only shows what was heard and enters each interval's count.
+// Every text, rule and number is the module's.
+'use strict';
+function velkoraSound({ module, $, texts, recorder, take }) {
+  const call = (name, types, ...args) => JSON.parse(module.ccall(name, 'string', types, args));
+  [['mic-heading', 'micHeading'], ['mic-intro', 'micIntro'], ['mic-start', 'micStart'], ['mic-stop', 'micStop'],
+   ['mic-background', 'micBackground'], ['mic-background-take', 'micBackgroundTake'],
+   ['sound-file-hint', 'soundFileHint'], ['sound-interval-label', 'soundIntervalLabel'],
+   ['sound-loading-ended-label', 'soundLoadingEndedLabel'], ['sound-progress-caption', 'soundCounting'],
+   ['sound-cancel', 'soundCancel']].forEach(([id, key]) => { $(id).textContent = texts[key]; });
+  $('mic-meter').setAttribute('aria-label', texts.micMeterLabel);
+
+  // The sound worker: the page's module and the worker's script, as the fit worker starts.
+  let workerUrl = null;
+  function soundWorker() {
+    workerUrl = workerUrl || URL.createObjectURL(new Blob([`${$('module').textContent}\n${$('sound-worker-script').textContent}`],
+                                                          { type: 'text/javascript' }));
+    return new Worker(workerUrl);
+  }
+  let workletUrl = null;
+  const workletScript = () => {
+    workletUrl = workletUrl || URL.createObjectURL(new Blob([$('sound-worklet-script').textContent],
+                                                            { type: 'text/javascript' }));
+    return workletUrl;
+  };
+
+  const message = (text) => { $('mic-message').textContent = text; };
+
+  // --- Listening: a session of the microphone, the worklet and the worker.
+  let session = null; // { stream, context, worker, onInterval, background }
+  function meterSize() {
+    const canvas = $('mic-meter');
+    const ratio = window.devicePixelRatio || 1;
+    const box = canvas.getBoundingClientRect();
+    return { width: Math.max(1, Math.round(box.width * ratio)), height: Math.max(1, Math.round(box.height * ratio)), ratio };
+  }
+  function showMeter(image) {
+    if (!image)
+      return;
+    const canvas = $('mic-meter');
+    if (canvas.width !== image.width || canvas.height !== image.height) {
+      canvas.width = image.width;
+      canvas.height = image.height;
+    }
+    canvas.getContext('2d').putImageData(new ImageData(image.bytes, image.width, image.height), 0, 0);
+  }
+  function showListening(on, background) {
+    $('mic-stop').hidden = !on || background;
+    $('mic-background-take').hidden = !on || !background;
+    $('mic-meter-box').hidden = !on;
+    showButtons();
+    document.body.dataset.microphone = on ? (background ? 'background' : 'counting') : 'off';
+  }
+  function showButtons() {
+    const running = Boolean(recorder.current());
+    $('mic-start').hidden = Boolean(session) || !running;
+    $('mic-background').hidden = Boolean(session) || running;
+  }
+
+  async function listen({ intervalSeconds, firstIntervalSeconds, background, onInterval }) {
+    if (session)
+      return;
+    if (!navigator.mediaDevices || !navigator.mediaDevices.getUserMedia || !window.AudioWorkletNode) {
+      message(texts.micUnsupported);
+      return;
+    }
+    let stream = null;
+    try {
+      // The browser's cleaning of speech takes clicks away: all of it off.
+      stream = await navigator.mediaDevices.getUserMedia({
+        audio: { echoCancellation: false, noiseSuppression: false, autoGainControl: false } });
+    } catch (error) {
+      message(error && error.name === 'NotAllowedError' ? texts.micDenied
+              : error && (error.name === 'NotFoundError' || error.name === 'OverconstrainedError') ? texts.micMissing
+                : texts.micFailed + ((error && error.message) || error));
+      return;
+    }
+    const context = new AudioContext();
+    try {
+      await context.audioWorklet.addModule(workletScript());
+    } catch (error) {
+      stream.getTracks().forEach((t) => t.stop());
+      context.close();
+      message(texts.micFailed + ((error && error.message) || error));
+      return;
+    }
+    const source = context.createMediaStreamSource(stream);
+    const node = new AudioWorkletNode(context, 'velkora-clicks', { numberOfInputs: 1, numberOfOutputs: 1 });
+    const mute = context.createGain();
+    mute.gain.value = 0; // the graph runs only towards its destination; the class hears nothing
+    source.connect(node);
+    node.connect(mute);
+    mute.connect(context.destination);
+    const worker = soundWorker();
+    const channel = new MessageChannel();
+    node.port.postMessage({ port: channel.port1 }, [channel.port1]);
+    session = { stream, context, worker, onInterval, background };
+    worker.onmessage = (event) => heard(event.data);
+    worker.onerror = (event) => { event.preventDefault(); message(texts.micFailed + (event.message || '')); stop(); };
+    worker.postMessage({ type: 'listen', port: channel.port2, sampleRate: context.sampleRate, intervalSeconds,
+                         firstIntervalSample: Math.round(firstIntervalSeconds * context.sampleRate),
+                         meter: null }, [channel.port2]);
+    showListening(true, background);
+    worker.postMessage({ type: 'meter', meter: meterSize() });
+    const [track] = stream.getAudioTracks();
+    track.addEventListener('ended', () => { message(texts.micEnded); stop(); });
+    track.addEventListener('mute', () => message(texts.micEnded));
+    track.addEventListener('unmute', () => message(''));
+    message(texts.micLearning);
+    if (context.state === 'suspended')
+      context.resume();
+  }
+  function heard(answer) {
+    if (!session)
+      return;
+    if (answer.type === 'failed') {
+      message(texts.micFailed + answer.error);
+      stop();
+      return;
+    }
+    if (answer.type === 'background') {
+      if (answer.ok) {
+        $('fit-background').value = answer.value;
+        $('fit-background').dispatchEvent(new Event('change', { bubbles: true }));
+      }
+      message(answer.message);
+      stop();
+      return;
+    }
+    if (answer.type !== 'heard')
+      return;
+    $('mic-status').textContent = answer.learning ? texts.micLearning : answer.status;
+    if ($('mic-message').textContent === texts.micLearning && !answer.learning)
+      message('');
+    showMeter(answer.meter);
+    document.body.dataset.microphoneSamples = answer.samples;
+    for (const interval of answer.intervals)
+      if (session.onInterval)
+        session.onInterval(interval);
+  }
+  function stop() {
+    if (!session)
+      return;
+    const { stream, context, worker } = session;
+    session = null;
+    stream.getTracks().forEach((t) => t.stop());
+    context.close();
+    worker.terminate();
+    showListening(false, false);
+  }
+  window.addEventListener('resize', () => { if (session) session.worker.postMessage({ type: 'meter', meter: meterSize() }); });
+  document.addEventListener('visibilitychange', () => {
+    if (session && document.visibilityState === 'hidden')
+      message(texts.micHidden);
+  });
+
+  // The recording's intervals from now on: the first that begins after the
+  // microphone opens, each entered as soon as it ends.
+  $('mic-start').addEventListener('click', () => {
+    const r = recorder.current();
+    if (!r)
+      return;
+    const elapsed = recorder.localNow() - r.loadingEndedSeconds;
+    const first = Math.max(0, Math.ceil(elapsed / r.intervalSeconds));
+    recorder.microphone(true);
+    listen({ intervalSeconds: r.intervalSeconds, firstIntervalSeconds: first * r.intervalSeconds - elapsed,
+             background: false,
+             onInterval: (interval) => {
+               recorder.enterClicks(first + Number(interval.index), Number(interval.counts), interval.liveSeconds,
+                                    interval.clicks);
+               message(interval.warning);
+             } });
+  });
+  $('mic-stop').addEventListener('click', () => { recorder.microphone(false); stop(); });
+  $('mic-background').addEventListener('click', () => {
+    listen({ intervalSeconds: 10, firstIntervalSeconds: 0, background: true, onInterval: null });
+  });
+  $('mic-background-take').addEventListener('click', () => { if (session) session.worker.postMessage({ type: 'background' }); });
+  recorder.onChange(() => {
+    if (session && !session.background && !recorder.current())
+      stop();
+    showButtons();
+    if (recorder.current() && recorder.microphoneInterrupted())
+      message(texts.micInterrupted);
+  });
+  showButtons();
+
+  // --- A sound recording opened or dropped: counted in a worker of its own, with progress and a way out.
+  let counting = null;
+  function showCounting(on) {
+    $('sound-status').hidden = !on;
+    document.body.dataset.sound = on ? 'counting' : document.body.dataset.sound || '';
+  }
+  function endCounting(text) {
+    if (counting)
+      counting.terminate();
+    counting = null;
+    showCounting(false);
+    $('sound-message').textContent = text;
+  }
+  async function countFile(file, kind) {
+    endCounting('');
+    const settings = call('velkora_sound_settings', ['string', 'string'], $('sound-interval').value.trim(),
+                          $('sound-loading-ended').value.trim());
+    if (!settings.ok) {
+      $('sound-file').open = true;
+      $('sound-message').textContent = settings.error;
+      document.body.dataset.sound = 'refused';
+      return;
+    }
+    const worker = soundWorker();
+    counting = worker;
+    $('sound-progress').value = 0;
+    showCounting(true);
+    worker.onmessage = (event) => {
+      const answer = event.data;
+      if (worker !== counting)
+        return;
+      if (answer.type === 'progress') {
+        $('sound-progress').value = answer.share;
+        $('sound-progress-caption').textContent = `${texts.soundCounting}: ${answer.text}`;
+      } else if (answer.type === 'counted') {
+        endCounting(answer.ok ? answer.notes.join(' ') : texts.soundFailed + answer.error);
+        document.body.dataset.sound = answer.ok ? 'counted' : 'refused';
+        if (answer.ok)
+          take(new TextEncoder().encode(answer.csv), file.name);
+      } else if (answer.type === 'failed') {
+        endCounting(texts.soundFailed + answer.error);
+        document.body.dataset.sound = 'refused';
+      }
+    };
+    worker.onerror = (event) => { event.preventDefault(); endCounting(texts.soundFailed + (event.message || '')); };
+    const job = { intervalSeconds: settings.intervalSeconds, loadingEndedSeconds: settings.loadingEndedSeconds };
+    if (kind === 'wav') {
+      worker.postMessage({ type: 'file', file, ...job });
+      return;
+    }
+    // What the browser decodes (MP3, M4A, Ogg, WebM), at 24 kHz: the clicks' sound lies far below 12 kHz.
+    try {
+      const decoder = new OfflineAudioContext(1, 1, 24000);
+      const audio = await decoder.decodeAudioData(await file.arrayBuffer());
+      if (worker !== counting)
+        return;
+      const channels = Array.from({ length: audio.numberOfChannels }, (_, c) => audio.getChannelData(c));
+      worker.postMessage({ type: 'decoded', channels, sampleRate: audio.sampleRate, ...job },
+                         channels.map((c) => c.buffer));
+    } catch (error) {
+      endCounting(texts.soundUndecodable);
+      document.body.dataset.sound = 'refused';
+    }
+  }
+  $('sound-cancel').addEventListener('click', () => {
+    endCounting(texts.soundCancelled);
+    document.body.dataset.sound = 'cancelled';
+  });
+
+  // A file's first bytes: a sound recording, or a table for the reader.
+  async function kindOf(file) {
+    const head = new Uint8Array(await file.slice(0, 64).arrayBuffer());
+    const at = module._malloc(head.length + 1);
+    module.HEAPU8.set(head, at);
+    const kind = JSON.parse(module.ccall('velkora_sound_kind', 'string', ['number', 'number'], [at, head.length])).kind;
+    module._free(at);
+    return kind;
+  }
+  return { countFile, kindOf, stop };
+}
