@@ -253,7 +253,10 @@ function velkoraMeasurement(page) {
       take(bytes, texts.pastedName);
   });
   $('paste').addEventListener('paste', () => setTimeout(() => $('paste-read').click(), 0));
-  $('open-file').addEventListener('change', (event) => takeFile(event.target.files[0]));
+  $('open-file').addEventListener('change', (event) => {
+    takeFile(event.target.files[0]);
+    event.target.value = ''; // the same file can be opened again, after its settings changed
+  });
   const section = $('measurement');
   section.addEventListener('dragover', (event) => {
     event.preventDefault();

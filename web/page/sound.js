@@ -21,12 +21,9 @@ function velkoraSound({ module, $, texts, recorder, take }) {
                                                           { type: 'text/javascript' }));
     return new Worker(workerUrl);
   }
-  let workletUrl = null;
-  const workletScript = () => {
-    workletUrl = workletUrl || URL.createObjectURL(new Blob([$('sound-worklet-script').textContent],
-                                                            { type: 'text/javascript' }));
-    return workletUrl;
-  };
+  // The worklet's script as a data: address: a worklet fetches its script as
+  // a module, which a blob: address of a page opened from a file cannot give.
+  const workletScript = () => `data:text/javascript;base64,${btoa($('sound-worklet-script').textContent)}`;
 
   const message = (text) => { $('mic-message').textContent = text; };
 

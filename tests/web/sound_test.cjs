@@ -1,0 +1,187 @@
+// Counting by sound in Debian's Chromium, from file://: a sound recording
+// opened in the page gives velkora-sim's fit of the same file (the same
+// clicks, to the bit), a long one can be cancelled, a cut-off one and a wrong
+// setting are named; then a fake microphone plays two minutes of a counter
+// at 600 clicks a minute into a recording of 10-s intervals, each interval's
+// count is entered and stored with its live time, and a reload says that
+// counting stopped and offers to go on.
+//   node sound_test.cjs VELKORA.HTML VELKORA-SIM OUTPUT-FOLDER
+'use strict';
+const { launchChromium, watchForProblems, checker } = require('./chromium.cjs');
+const { spawnSync } = require('child_process');
+const fs = require('fs');
+const path = require('path');
+
+const [pagePath, simPath, outDir] = process.argv.slice(2);
+const pageUrl = 'file://' + path.resolve(pagePath);
+fs.mkdirSync(outDir, { recursive: true });
+const tally = checker();
+const { check } = tally;
+
+function sim(args) {
+  const r = spawnSync(simPath, args, { env: { LC_ALL: 'C' }, encoding: 'utf8', maxBuffer: 1 << 26 });
+  if (r.status !== 0)
+    throw new Error(`velkora-sim ${args.join(' ')}: ${r.stderr}`);
+  return r.stdout;
+}
+
+// A WAV of 16-bit mono samples, as the test needs it cut.
+function wav(samples, rate) {
+  const header = Buffer.alloc(44);
+  header.write('RIFF', 0);
+  header.writeUInt32LE(36 + samples.length, 4);
+  header.write('WAVEfmt ', 8);
+  header.writeUInt32LE(16, 16);
+  header.writeUInt16LE(1, 20);
+  header.writeUInt16LE(1, 22);
+  header.writeUInt32LE(rate, 24);
+  header.writeUInt32LE(rate * 2, 28);
+  header.writeUInt16LE(2, 32);
+  header.writeUInt16LE(16, 34);
+  header.write('data', 36);
+  header.writeUInt32LE(samples.length, 40);
+  return Buffer.concat([header, samples]);
+}
+
+async function openPage(browser) {
+  const page = await browser.newPage();
+  page.problems = [];
+  watchForProblems(page, page.problems);
+  await page.evaluateOnNewDocument(() => Object.defineProperty(navigator, 'language', { get: () => 'en-US' }));
+  await page.setViewport({ width: 1280, height: 900, deviceScaleFactor: 1 });
+  await page.goto(pageUrl);
+  await page.waitForFunction(() => document.body.dataset.ready === 'true' && document.body.dataset.recorder === 'ready');
+  return page;
+}
+
+async function openSound(page, file) {
+  await page.evaluate(() => { document.body.dataset.sound = ''; document.body.dataset.fit = ''; });
+  await (await page.$('#open-file')).uploadFile(file);
+}
+
+const soundState = (page) => page.waitForFunction(() => ['counted', 'refused', 'cancelled'].includes(document.body.dataset.sound),
+                                                  { timeout: 120000 }).then(() => page.evaluate(() => ({
+  state: document.body.dataset.sound, message: document.getElementById('sound-message').textContent })));
+
+async function soundFiles(browser) {
+  const page = await openPage(browser);
+  // The practice data's clicks: the page's fit is velkora-sim's fit of the same recording.
+  const recording = path.join(outDir, 'practice.wav');
+  sim(['--counts', path.join(outDir, 'practice.csv'), '--sound', recording, '--click', 'beep', '--seed', '3',
+       '--', '10', '20', '10']);
+  await openSound(page, recording);
+  const counted = await soundState(page);
+  check(counted.state === 'counted' && /Klicks in 20 Intervallen von 60 s gezählt/.test(counted.message),
+        `a recording is counted: ${JSON.stringify(counted)}`);
+  await page.waitForFunction(() => ['done', 'refused', 'failed'].includes(document.body.dataset.fit), { timeout: 120000 });
+  const summary = await page.$eval('#fit-summary', (p) => p.textContent);
+  const expected = sim(['--fit', recording]).replace(recording, 'practice.wav');
+  check(summary === expected, `the page fits the recording as velkora-sim does:\n${summary}\n---\n${expected}`);
+  const reading = await page.$$eval('#reading-lines li', (items) => items.map((li) => li.textContent).join('\n'));
+  check(/live_seconds als Lebenszeit gelesen/.test(reading), `the live time is read: ${reading}`);
+
+  // A setting that is no interval is named before anything is counted.
+  await page.$eval('#sound-interval', (input) => { input.value = 'eine Minute'; });
+  await openSound(page, recording);
+  const refused = await soundState(page);
+  check(refused.state === 'refused' && /Intervall ist eine Zahl von Sekunden/.test(refused.message),
+        `a wrong interval is named: ${JSON.stringify(refused)}`);
+  await page.$eval('#sound-interval', (input) => { input.value = ''; });
+
+  // A recording cut off in the middle of its sound is refused, with what it lacks.
+  const whole = fs.readFileSync(recording);
+  const cut = path.join(outDir, 'cut.wav');
+  fs.writeFileSync(cut, whole.subarray(0, 100000));
+  await openSound(page, cut);
+  const cutOff = await soundState(page);
+  check(cutOff.state === 'refused' && /cut off/.test(cutOff.message), `a cut-off recording is named: ${JSON.stringify(cutOff)}`);
+
+  // Two hours at 48 kHz: counting shows its progress and stops when asked.
+  const long = path.join(outDir, 'long.wav');
+  fs.writeFileSync(long, wav(Buffer.alloc(48000 * 2 * 7200), 48000));
+  await openSound(page, long);
+  await page.waitForFunction(() => Number(document.getElementById('sound-progress').value) > 0, { timeout: 60000 });
+  check(!(await page.$eval('#sound-status', (s) => s.hidden)), 'the progress of counting is shown');
+  await page.click('#sound-cancel');
+  const cancelled = await soundState(page);
+  check(cancelled.state === 'cancelled' && (await page.$eval('#sound-status', (s) => s.hidden)),
+        `counting is cancelled: ${JSON.stringify(cancelled)}`);
+  fs.unlinkSync(long);
+  check(page.problems.length === 0, `no problems while counting files: ${page.problems.join('; ')}`);
+  await page.close();
+}
+
+// Two minutes of a counter at 600 a minute, then silence: the fake microphone plays it once.
+function microphoneTrack() {
+  const full = path.join(outDir, 'counter-full.wav');
+  sim(['--counts', path.join(outDir, 'counter.csv'), '--sound', full, '--sound-rate', '48000', '--background-cpm', '600',
+       '--peak-cpm', '0.001', '--interval', '10', '--seed', '5', '--', '10', '10', '5']);
+  const samples = fs.readFileSync(full).subarray(44, 44 + 48000 * 2 * 140);
+  fs.unlinkSync(full);
+  const track = path.join(outDir, 'counter.wav');
+  fs.writeFileSync(track, wav(Buffer.concat([samples, Buffer.alloc(48000 * 2 * 10)]), 48000));
+  return track;
+}
+
+async function microphone(track) {
+  const browser = await launchChromium({ args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage',
+    '--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream',
+    `--use-file-for-fake-audio-capture=${track}%noloop`, '--autoplay-policy=no-user-gesture-required'] });
+  try {
+    const page = await openPage(browser);
+    await page.select('#rec-interval', '10');
+    await page.click('#rec-start');
+    await page.waitForSelector('#mic-start:not([hidden])');
+    await page.click('#mic-start');
+    await page.waitForFunction(() => document.body.dataset.microphone === 'counting', { timeout: 30000 });
+    // Ten intervals of sound, each entered as it ends (the capture's clock, not a guess, says when).
+    await page.waitForFunction(() => Number(document.body.dataset.recordedRows) >= 10, { timeout: 200000, polling: 500 });
+    const rows = await page.$$eval('#rec-rows tbody input', (inputs) => inputs.map((i) => Number(i.value)));
+    check(rows.length >= 10, `ten intervals entered: ${rows}`);
+    // 100 clicks in each 10 s: a Poisson count within four deviations, never 0.
+    check(rows.every((n) => n >= 60 && n <= 140), `each interval holds about 100 clicks: ${rows}`);
+    const meterInk = await page.$eval('#mic-meter', (canvas) => {
+      const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      let ink = 0;
+      for (let i = 0; i < data.length; i += 4)
+        ink += data[i] < 200 ? 1 : 0;
+      return ink;
+    });
+    check(meterInk > 0, 'the level meter shows the sound');
+    const stored = await page.evaluate(() => {
+      const key = localStorage.getItem('velkora.recording-current');
+      return { text: localStorage.getItem(`velkora.recording.${key}`), clicks: localStorage.getItem(`velkora.clicks.${key}`) };
+    });
+    check(/Beginn \(min\);Ende \(min\);Impulse;Lebenszeit \(s\)\n/.test(stored.text || ''), `stored with live times: ${stored.text}`);
+    check((stored.clicks || '').split('\n').filter(Boolean).length >= 10, 'the clicks\' times are stored');
+    await page.screenshot({ path: path.join(outDir, 'microphone.png') });
+    // A reload ends the counting; the page says so once the recording goes on, and offers the microphone again.
+    await page.reload();
+    await page.waitForFunction(() => document.body.dataset.recorder === 'ready');
+    await page.waitForSelector('#rec-resume-go:not([hidden])');
+    await page.click('#rec-resume-go');
+    const afterReload = await page.evaluate(() => ({ message: document.getElementById('mic-message').textContent,
+                                                     offered: !document.getElementById('mic-start').hidden,
+                                                     rows: Number(document.body.dataset.recordedRows) }));
+    check(/wurde unterbrochen/.test(afterReload.message) && afterReload.offered && afterReload.rows >= 10,
+          `after a reload: ${JSON.stringify(afterReload)}`);
+    check(page.problems.length === 0, `no problems while listening: ${page.problems.join('; ')}`);
+  } finally {
+    await browser.close();
+  }
+}
+
+(async () => {
+  const browser = await launchChromium();
+  try {
+    await soundFiles(browser);
+  } finally {
+    await browser.close();
+  }
+  await microphone(microphoneTrack());
+  console.log(tally.failures === 0 ? 'sound: all checks passed' : `sound: ${tally.failures} checks failed`);
+  process.exit(tally.failures === 0 ? 0 : 1);
+})().catch((error) => {
+  console.log(`FAILED: ${error.stack || error}`);
+  process.exit(1);
+});
