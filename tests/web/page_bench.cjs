@@ -6,14 +6,16 @@
 // in its workers against its 45 runs one after another in the page's own
 // module, the half-life over time and the correctly rounded ln in the page,
 // and the size of the page.
-//   node page_bench.cjs VELKORA.HTML VELKORA_BENCH
+// It also times the click counter in the page's module beside the same in
+// process, and the microphone's path on the page's thread.
+//   node page_bench.cjs VELKORA.HTML VELKORA_BENCH VELKORA-SIM
 'use strict';
 const { launchChromium } = require('./chromium.cjs');
 const { spawnSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 
-const [pagePath, benchPath] = process.argv.slice(2);
+const [pagePath, benchPath, simPath] = process.argv.slice(2);
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const min = (v) => Math.min(...v);
 
@@ -22,6 +24,68 @@ function nativeRunMs() {
                                   '--benchmark_format=json'], { encoding: 'utf8', maxBuffer: 1 << 24 });
   const runs = JSON.parse(r.stdout).benchmarks.filter((b) => b.run_type === 'iteration');
   return runs.map((b) => b.real_time * { ns: 1e-6, us: 1e-3, ms: 1, s: 1e3 }[b.time_unit]);
+}
+
+// The click counter in process: seconds of sound heard per second, by block size.
+function nativeClicks() {
+  const r = spawnSync(benchPath, ['--benchmark_filter=^clicks/', '--benchmark_repetitions=3', '--benchmark_format=json'],
+                      { encoding: 'utf8', maxBuffer: 1 << 24 });
+  return JSON.parse(r.stdout).benchmarks.filter((b) => b.run_type === 'iteration').map((b) => b.real_time_multiple);
+}
+
+// In the page's module, on the page's thread, as the sound worker counts a
+// file: a minute of a counter's ticks at 48 kHz (the benchmark's own minute,
+// written by velkora-sim), the seconds of sound heard per second.
+const clicksInPage = (wavBase64) => (async () => {
+  const m = await createVelkora();
+  const bytes = Uint8Array.from(atob(wavBase64), (c) => c.charCodeAt(0));
+  const json = (name, types, args) => JSON.parse(m.ccall(name, 'string', types, args));
+  const at = m._malloc(bytes.length);
+  m.HEAPU8.set(bytes, at);
+  const wav = json('velkora_sound_wav', ['number', 'number', 'number'], [at, bytes.length, bytes.length]);
+  const frames = Number(wav.frames), offset = Number(wav.dataOffset);
+  const multiples = [];
+  for (let run = 0; run < 4; ++run) {
+    const started = json('velkora_sound_start_file', ['number', 'number', 'number', 'number', 'number', 'number'],
+                         [wav.sampleRate, 10, 0, frames / wav.sampleRate, 1, 0]);
+    const id = Number(started.id);
+    const start = performance.now();
+    for (let from = 0; from < frames; from += 65536) {
+      const n = Math.min(65536, frames - from);
+      m.HEAPU8.copyWithin(m._velkora_sound_wav_buffer(id, n * 2), at + offset + from * 2, at + offset + (from + n) * 2);
+      json('velkora_sound_wav_feed', ['number', 'number'], [id, n]);
+    }
+    multiples.push((frames / wav.sampleRate) / ((performance.now() - start) / 1000));
+    m._velkora_sound_end(id);
+  }
+  m._free(at);
+  return multiples.slice(1); // the first warms the module
+})();
+
+// The microphone's path on the page's thread: a fake microphone plays a
+// counter for 20 s into a recording; the page's share of it is what it spends
+// on what the sound worker posts (the meter, the status, the entries).
+async function listeningCost(track) {
+  const browser = await launchChromium({ args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage',
+    '--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream',
+    `--use-file-for-fake-audio-capture=${track}%noloop`] });
+  try {
+    const page = await browser.newPage();
+    await page.goto('file://' + path.resolve(pagePath));
+    await page.waitForFunction(() => document.body.dataset.recorder === 'ready');
+    await page.select('#rec-interval', '10');
+    await page.click('#rec-start');
+    await page.click('#mic-start');
+    await page.waitForFunction(() => Number(document.body.dataset.microphoneSamples) >= 15 * 48000,
+                               { timeout: 60000, polling: 1000 });
+    return page.evaluate(() => {
+      const seconds = Number(document.body.dataset.microphoneSamples) / 48000;
+      const spent = performance.getEntriesByName('velkora-heard').reduce((sum, e) => sum + e.duration, 0);
+      return spent / (seconds * 10); // milliseconds per 100 ms of sound
+    });
+  } finally {
+    await browser.close();
+  }
 }
 
 // The measurement's benchmarks in process, in milliseconds by name.
@@ -131,6 +195,34 @@ async function main() {
   } finally {
     await browser.close();
   }
+  // A minute of ticks at 600 a minute, 48 kHz, and 25 s of them for the fake microphone.
+  const soundDir = fs.mkdtempSync(path.join(require('os').tmpdir(), 'velkora-bench-'));
+  const minute = path.join(soundDir, 'minute.wav');
+  spawnSync(simPath, ['--counts', path.join(soundDir, 'c.csv'), '--sound', minute, '--sound-rate', '48000',
+                      '--background-cpm', '600', '--peak-cpm', '0.001', '--', '10', '10', '5']);
+  const full = fs.readFileSync(minute);
+  const minuteBytes = Buffer.concat([full.subarray(0, 44), full.subarray(44, 44 + 48000 * 2 * 60)]);
+  minuteBytes.writeUInt32LE(36 + 48000 * 2 * 60, 4);
+  minuteBytes.writeUInt32LE(48000 * 2 * 60, 40);
+  const track = path.join(soundDir, 'track.wav');
+  const trackBytes = Buffer.concat([full.subarray(0, 44), full.subarray(44, 44 + 48000 * 2 * 25)]);
+  trackBytes.writeUInt32LE(36 + 48000 * 2 * 25, 4);
+  trackBytes.writeUInt32LE(48000 * 2 * 25, 40);
+  fs.writeFileSync(track, trackBytes);
+  const clicksNative = nativeClicks();
+  const soundBrowser = await launchChromium();
+  let clicksPage = [];
+  try {
+    const page = await soundBrowser.newPage();
+    await page.goto('file://' + path.resolve(pagePath));
+    await page.waitForFunction(() => document.body.dataset.ready === 'true');
+    clicksPage = await page.evaluate(clicksInPage, minuteBytes.toString('base64'));
+  } finally {
+    await soundBrowser.close();
+  }
+  const listening = await listeningCost(track);
+  fs.rmSync(soundDir, { recursive: true });
+  clicksNative.push(...nativeClicks());
   native.push(...nativeRunMs());
   for (const [name, times] of Object.entries(nativeMeasurementMs()))
     nativeMeasurement[name].push(...times);
@@ -158,6 +250,9 @@ async function main() {
               `${(min(pageFits) / min(nativeFit)).toFixed(2)} by the fastest`);
   console.log(`100,000 rows read: in the page median ${median(pageReads).toFixed(1)} ms, fastest ${min(pageReads).toFixed(1)} ms; ` +
               `in process ${median(nativeRead).toFixed(1)} ms`);
+  console.log(`the click counter at 48 kHz: in the page ${median(clicksPage).toFixed(0)} times real time, ` +
+              `in process ${median(clicksNative).toFixed(0)} times (blocks of 128 and of 4096)`);
+  console.log(`the microphone's path on the page's thread: ${listening.toFixed(3)} ms per 100 ms of sound`);
   console.log(`click / native run: first ${(median(click) / median(native)).toFixed(2)}, clicks 2 to 5 ` +
               `${(median(laterClicks) / median(native)).toFixed(2)}, clicks 6 to 12 ` +
               `${(median(settledClicks) / median(native)).toFixed(2)} by medians; ` +

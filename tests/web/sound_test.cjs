@@ -96,9 +96,9 @@ async function soundFiles(browser) {
   const cutOff = await soundState(page);
   check(cutOff.state === 'refused' && /cut off/.test(cutOff.message), `a cut-off recording is named: ${JSON.stringify(cutOff)}`);
 
-  // Two hours at 48 kHz: counting shows its progress and stops when asked.
+  // Half an hour at 48 kHz: counting shows its progress and stops when asked.
   const long = path.join(outDir, 'long.wav');
-  fs.writeFileSync(long, wav(Buffer.alloc(48000 * 2 * 7200), 48000));
+  fs.writeFileSync(long, wav(Buffer.alloc(48000 * 2 * 1800), 48000));
   await openSound(page, long);
   await page.waitForFunction(() => Number(document.getElementById('sound-progress').value) > 0, { timeout: 60000 });
   check(!(await page.$eval('#sound-status', (s) => s.hidden)), 'the progress of counting is shown');

@@ -114,6 +114,11 @@ function velkoraSound({ module, $, texts, recorder, take }) {
   function heard(answer) {
     if (!session)
       return;
+    const start = performance.now(); // the thread's share of listening, for the page's benchmark
+    handle(answer);
+    performance.measure('velkora-heard', { start });
+  }
+  function handle(answer) {
     if (answer.type === 'failed') {
       message(texts.micFailed + answer.error);
       stop();
