@@ -62,6 +62,8 @@ BlockLevel ClickDetector::feed(const float* samples, std::size_t count)
 
 void ClickDetector::step(double x, BlockLevel& level)
 {
+    if (!std::isfinite(x))
+        x = 0.0; // a damaged float: silence, not a filter that stays NaN
     firstStage_ = highPass_ * (firstStage_ + x - lastInput_);
     lastInput_ = x;
     secondStage_ = highPass_ * (secondStage_ + firstStage_ - lastFirstStage_);
