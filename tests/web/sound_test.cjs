@@ -1,18 +1,20 @@
 // Counting by sound in Debian's Chromium, from file://: a sound recording
 // opened in the page gives velkora-sim's fit of the same file (the same
-// clicks, to the bit), a long one can be cancelled, a cut-off one and a wrong
-// setting are named; then a fake microphone plays two minutes of a counter
-// at 600 clicks a minute into a recording of 10-s intervals, each interval's
-// count is entered and stored with its live time, and a reload says that
-// counting stopped and offers to go on.
-//   node sound_test.cjs VELKORA.HTML VELKORA-SIM OUTPUT-FOLDER
+// clicks, to the bit), its FLAC and Ogg as the browser decodes them nearly
+// the same counts, a long one can be cancelled, a cut-off one and a wrong
+// setting are named, and a browser without a microphone says so. Then a fake
+// microphone plays a counter at 600 clicks a minute: a background measured
+// and taken into the fit's field, two minutes into a recording of 10-s
+// intervals, each interval's count entered and stored with its live time,
+// and a reload and a crashed tab that say counting stopped and offer to go on.
+//   node sound_test.cjs VELKORA.HTML VELKORA-SIM OUTPUT-FOLDER SOUND-CONVERT
 'use strict';
 const { launchChromium, watchForProblems, checker } = require('./chromium.cjs');
 const { spawnSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 
-const [pagePath, simPath, outDir] = process.argv.slice(2);
+const [pagePath, simPath, outDir, convertPath] = process.argv.slice(2);
 const pageUrl = 'file://' + path.resolve(pagePath);
 fs.mkdirSync(outDir, { recursive: true });
 const tally = checker();
@@ -79,6 +81,30 @@ async function soundFiles(browser) {
   check(summary === expected, `the page fits the recording as velkora-sim does:\n${summary}\n---\n${expected}`);
   const reading = await page.$$eval('#reading-lines li', (items) => items.map((li) => li.textContent).join('\n'));
   check(/live_seconds als Lebenszeit gelesen/.test(reading), `the live time is read: ${reading}`);
+  const clicksOf = (text) => Number((/(\d+) Klicks in/.exec(text) || [])[1]);
+  // "Beladungszeit: 10.7 min (68 %: 8.4 bis 11.8 min)": the value and half the interval's width.
+  const estimate = (text, name) => {
+    const [, value, low, high] = new RegExp(`${name}: ([\\d.]+) [^(]*\\(68 %: ([\\d.]+) bis ([\\d.]+)`).exec(text) || [];
+    return { value: Number(value), half: (Number(high) - Number(low)) / 2 };
+  };
+
+  // The same recording as FLAC and Ogg Vorbis, as the browser decodes them (at 24 kHz): within 2 % of the
+  // clicks, and a fit that differs from the WAV's by far less than its intervals.
+  for (const format of ['flac', 'ogg']) {
+    const converted = path.join(outDir, `practice.${format}`);
+    const r = spawnSync(convertPath, [recording, converted], { encoding: 'utf8' });
+    check(r.status === 0, `${format} written: ${r.stderr}`);
+    await openSound(page, converted);
+    const decoded = await soundState(page);
+    check(decoded.state === 'counted' && Math.abs(clicksOf(decoded.message) / clicksOf(counted.message) - 1) < 0.02,
+          `the ${format} recording is counted as its WAV: ${decoded.message} against ${counted.message}`);
+    await page.waitForFunction(() => ['done', 'refused', 'failed'].includes(document.body.dataset.fit), { timeout: 120000 });
+    const decodedSummary = await page.$eval('#fit-summary', (p) => p.textContent);
+    for (const name of ['Beladungszeit', 'Zählrate im Maximum']) {
+      const a = estimate(summary, name), b = estimate(decodedSummary, name);
+      check(Math.abs(a.value - b.value) < 0.5 * a.half, `${format}: ${name} ${b.value} against the WAV's ${a.value} ± ${a.half}`);
+    }
+  }
 
   // A setting that is no interval is named before anything is counted.
   await page.$eval('#sound-interval', (input) => { input.value = 'eine Minute'; });
@@ -107,16 +133,28 @@ async function soundFiles(browser) {
   check(cancelled.state === 'cancelled' && (await page.$eval('#sound-status', (s) => s.hidden)),
         `counting is cancelled: ${JSON.stringify(cancelled)}`);
   fs.unlinkSync(long);
+
+  // A browser with no microphone to give: the page says so, and nothing is counted.
+  await page.select('#rec-interval', '10');
+  await page.click('#rec-start');
+  await page.waitForSelector('#mic-start:not([hidden])');
+  await page.click('#mic-start');
+  await page.waitForFunction(() => /Mikrofon/.test(document.getElementById('mic-message').textContent), { timeout: 30000 });
+  const refusedMic = await page.evaluate(() => ({ message: document.getElementById('mic-message').textContent,
+                                                  state: document.body.dataset.microphone || 'off' }));
+  check(/nicht erlaubt|kein Mikrofon|lässt sich nicht öffnen/.test(refusedMic.message) && refusedMic.state === 'off',
+        `without a microphone: ${JSON.stringify(refusedMic)}`);
+  await page.click('#rec-stop');
   check(page.problems.length === 0, `no problems while counting files: ${page.problems.join('; ')}`);
   await page.close();
 }
 
-// Two minutes of a counter at 600 a minute, then silence: the fake microphone plays it once.
+// Almost three minutes of a counter at 600 a minute, then silence: the fake microphone plays it once.
 function microphoneTrack() {
   const full = path.join(outDir, 'counter-full.wav');
   sim(['--counts', path.join(outDir, 'counter.csv'), '--sound', full, '--sound-rate', '48000', '--background-cpm', '600',
        '--peak-cpm', '0.001', '--interval', '10', '--seed', '5', '--', '10', '10', '5']);
-  const samples = fs.readFileSync(full).subarray(44, 44 + 48000 * 2 * 140);
+  const samples = fs.readFileSync(full).subarray(44, 44 + 48000 * 2 * 170);
   fs.unlinkSync(full);
   const track = path.join(outDir, 'counter.wav');
   fs.writeFileSync(track, wav(Buffer.concat([samples, Buffer.alloc(48000 * 2 * 10)]), 48000));
@@ -128,7 +166,19 @@ async function microphone(track) {
     '--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream',
     `--use-file-for-fake-audio-capture=${track}%noloop`, '--autoplay-policy=no-user-gesture-required'] });
   try {
-    const page = await openPage(browser);
+    let page = await openPage(browser);
+    // The background before the sample is put on: a dozen seconds, taken into the fit's field.
+    await page.waitForSelector('#mic-background:not([hidden])');
+    await page.click('#mic-background');
+    await page.waitForFunction(() => Number(document.body.dataset.microphoneSamples) >= 12 * 48000,
+                               { timeout: 60000, polling: 500 });
+    await page.click('#mic-background-take');
+    await page.waitForFunction(() => document.body.dataset.microphone === 'off', { timeout: 10000 });
+    const background = await page.evaluate(() => ({ value: document.getElementById('fit-background').value,
+                                                    message: document.getElementById('mic-message').textContent }));
+    const [counts, minutes] = background.value.split('/').map(Number);
+    check(/^\d+\/\d+\.\d\d$/.test(background.value) && Math.abs(counts / minutes - 600) < 150 &&
+          /^Nullrate: \d+ Impulse in/.test(background.message), `the background measured: ${JSON.stringify(background)}`);
     await page.select('#rec-interval', '10');
     await page.click('#rec-start');
     await page.waitForSelector('#mic-start:not([hidden])');
@@ -166,6 +216,20 @@ async function microphone(track) {
     check(/wurde unterbrochen/.test(afterReload.message) && afterReload.offered && afterReload.rows >= 10,
           `after a reload: ${JSON.stringify(afterReload)}`);
     check(page.problems.length === 0, `no problems while listening: ${page.problems.join('; ')}`);
+    // Counting again, then the tab crashes: the intervals stay, and the next page says so too.
+    await page.click('#mic-start');
+    await page.waitForFunction(() => document.body.dataset.microphone === 'counting', { timeout: 30000 });
+    const session = await page.createCDPSession();
+    const crashed = new Promise((resolve) => page.once('error', resolve));
+    session.send('Page.crash').catch(() => {});
+    await crashed;
+    page = await openPage(browser);
+    await page.waitForSelector('#rec-resume-go:not([hidden])');
+    await page.click('#rec-resume-go');
+    const afterCrash = await page.evaluate(() => ({ message: document.getElementById('mic-message').textContent,
+                                                    rows: Number(document.body.dataset.recordedRows) }));
+    check(/wurde unterbrochen/.test(afterCrash.message) && afterCrash.rows >= afterReload.rows,
+          `after a crashed tab: ${JSON.stringify(afterCrash)}`);
   } finally {
     await browser.close();
   }
