@@ -1,6 +1,7 @@
 #include "audio/click_sound.h"
 
 #include "runtime/portable_math.h"
+#include "statistics/counts_generator.h"
 
 #include <algorithm>
 #include <array>
@@ -12,34 +13,13 @@ namespace {
 
 constexpr double pi = 3.141592653589793;
 
-// xoshiro256**, seeded by splitmix64: the same draws everywhere.
+// The counts generator's draws (the same in every build), and a normal
+// deviate from them: the sum of four uniforms (Irwin-Hall), scaled to
+// deviation 1, enough for noise and cheaper than an exact one.
 class Draws {
 public:
-    explicit Draws(std::uint64_t seed)
-    {
-        for (auto& s : state_) {
-            seed += 0x9E3779B97F4A7C15ull;
-            std::uint64_t z = seed;
-            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-            z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-            s = z ^ (z >> 31);
-        }
-    }
-    std::uint64_t next()
-    {
-        const std::uint64_t result = rotl(state_[1] * 5, 7) * 9;
-        const std::uint64_t t = state_[1] << 17;
-        state_[2] ^= state_[0];
-        state_[3] ^= state_[1];
-        state_[1] ^= state_[2];
-        state_[0] ^= state_[3];
-        state_[2] ^= t;
-        state_[3] = rotl(state_[3], 45);
-        return result;
-    }
-    // In [0, 1).
-    double uniform() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
-    // About normal with mean 0 and deviation 1: the sum of four uniforms (Irwin-Hall), scaled.
+    explicit Draws(std::uint64_t seed) : generator_(seed) {}
+    double uniform() { return generator_.uniform(); }
     double normal()
     {
         const double s = uniform() + uniform() + uniform() + uniform();
@@ -47,8 +27,7 @@ public:
     }
 
 private:
-    static std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
-    std::array<std::uint64_t, 4> state_{};
+    CountsGenerator generator_;
 };
 
 // sin and cos by their series after reduction to [-pi/4, pi/4].
@@ -317,7 +296,7 @@ std::vector<double> poissonClickTimes(double ratePerMinute, double durationSecon
     const double perSecond = ratePerMinute / 60.0;
     double t = 0.0;
     while (perSecond > 0.0) {
-        t += -portableLn(1.0 - draws.uniform()) / perSecond;
+        t += -portableLn(draws.uniform()) / perSecond;
         if (t >= durationSeconds)
             break;
         times.push_back(t);

@@ -5,6 +5,7 @@
 // rejected text stops the call: the values converted before it keep their new,
 // unlimited values, it and those after it keep theirs, nothing is derived.
 
+#include "tests/fuzz/fuzz_require.h"
 #include "model/run_parameters.h"
 #include "runtime/errors.h"
 #include "runtime/integer_text.h"
@@ -17,13 +18,9 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
+using velkora::fuzz::require;
 
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+namespace {
 
 std::int32_t limited(std::int32_t value, std::int32_t lower, std::int32_t upper)
 {

@@ -5,6 +5,7 @@
 // session, it lists at least two. The first byte chooses a --columns choice, an
 // end of loading for timestamps and a session.
 
+#include "tests/fuzz/fuzz_require.h"
 #include "measurement/measurement_reader.h"
 
 #include <algorithm>
@@ -13,15 +14,7 @@
 #include <cstdlib>
 #include <string_view>
 
-namespace {
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+using velkora::fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -3,6 +3,7 @@
 // refused with a MeasurementError or read to a recording that the page
 // writes back to the very same text, and whose intervals the reader takes.
 
+#include "tests/fuzz/fuzz_require.h"
 #include "measurement/measurement_reader.h"
 #include "measurement/recording.h"
 
@@ -11,15 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace {
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+using velkora::fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

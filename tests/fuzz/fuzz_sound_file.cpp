@@ -4,6 +4,7 @@
 // through the click counter in two block sizes to the same counts, each
 // interval's live time within it.
 
+#include "tests/fuzz/fuzz_require.h"
 #include "audio/click_counts.h"
 #include "audio/click_detector.h"
 #include "audio/sound_track.h"
@@ -13,15 +14,7 @@
 #include <stdexcept>
 #include <string_view>
 
-namespace {
-
-void require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+using velkora::fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

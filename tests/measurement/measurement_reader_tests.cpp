@@ -333,6 +333,20 @@ TEST(DecimalParser, GivesStrtodsDoublesOnRandomDecimals)
 }
 
 // A unit of time or of a rate is read as it is written, or the text is refused with its name: never a guess.
+// The text is refused at this line and column, saying this, and asking for this.
+void expectRefusedAt(const char* text, std::size_t line, std::size_t column, const char* says, MeasurementNeed need)
+{
+    try {
+        readMeasurement(text);
+        ADD_FAILURE() << "read without complaint: " << text;
+    } catch (const MeasurementError& e) {
+        EXPECT_EQ(e.line(), line) << e.message();
+        EXPECT_EQ(e.column(), column) << e.message();
+        EXPECT_NE(e.message().find(says), std::string::npos) << e.message();
+        EXPECT_EQ(e.need(), need) << e.message();
+    }
+}
+
 TEST(Units, KnownOnesAreReadAndAnUnknownOneIsRefusedByName)
 {
     const struct {
@@ -363,17 +377,8 @@ TEST(Units, KnownOnesAreReadAndAnUnknownOneIsRefusedByName)
     } unknown[] = {{"Zeit (Tage);Impulse\n1;5\n2;7\n", 2, 1, "\"tage\" is no unit of time", MeasurementNeed::timeUnit},
                    {"t (Schläge);N\n1;5\n2;7\n", 2, 1, "no unit of time", MeasurementNeed::timeUnit},
                    {"Zeit (min);Zählrate (Imp)\n1;5\n2;7\n", 1, 2, "names no time", MeasurementNeed::nothing}};
-    for (const auto& c : unknown) {
-        try {
-            readMeasurement(c.text);
-            ADD_FAILURE() << "read without complaint: " << c.text;
-        } catch (const MeasurementError& e) {
-            EXPECT_EQ(e.line(), c.line) << e.message();
-            EXPECT_EQ(e.column(), c.column) << e.message();
-            EXPECT_NE(e.message().find(c.says), std::string::npos) << e.message();
-            EXPECT_EQ(e.need(), c.need) << e.message();
-        }
-    }
+    for (const auto& c : unknown)
+        expectRefusedAt(c.text, c.line, c.column, c.says, c.need);
     // The caller gives the unit, and the times are read in it.
     MeasurementReadOptions inHours;
     inHours.timeUnitMinutes = 60.0;
@@ -402,16 +407,8 @@ TEST(LiveTime, IsReadInItsUnitAndRefusedWhereItCannotBe)
                    {"start,end,counts,live_seconds\n0,1,300,61\n", 2, 4, "does not lie within the interval"},
                    {"start,end,counts,live_seconds\n0,1,300,0\n", 2, 4, "does not lie within the interval"},
                    {"start,end,counts,live_seconds\n0,1,300,lang\n", 2, 4, "is no live time"}};
-    for (const auto& c : refused) {
-        try {
-            readMeasurement(c.text);
-            ADD_FAILURE() << "read without complaint: " << c.text;
-        } catch (const MeasurementError& e) {
-            EXPECT_EQ(e.line(), c.line) << e.message();
-            EXPECT_EQ(e.column(), c.column) << e.message();
-            EXPECT_NE(e.message().find(c.says), std::string::npos) << e.message();
-        }
-    }
+    for (const auto& c : refused)
+        expectRefusedAt(c.text, c.line, c.column, c.says, MeasurementNeed::nothing);
 }
 
 TEST(TextDecoding, SpreadsheetsEncodingsAllBecomeUtf8)
