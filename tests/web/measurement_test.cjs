@@ -148,15 +148,17 @@ async function filesInAndFitted(browser) {
   check((await fitted(page)).error.startsWith('keine Texttabelle'), 'a picture is no text table');
   await paste(page, 't;N\n1;75\n');
   check(/one time gives no interval/.test((await fitted(page)).error), 'a paste of one row is refused');
-  const big = await page.evaluate((limit) => {
+  await page.evaluate((limit) => {
     const input = document.getElementById('open-file');
     const file = new File([new Uint8Array(limit + 1)], 'gross.csv');
     const transfer = new DataTransfer();
     transfer.items.add(file);
     input.files = transfer.files;
     input.dispatchEvent(new Event('change'));
-    return document.getElementById('read-error-text').textContent;
   }, 20 * 1024 * 1024);
+  // The page looks at the file's first bytes (a sound recording?) before it refuses it.
+  await page.waitForFunction(() => /^Die Datei ist/.test(document.getElementById('read-error-text').textContent));
+  const big = await page.$eval('#read-error-text', (p) => p.textContent);
   check(/^Die Datei ist 20\.0 MB groß/.test(big), `a file over 20 MB is refused with its size: ${big}`);
 
   // "In die Simulation übernehmen": the form gets the fit's texts and computes as velkora-sim does.

@@ -30,7 +30,7 @@ const overlap = (a, b) => a[0] < b[0] + b[2] && b[0] < a[0] + a[2] && a[1] < b[1
 
 // What the page shows: each canvas's device size and text cells, the boxes of the controls, the scrolling.
 const survey = () => {
-  const canvases = [...document.querySelectorAll('canvas')].map((c) => ({
+  const canvases = [...document.querySelectorAll('canvas')].filter((c) => c.getClientRects().length > 0).map((c) => ({
     id: c.id, width: c.width, height: c.height, cells: JSON.parse(c.dataset.textCells || '[]'),
   }));
   const controls = [...document.querySelectorAll('#controls > *, h1, #chain, #chart-box, #map-box, #halflife-box')]
