@@ -369,6 +369,14 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_sound_settings(const char* interval, co
     return answer(json);
 }
 
+// The message for a sound recording too large to count: its size named.
+EMSCRIPTEN_KEEPALIVE const char* velkora_sound_too_large(double bytes, int separator)
+{
+    JsonObject json;
+    json.field("error", jsonString(texts::tooLarge(bytes, static_cast<char>(separator))));
+    return answer(json);
+}
+
 // What a file's first bytes are: "wav", "compressed" (a recording the browser decodes) or "none" (a table).
 EMSCRIPTEN_KEEPALIVE const char* velkora_sound_kind(const char* head, int length)
 {

@@ -21,6 +21,8 @@ struct Text {
 // The meter shows this many slots of this length: six seconds.
 inline constexpr int meterSlots = 120;
 inline constexpr double meterSlotSeconds = 0.05;
+// Where the microphone's sound falls this far behind the page's clock, it stood still: counting begins again.
+inline constexpr int micStallMilliseconds = 3000;
 // The counting interval of a sound file, where none is asked for.
 inline constexpr double defaultFileIntervalSeconds = 60.0;
 // The largest sound file the page counts: two hours of 48 kHz stereo WAV.
@@ -86,6 +88,14 @@ inline std::string background(long long counts, double minutes)
            fixedText(minutes > 0.0 ? static_cast<double>(counts) / minutes : 0.0, 1, ',') + " pro Minute)";
 }
 
+// "Die Tonaufnahme ist 1.612,3 MB groß; die Seite zählt Tonaufnahmen bis 1400 MB."
+inline std::string tooLarge(double bytes, char separator)
+{
+    return "Die Tonaufnahme ist " + fixedText(bytes / (1024.0 * 1024.0), 1, separator) +
+           " MB groß; die Seite zählt Tonaufnahmen bis " + fixedText(maxSoundBytes / (1024.0 * 1024.0), 0, separator) +
+           " MB. Zählen Sie ihre Klicks mit velkora-sim --clicks.";
+}
+
 // "Gezählt: 40 % der Tonaufnahme"
 inline std::string counted(double share)
 {
@@ -97,6 +107,7 @@ inline void add(JsonObject& json)
     for (const Text& t : texts)
         json.field(t.key, jsonString(t.text));
     json.field("meterSlots", std::to_string(meterSlots));
+    json.field("micStallMilliseconds", std::to_string(micStallMilliseconds));
     json.field("meterSlotSeconds", jsonNumber(meterSlotSeconds));
     json.field("maxSoundBytes", jsonNumber(maxSoundBytes));
     json.field("defaultFileIntervalSeconds", jsonNumber(defaultFileIntervalSeconds));

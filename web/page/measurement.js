@@ -238,7 +238,7 @@ function velkoraMeasurement(page) {
     const kind = await sound.kindOf(file);
     if (kind !== 'none') {
       if (file.size > texts.maxSoundBytes)
-        tooLarge(file.size);
+        showReading({ ok: false, error: call('velkora_sound_too_large', ['number', 'number'], file.size, sep()).error });
       else
         sound.countFile(file, kind);
       return;

@@ -69,6 +69,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
   function showRunning(running) {
     $('recorder-start').hidden = running;
     $('recorder-running').hidden = !running;
+    $('recorder-rows').hidden = !running; // below the microphone's meter, which a class watches while it places the device
     changed();
     clearInterval(ticker);
     if (running) {

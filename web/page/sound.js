@@ -58,7 +58,7 @@ function velkoraSound({ module, $, texts, recorder, take }) {
     $('mic-background').hidden = Boolean(session) || running;
   }
 
-  async function listen({ intervalSeconds, firstIntervalSeconds, background, onInterval }) {
+  async function listen({ intervalSeconds, firstIntervalSeconds, background, onInterval, restart }) {
     if (session)
       return;
     if (!navigator.mediaDevices || !navigator.mediaDevices.getUserMedia || !window.AudioWorkletNode) {
@@ -95,7 +95,7 @@ function velkoraSound({ module, $, texts, recorder, take }) {
     const worker = soundWorker();
     const channel = new MessageChannel();
     node.port.postMessage({ port: channel.port1 }, [channel.port1]);
-    session = { stream, context, worker, onInterval, background };
+    session = { stream, context, worker, onInterval, background, restart };
     worker.onmessage = (event) => heard(event.data);
     worker.onerror = (event) => { event.preventDefault(); message(texts.micFailed + (event.message || '')); stop(); };
     worker.postMessage({ type: 'listen', port: channel.port2, sampleRate: context.sampleRate, intervalSeconds,
@@ -135,6 +135,18 @@ function velkoraSound({ module, $, texts, recorder, take }) {
     }
     if (answer.type !== 'heard')
       return;
+    // The sound's clock against the page's: where the sound stood still (the device asleep, the
+    // microphone taken away), the interval that ran has a hole, so the counter begins again at
+    // the next interval, and the one with the hole stays a gap.
+    const soundMs = Number(answer.samples) / session.context.sampleRate * 1000;
+    session.origin = session.origin === undefined ? performance.now() - soundMs : session.origin;
+    if (performance.now() - soundMs - session.origin > texts.micStallMilliseconds && session.restart) {
+      const restart = session.restart;
+      stop();
+      message(texts.micEnded);
+      restart();
+      return;
+    }
     $('mic-status').textContent = answer.learning ? texts.micLearning : answer.status;
     if ($('mic-message').textContent === texts.micLearning && !answer.learning)
       message('');
@@ -162,7 +174,7 @@ function velkoraSound({ module, $, texts, recorder, take }) {
 
   // The recording's intervals from now on: the first that begins after the
   // microphone opens, each entered as soon as it ends.
-  $('mic-start').addEventListener('click', () => {
+  function countIntoRecording() {
     const r = recorder.current();
     if (!r)
       return;
@@ -170,13 +182,14 @@ function velkoraSound({ module, $, texts, recorder, take }) {
     const first = Math.max(0, Math.ceil(elapsed / r.intervalSeconds));
     recorder.microphone(true);
     listen({ intervalSeconds: r.intervalSeconds, firstIntervalSeconds: first * r.intervalSeconds - elapsed,
-             background: false,
+             background: false, restart: countIntoRecording,
              onInterval: (interval) => {
                recorder.enterClicks(first + Number(interval.index), Number(interval.counts), interval.liveSeconds,
                                     interval.clicks);
                message(interval.warning);
              } });
-  });
+  }
+  $('mic-start').addEventListener('click', countIntoRecording);
   $('mic-stop').addEventListener('click', () => { recorder.microphone(false); stop(); });
   $('mic-background').addEventListener('click', () => {
     listen({ intervalSeconds: 10, firstIntervalSeconds: 0, background: true, onInterval: null });
