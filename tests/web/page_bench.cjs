@@ -36,7 +36,7 @@ function nativeClicks() {
 // In the page's module, on the page's thread, as the sound worker counts a
 // file: a minute of a counter's ticks at 48 kHz (the benchmark's own minute,
 // written by velkora-sim), the seconds of sound heard per second.
-const clicksInPage = (wavBase64) => (async () => {
+const clicksInPage = async (wavBase64) => {
   const m = await createVelkora();
   const bytes = Uint8Array.from(atob(wavBase64), (c) => c.charCodeAt(0));
   const json = (name, types, args) => JSON.parse(m.ccall(name, 'string', types, args));
@@ -52,7 +52,8 @@ const clicksInPage = (wavBase64) => (async () => {
     const start = performance.now();
     for (let from = 0; from < frames; from += 65536) {
       const n = Math.min(65536, frames - from);
-      m.HEAPU8.copyWithin(m._velkora_sound_wav_buffer(id, n * 2), at + offset + from * 2, at + offset + (from + n) * 2);
+      const to = m._velkora_sound_wav_buffer(id, n * 2); // first: it may grow the memory that HEAPU8 views
+      m.HEAPU8.copyWithin(to, at + offset + from * 2, at + offset + (from + n) * 2);
       json('velkora_sound_wav_feed', ['number', 'number'], [id, n]);
     }
     multiples.push((frames / wav.sampleRate) / ((performance.now() - start) / 1000));
@@ -60,7 +61,7 @@ const clicksInPage = (wavBase64) => (async () => {
   }
   m._free(at);
   return multiples.slice(1); // the first warms the module
-})();
+};
 
 // The microphone's path on the page's thread: a fake microphone plays a
 // counter for 20 s into a recording; the page's share of it is what it spends
