@@ -35,10 +35,10 @@ function nativeClicks() {
 
 // In the page's module, on the page's thread, as the sound worker counts a
 // file: a minute of a counter's ticks at 48 kHz (the benchmark's own minute,
-// written by velkora-sim), the seconds of sound heard per second.
-const clicksInPage = async (wavBase64) => {
+// written by velkora-sim, opened as a file), the seconds of sound heard per second.
+const clicksInPage = async () => {
   const m = await createVelkora();
-  const bytes = Uint8Array.from(atob(wavBase64), (c) => c.charCodeAt(0));
+  const bytes = new Uint8Array(await document.getElementById('bench-sound').files[0].arrayBuffer());
   const json = (name, types, args) => JSON.parse(m.ccall(name, 'string', types, args));
   const at = m._malloc(bytes.length);
   m.HEAPU8.set(bytes, at);
@@ -79,7 +79,7 @@ async function listeningCost(track) {
     await page.click('#mic-start');
     await page.waitForFunction(() => Number(document.body.dataset.microphoneSamples) >= 15 * 48000,
                                { timeout: 60000, polling: 1000 });
-    return page.evaluate(() => {
+    return await page.evaluate(() => {
       const seconds = Number(document.body.dataset.microphoneSamples) / 48000;
       const spent = performance.getEntriesByName('velkora-heard').reduce((sum, e) => sum + e.duration, 0);
       return spent / (seconds * 10); // milliseconds per 100 ms of sound
@@ -129,6 +129,43 @@ const measurementInPage = (bytes) => (async () => {
 })();
 
 async function main() {
+  // The sound first, in browsers of their own.
+  // A minute of ticks at 600 a minute, 48 kHz, and 25 s of them for the fake microphone.
+  const soundDir = fs.mkdtempSync(path.join(require('os').tmpdir(), 'velkora-bench-'));
+  const minute = path.join(soundDir, 'minute.wav');
+  spawnSync(simPath, ['--counts', path.join(soundDir, 'c.csv'), '--sound', minute, '--sound-rate', '48000',
+                      '--background-cpm', '600', '--peak-cpm', '0.001', '--', '10', '10', '5']);
+  const full = fs.readFileSync(minute);
+  const minuteBytes = Buffer.concat([full.subarray(0, 44), full.subarray(44, 44 + 48000 * 2 * 60)]);
+  minuteBytes.writeUInt32LE(36 + 48000 * 2 * 60, 4);
+  minuteBytes.writeUInt32LE(48000 * 2 * 60, 40);
+  const track = path.join(soundDir, 'track.wav');
+  const trackBytes = Buffer.concat([full.subarray(0, 44), full.subarray(44, 44 + 48000 * 2 * 25)]);
+  trackBytes.writeUInt32LE(36 + 48000 * 2 * 25, 4);
+  trackBytes.writeUInt32LE(48000 * 2 * 25, 40);
+  fs.writeFileSync(track, trackBytes);
+  const clicksNative = nativeClicks();
+  const soundBrowser = await launchChromium();
+  let clicksPage = [];
+  try {
+    const page = await soundBrowser.newPage();
+    await page.goto('file://' + path.resolve(pagePath));
+    await page.waitForFunction(() => document.body.dataset.ready === 'true');
+    // The minute goes in as a file, as a class's would: a page's argument of megabytes can end the tab.
+    fs.writeFileSync(minute, minuteBytes);
+    await page.evaluate(() => {
+      const input = document.createElement('input');
+      input.type = 'file';
+      input.id = 'bench-sound';
+      document.body.append(input);
+    });
+    await (await page.$('#bench-sound')).uploadFile(minute);
+    clicksPage = await page.evaluate(clicksInPage);
+  } finally {
+    await soundBrowser.close();
+  }
+  const listening = await listeningCost(track);
+  fs.rmSync(soundDir, { recursive: true });
   const native = nativeRunMs();
   const nativeMeasurement = nativeMeasurementMs();
   const pageFits = [], pageReads = [];
@@ -196,33 +233,6 @@ async function main() {
   } finally {
     await browser.close();
   }
-  // A minute of ticks at 600 a minute, 48 kHz, and 25 s of them for the fake microphone.
-  const soundDir = fs.mkdtempSync(path.join(require('os').tmpdir(), 'velkora-bench-'));
-  const minute = path.join(soundDir, 'minute.wav');
-  spawnSync(simPath, ['--counts', path.join(soundDir, 'c.csv'), '--sound', minute, '--sound-rate', '48000',
-                      '--background-cpm', '600', '--peak-cpm', '0.001', '--', '10', '10', '5']);
-  const full = fs.readFileSync(minute);
-  const minuteBytes = Buffer.concat([full.subarray(0, 44), full.subarray(44, 44 + 48000 * 2 * 60)]);
-  minuteBytes.writeUInt32LE(36 + 48000 * 2 * 60, 4);
-  minuteBytes.writeUInt32LE(48000 * 2 * 60, 40);
-  const track = path.join(soundDir, 'track.wav');
-  const trackBytes = Buffer.concat([full.subarray(0, 44), full.subarray(44, 44 + 48000 * 2 * 25)]);
-  trackBytes.writeUInt32LE(36 + 48000 * 2 * 25, 4);
-  trackBytes.writeUInt32LE(48000 * 2 * 25, 40);
-  fs.writeFileSync(track, trackBytes);
-  const clicksNative = nativeClicks();
-  const soundBrowser = await launchChromium();
-  let clicksPage = [];
-  try {
-    const page = await soundBrowser.newPage();
-    await page.goto('file://' + path.resolve(pagePath));
-    await page.waitForFunction(() => document.body.dataset.ready === 'true');
-    clicksPage = await page.evaluate(clicksInPage, minuteBytes.toString('base64'));
-  } finally {
-    await soundBrowser.close();
-  }
-  const listening = await listeningCost(track);
-  fs.rmSync(soundDir, { recursive: true });
   clicksNative.push(...nativeClicks());
   native.push(...nativeRunMs());
   for (const [name, times] of Object.entries(nativeMeasurementMs()))
