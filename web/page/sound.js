@@ -9,6 +9,7 @@ function velkoraSound({ module, $, texts, recorder, take }) {
   const call = (name, types, ...args) => JSON.parse(module.ccall(name, 'string', types, args));
   [['mic-heading', 'micHeading'], ['mic-intro', 'micIntro'], ['mic-start', 'micStart'], ['mic-stop', 'micStop'],
    ['mic-background', 'micBackground'], ['mic-background-take', 'micBackgroundTake'],
+   ['mic-background-intro', 'micBackgroundIntro'],
    ['sound-file-hint', 'soundFileHint'], ['sound-interval-label', 'soundIntervalLabel'],
    ['sound-loading-ended-label', 'soundLoadingEndedLabel'], ['sound-progress-caption', 'soundCounting'],
    ['sound-cancel', 'soundCancel']].forEach(([id, key]) => { $(id).textContent = texts[key]; });
@@ -56,6 +57,7 @@ function velkoraSound({ module, $, texts, recorder, take }) {
     const running = Boolean(recorder.current());
     $('mic-start').hidden = Boolean(session) || !running;
     $('mic-background').hidden = Boolean(session) || running;
+    $('mic-background-intro').hidden = running;
   }
 
   async function listen({ intervalSeconds, firstIntervalSeconds, background, onInterval, restart }) {
