@@ -7,18 +7,6 @@
 
 namespace velkora {
 
-namespace {
-
-// Colours of at least 3:1 against the white ground, as graphics need them.
-constexpr Color ground{0xFFFFFF};
-constexpr Color bars{0x7A6E5A};      // slate
-constexpr Color clickMark{0x005ABE}; // dark orange
-constexpr Color thresholdLine{0x0000C0};
-constexpr Color gateLine{0x006E00};
-constexpr Color frameLine{0x606060};
-
-} // namespace
-
 double decibelsOf(double amplitude)
 {
     if (!(amplitude > 0.0))
@@ -29,6 +17,7 @@ double decibelsOf(double amplitude)
 
 void drawLevelMeter(Canvas& canvas, int width, int height, double ratio, const LevelMeterView& view)
 {
+    using namespace level_meter_colors;
     canvas.setBrushColor(ground);
     canvas.fillRect(0, 0, width, height);
     const int pen = std::max(1, static_cast<int>(std::lround(ratio)));
@@ -57,16 +46,16 @@ void drawLevelMeter(Canvas& canvas, int width, int height, double ratio, const L
         }
     }
     canvas.setPenWidth(pen);
-    canvas.setPenColor(thresholdLine);
+    canvas.setPenColor(threshold);
     const int t = yOf(view.threshold);
     canvas.line(0, t, width, t);
     if (view.gate > 0.0) {
-        canvas.setPenColor(gateLine);
+        canvas.setPenColor(gate);
         const int g = yOf(view.gate);
         for (int x = 0; x < width; x += 6 * pen)
             canvas.line(x, g, std::min(width, x + 3 * pen), g);
     }
-    canvas.setPenColor(frameLine);
+    canvas.setPenColor(frame);
     canvas.setPenWidth(1);
     canvas.line(0, height - 1, width, height - 1);
 }

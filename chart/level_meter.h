@@ -21,6 +21,16 @@ struct LevelMeterView {
 
 inline constexpr double levelMeterFloorDecibels = -80.0;
 
+// Colours of at least 3:1 against the white ground, as graphics need them.
+namespace level_meter_colors {
+inline constexpr Color ground{0xFFFFFF};
+inline constexpr Color bars{0x7A6E5A};      // slate
+inline constexpr Color clickMark{0x005ABE}; // dark orange
+inline constexpr Color threshold{0x0000C0}; // red
+inline constexpr Color gate{0x006E00};      // green
+inline constexpr Color frame{0x606060};
+} // namespace level_meter_colors
+
 // Decibels of full scale, levelMeterFloorDecibels for what is quieter.
 double decibelsOf(double amplitude);
 
