@@ -462,7 +462,7 @@ const std::string& usageText()
         "                      (90, 1:30 or 1:02:03; default its start)\n"
         "\n"
         "The chain fitted to measured counts (a table with a header, a logger's file,\n"
-        "a sound recording whose clicks are counted as --clicks counts them; - for stdin):\n"
+        "a recording whose clicks are counted as by --clicks; - for stdin):\n"
         "  --fit FILE          loading time, peak rate and background with 68 %\n"
         "                      intervals, the half-life at POINT, the goodness of fit\n"
         "  --load MINUTES      the loading time, when it is known (" + boundText(FitLoadRange::minMinutes) + " to " +
