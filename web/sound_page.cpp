@@ -93,6 +93,12 @@ void hear(Session& s, const float* samples, std::size_t count)
     }
 }
 
+// Clicks per minute of live time.
+double perMinuteOf(std::int64_t clicks, std::int64_t liveSamples, double rate)
+{
+    return liveSamples > 0 ? static_cast<double>(clicks) * 60.0 * rate / static_cast<double>(liveSamples) : 0.0;
+}
+
 // What the page shows after the samples: the intervals finished since, and the status line.
 const char* heard(Session& s)
 {
@@ -117,9 +123,9 @@ const char* heard(Session& s)
             s.clicks.erase(s.clicks.begin(), s.clicks.begin() + static_cast<std::ptrdiff_t>(used));
         }
         const double live = static_cast<double>(i.liveSamples) / rate;
-        const double perMinute = live > 0.0 ? static_cast<double>(i.clicks) * 60.0 / live : 0.0;
-        const std::string warning =
-            clickLossWarning(1.0 - static_cast<double>(i.liveSamples) / static_cast<double>(i.samples), perMinute);
+        const std::string warning = clickLossWarning(
+            1.0 - static_cast<double>(i.liveSamples) / static_cast<double>(i.samples),
+            perMinuteOf(i.clicks, i.liveSamples, rate));
         intervals.add(JsonObject(JsonObject::Layout::inline_)
                           .field("index", std::to_string(s.reported))
                           .field("counts", std::to_string(i.clicks))
@@ -130,13 +136,9 @@ const char* heard(Session& s)
     }
     json.field("intervals", intervals);
     json.field("learning", jsonBool(s.detector.learning()));
-    const ClickInterval& running = s.detector.runningInterval();
-    const double runningLive = static_cast<double>(running.liveSamples) / rate;
-    const ClickInterval* last = done.empty() ? nullptr : &done.back();
-    const double perMinute = last && last->liveSamples > 0
-                                 ? static_cast<double>(last->clicks) * 60.0 * rate / static_cast<double>(last->liveSamples)
-                             : runningLive > 0.0 ? static_cast<double>(running.clicks) * 60.0 / runningLive
-                                                 : 0.0;
+    // The last whole interval's rate, or the running one's before there is one.
+    const ClickInterval& shown = done.empty() || done.back().liveSamples == 0 ? s.detector.runningInterval() : done.back();
+    const double perMinute = perMinuteOf(shown.clicks, shown.liveSamples, rate);
     json.field("status", jsonString(texts::listening(s.detector.clicksHeard(), perMinute, decibelsOf(s.lastPeak),
                                                      decibelsOf(s.detector.threshold()))));
     json.field("samples", std::to_string(s.detector.samplesSeen()));
