@@ -1,6 +1,7 @@
 // A measurement as the page and velkora-sim take it: a class's hand table
 // read and fitted with both models and their comparison (what the page's fit
-// worker does for each text), and a logger's 100,000 rows read. The page's
+// worker does for each text), a logger's 100,000 rows read, and logs of
+// one-second rows from 10,000 to 2,000,000 read and fitted. The page's
 // benchmark (tests/web/page_bench.cjs) runs the same in the page's module
 // beside these.
 
@@ -9,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -31,6 +33,37 @@ std::string manyRows()
         text += std::to_string(k) + "," + std::to_string(k + 1) + "," + std::to_string(300 - k % 7) + "\n";
     return text;
 }
+
+// A logger's log of one-second rows: a sample loaded for 20 minutes over a
+// background of 15 a minute, each second's counts the mean's whole part and
+// a share of the rest that comes and goes, as in the page's benchmark.
+std::string loggerLog(int rows)
+{
+    std::string text = "t (s);Impulse\n";
+    text.reserve(static_cast<std::size_t>(rows) * 12);
+    double carried = 0.0;
+    for (int k = 0; k < rows; ++k) {
+        const double t = k / 60.0;
+        carried += (15.0 + 500.0 * (std::exp(-t / 38.7) - std::exp(-t / 4.4))) / 60.0;
+        const double counts = std::floor(carried);
+        carried -= counts;
+        text += std::to_string(k + 1) + ";" + std::to_string(static_cast<int>(counts)) + "\n";
+    }
+    return text;
+}
+
+// Read and fitted with both models and their comparison, as the page's worker does.
+void loggerLogReadAndFit(benchmark::State& state)
+{
+    const std::string text = loggerLog(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const Measurement m = readMeasurement(text);
+        FitReport report = fitMeasurement("log.csv", m, ChainFitSettings{}, false);
+        benchmark::DoNotOptimize(report.fit.deviance);
+    }
+}
+BENCHMARK(loggerLogReadAndFit)->Name("measurement/logger_seconds_read_and_fit")->Arg(10000)->Arg(100000)->Arg(2000000)
+    ->Unit(benchmark::kMillisecond);
 
 void measurementReadAndFit(benchmark::State& state)
 {

@@ -2,6 +2,7 @@
 
 #include "measurement/measurement_error.h"
 #include "measurement/measurement_reader.h"
+#include "measurement/recording_checks.h"
 #include "measurement/text_dialect.h"
 #include "measurement/timestamps.h"
 #include "runtime/decimal_text.h"
@@ -30,6 +31,8 @@ std::string minutesOf(int interval, int seconds)
 std::string recordingText(const Recording& r)
 {
     std::string out(mark);
+    if (!r.name.empty())
+        out += "\n# name: " + r.name;
     out += "\n# loading_ended: " + r.loadingEnded + "\n";
     out += "# interval_seconds: " + std::to_string(r.intervalSeconds) + "\n";
     out += std::string("# entry: ") + (r.readings ? "readings" : "counts") + "\n";
@@ -76,7 +79,11 @@ Recording parseRecording(std::string_view text)
         if (colon == std::string_view::npos)
             continue;
         const std::string_view key = trimmed(t.substr(1, colon - 1)), value = trimmed(t.substr(colon + 1));
-        if (key == "loading_ended") {
+        if (key == "name" && r.name.empty() && !haveEnd) {
+            r.name = recordingName(value);
+            if (r.name.empty())
+                refuse(c.number, "its name is empty");
+        } else if (key == "loading_ended") {
             const auto seconds = parseTimestamp(value);
             if (!seconds)
                 refuse(c.number, "\"" + visibleText(value) + "\" is no timestamp");

@@ -4,6 +4,7 @@
 // the counter's readings, and the entries so far. It is kept as the CSV text
 // that velkora-sim --fit reads back to the same intervals:
 //   # Velkora-Aufnahme 1
+//   # name: 7b, Gruppe 2         (where the class named it)
 //   # loading_ended: 2026-03-12T10:30:00
 //   # interval_seconds: 60
 //   # entry: counts            (or: readings, with "# start_reading: N")
@@ -22,6 +23,7 @@
 namespace velkora {
 
 struct Recording {
+    std::string name;         // the group, the sample: one line (recordingName)
     std::string loadingEnded; // "2026-03-12T10:30:00", the page's local clock
     double loadingEndedSeconds = 0.0;
     int intervalSeconds = 60;

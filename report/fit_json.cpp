@@ -78,6 +78,7 @@ std::string fitJsonText(const FitReport& r)
     field("columns", jsonString(r.columnsUsed));
     field("reading", readingJson(r.reading));
     field("intervals", std::to_string(f.data.size()));
+    field("intervalsRead", std::to_string(r.intervalsRead > 0 ? r.intervalsRead : f.data.size()));
     field("firstMinute", shortestText(f.data.front().startMinutes));
     field("lastMinute", shortestText(f.data.back().endMinutes));
     field("pointMinutes", shortestText(r.pointMinutes));

@@ -1,10 +1,16 @@
 #include "report/fit_report.h"
 
+#include "fit/merged_intervals.h"
+
 namespace velkora {
 
 FitReport fitMeasurement(const std::string& file, const Measurement& measurement, const ChainFitSettings& settings,
-                         bool sampleAll)
+                         bool sampleAll, const std::function<void(double)>& progress)
 {
+    const auto done = [&progress](double share) {
+        if (progress)
+            progress(share);
+    };
     FitReport report;
     report.file = file;
     report.columnsUsed = measurement.columnsUsed;
@@ -12,9 +18,15 @@ FitReport fitMeasurement(const std::string& file, const Measurement& measurement
     report.pointMinutes = settings.pointMinutes;
     report.settings = settings;
     report.sampleAll = sampleAll;
-    report.fit = fitChain(measurement.intervals, settings);
-    report.members = fitMembers(measurement.intervals, settings);
+    const CountSeries series = mergedForFit(measurement.intervals);
+    if (series.size() != measurement.intervals.size())
+        report.intervalsRead = measurement.intervals.size();
+    report.fit = fitChain(series, settings);
+    done(0.4);
+    report.members = fitMembers(series, settings);
+    done(0.7);
     report.comparison = compareModels(report.fit, *report.members, settings);
+    done(1.0);
     return report;
 }
 

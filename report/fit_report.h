@@ -8,6 +8,7 @@
 #include "fit/model_comparison.h"
 #include "measurement/measurement_reader.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,11 +25,21 @@ struct FitReport {
     std::optional<MembersFit> members;        // all three members
     std::optional<ModelComparison> comparison;
     bool sampleAll = false;                   // the summary and the picture lead with all three
+    // The intervals as read, where a long log was fitted in merged intervals (fit/merged_intervals.h); 0 otherwise.
+    std::size_t intervalsRead = 0;
 };
 
 // The warnings that go with a fit, in German, as the summary (with its
 // decimal separator) and the JSON (with '.') give them.
 std::vector<std::string> fitWarnings(const FitReport& report, char separator);
+
+// The result in a few sentences a pupil can copy: the loading time, the
+// half-life at the point from the chain and from the counts nearby, which
+// model explains the counts.
+std::vector<std::string> fitResultLines(const FitReport& report, char separator);
+
+// What each figure of the details means, one line each.
+std::vector<std::string> fitDetailMeanings(const FitReport& report, char separator);
 
 // The summary in German, numbers with the given decimal separator.
 std::string fitSummaryText(const FitReport& report, char separator);
@@ -36,9 +47,10 @@ std::string fitSummaryText(const FitReport& report, char separator);
 // Every figure with its unit; each estimate {"value", "low", "high", "lowAtBound", "highAtBound"}.
 std::string fitJsonText(const FitReport& report);
 
-// Both fits of the measurement and their comparison. Throws FitInputError
-// where the counts cannot be fitted.
+// Both fits of the measurement and their comparison, a long log in merged
+// intervals; `progress` hears the share done after each stage. Throws
+// FitInputError where the counts cannot be fitted.
 FitReport fitMeasurement(const std::string& file, const Measurement& measurement, const ChainFitSettings& settings,
-                         bool sampleAll);
+                         bool sampleAll, const std::function<void(double)>& progress = {});
 
 } // namespace velkora

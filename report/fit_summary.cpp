@@ -3,6 +3,8 @@
 
 #include "report/fit_report.h"
 
+#include "fit/merged_intervals.h"
+
 #include "runtime/decimal_text.h"
 #include "runtime/visible_text.h"
 
@@ -55,9 +57,13 @@ std::string fitSummaryText(const FitReport& r, char sep)
 {
     const ChainFit& f = r.fit;
     std::string out;
-    out += "Messung: " + visibleText(r.file) + ", " + std::to_string(f.data.size()) + " Intervalle von " +
+    out += "Messung: " + visibleText(r.file) + ", " + std::to_string(r.intervalsRead > 0 ? r.intervalsRead : f.data.size()) + " Intervalle von " +
            minutesWord(f.data.front().startMinutes, sep) + " bis " + minutesWord(f.data.back().endMinutes, sep) +
            (f.delayFitted || f.delayMinutes.value > 0.0 ? " ab Beginn des Zählens" : " nach Beladung") + " (Spalten: " + visibleText(r.columnsUsed) + ")\n";
+    if (r.intervalsRead > 0)
+        out += "Für die Anpassung zusammengefasst zu " + std::to_string(f.data.size()) + " Intervallen von je höchstens " + shortestText(MergedIntervals::shortestMinutes * 60.0) + " s" +
+               " (ab einer Viertelstunde 1/60 der Zeit nach Beladung): so schnell ändert sich die Kette nicht, die "
+               "Anpassung verliert dabei nichts Nennenswertes.\n";
     if (r.settings.deadTimeSeconds > 0.0)
         out += "Totzeit: " + shortestText(r.settings.deadTimeSeconds * 1e6) + " µs, korrigiert\n";
     if (r.settings.background)

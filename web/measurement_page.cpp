@@ -209,7 +209,10 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_measurement_fit(const char* bytes, int 
         return answer(json);
     addReading(json, *m, static_cast<char>(separator));
     try {
-        const FitReport report = fitMeasurement(settings->file, *m, settings->fit, settings->sampleAll);
+        // The worker hears each stage that is done, to show how far the fit is.
+        const FitReport report = fitMeasurement(settings->file, *m, settings->fit, settings->sampleAll, [](double share) {
+            EM_ASM({ if (Module['onFitProgress']) Module['onFitProgress']($0); }, share);
+        });
         json.field("ok", "true");
         json.field("json", jsonString(fitJsonText(report)));
         json.field("summary", jsonString(fitSummaryText(report, static_cast<char>(separator))));
@@ -217,6 +220,13 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_measurement_fit(const char* bytes, int 
         for (const std::string& w : fitWarnings(report, static_cast<char>(separator)))
             warnings.addString(w);
         json.field("warnings", warnings);
+        JsonArray result, meanings;
+        for (const std::string& line : fitResultLines(report, static_cast<char>(separator)))
+            result.addString(line);
+        for (const std::string& line : fitDetailMeanings(report, static_cast<char>(separator)))
+            meanings.addString(line);
+        json.field("result", result);
+        json.field("meanings", meanings);
         json.field("record", jsonString(web::pictureRecord(report)));
         json.field("simulationTexts", simulationTexts(report, *m));
     } catch (const FitInputError& error) {

@@ -2,11 +2,13 @@
 // The measurement section's texts, limits and picture room: every word the
 // section shows comes from here, the numbers in them from the program.
 
+#include "measurement/recording_checks.h"
 #include "runtime/decimal_text.h"
 #include "runtime/json_text.h"
 #include "web/picture.h"
 #include "web/sound_texts.h"
 
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -35,22 +37,89 @@ inline constexpr std::string_view storedRecordingRefused = "Die gespeicherte Auf
 inline constexpr std::string_view recordingBadStart =
     "Das Ende der Beladung ist eine Uhrzeit wie 10:30; der Zählerstand eine ganze Zahl.";
 inline constexpr std::string_view recordingBadEntry = "Eine ganze Zahl von Impulsen, 0 oder mehr.";
-inline constexpr std::string_view recordingWaiting = "Das erste Intervall läuft.";
 
-// "Aufnahme vom 12.03.2026, 10:30"
-inline std::string recordingTitle(const std::string& loadingEnded)
+// Why an entry was not stored, quoting it: "„12,5“ ist keine ganze Zahl."
+inline std::string entryFaultText(EntryFault fault, const std::string& typed, const std::string& number, bool readings)
 {
-    if (loadingEnded.size() < 16)
-        return "Aufnahme " + loadingEnded;
-    return "Aufnahme vom " + loadingEnded.substr(8, 2) + "." + loadingEnded.substr(5, 2) + "." +
-           loadingEnded.substr(0, 4) + ", " + loadingEnded.substr(11, 5);
+    const std::string quoted = "„" + typed + "“";
+    const std::string what = readings ? "der Zählerstand" : "die Impulse";
+    switch (fault) {
+    case EntryFault::none:
+    case EntryFault::empty:
+        return "";
+    case EntryFault::notANumber:
+        return quoted + " ist keine Zahl: " + what + " als ganze Zahl in Ziffern eingeben.";
+    case EntryFault::extraText:
+        return quoted + ": nur die Zahl eingeben, also " + number + ".";
+    case EntryFault::negative:
+        return quoted + " ist kleiner als 0: " + what + " sind 0 oder mehr.";
+    case EntryFault::notWhole:
+        return quoted + " ist keine ganze Zahl.";
+    case EntryFault::digitGroups:
+        return quoted + ": ohne Tausenderzeichen eingeben, also " + number + ".";
+    case EntryFault::tooLarge:
+        return quoted + " ist größer, als ein Zähler zählt.";
+    }
+    return "";
 }
 
-// "Intervall 5 (10:34–10:35) ist zu Ende: Impulse eingeben"
-inline std::string recordingCue(long interval, const std::string& span, bool readings)
+// "3950 – wirklich? Die letzten Werte lagen um 390."
+inline std::string entryDoubtText(const EntryDoubt& doubt, const std::string& value, bool readings)
 {
-    return "Intervall " + std::to_string(interval) + " (" + span + ") ist zu Ende: " +
-           (readings ? "Zählerstand eingeben" : "Impulse eingeben");
+    if (doubt.kind == EntryDoubt::Kind::readingFalls)
+        return value + " – wirklich? Der Zählerstand davor war " + shortestText(doubt.previous) +
+               ", und ein Zählerstand fällt nicht.";
+    return value + " – wirklich? Die " + (readings ? "Impulse je Intervall" : "letzten Werte") + " lagen um " +
+           shortestText(std::round(doubt.typical)) + ".";
+}
+
+// "1 h 30 min", "25 min", "40 s"
+inline std::string spanText(double seconds)
+{
+    const long s = std::lround(seconds);
+    if (s < 60)
+        return std::to_string(s) + " s";
+    const long minutes = s / 60;
+    if (minutes < 60)
+        return std::to_string(minutes) + " min";
+    return std::to_string(minutes / 60) + " h" + (minutes % 60 ? " " + std::to_string(minutes % 60) + " min" : "");
+}
+
+inline std::string startDoubtText(const StartDoubt& doubt)
+{
+    if (doubt.kind == StartDoubt::Kind::longAgo)
+        return "Die Beladung endete vor " + spanText(doubt.seconds) +
+               " – wirklich? Für eine Messung von jetzt an das Feld leer lassen.";
+    return "Die Beladung endet erst in " + spanText(doubt.seconds) + " – wirklich?";
+}
+
+// "Aufnahme vom 12.03.2026, 10:30", with the class's name before it: "7b, Gruppe 2 – Aufnahme vom ..."
+inline std::string recordingTitle(const std::string& loadingEnded, const std::string& name = "")
+{
+    const std::string title = loadingEnded.size() < 16
+                                  ? "Aufnahme " + loadingEnded
+                                  : "Aufnahme vom " + loadingEnded.substr(8, 2) + "." + loadingEnded.substr(5, 2) + "." +
+                                        loadingEnded.substr(0, 4) + ", " + loadingEnded.substr(11, 5);
+    return name.empty() ? title : name + " – " + title;
+}
+
+// What the recorder says at an interval's end, and between: each said once.
+inline std::string recordingAsk(long interval, const std::string& from, const std::string& to, bool readings)
+{
+    return "Intervall " + std::to_string(interval) + " ist zu Ende: " +
+           (readings ? "Zählerstand um " + to + " eingeben." : "Impulse von " + from + " bis " + to + " eingeben.");
+}
+inline std::string recordingWanted(const std::string& from, const std::string& to, bool readings)
+{
+    return readings ? "Zählerstand um " + to : "Impulse von " + from + " bis " + to;
+}
+inline std::string recordingRuns(long interval, const std::string& to)
+{
+    return "Intervall " + std::to_string(interval) + " läuft bis " + to + ".";
+}
+inline std::string recordingBeforeStart(const std::string& at)
+{
+    return "Die Beladung endet um " + at + ".";
 }
 
 struct Text {
@@ -88,6 +157,7 @@ inline constexpr Text texts[] = {
     {"residualsLabel", "Residuen zeigen"},
     {"fitHeading", "Ergebnis"},
     {"working", "Die Anpassung läuft"},
+    {"fitDetailsSummary", "Einzelheiten: alle Werte, die Statistik und was sie bedeutet"},
     {"pictureName", "Messung mit angepasster Kette"},
     {"toSimulation", "In die Simulation übernehmen"},
     {"exportCsv", "Messung als CSV"},
@@ -103,6 +173,9 @@ inline constexpr Text texts[] = {
     {"needTimeUnit", "Wählen Sie die Zeiteinheit unten."},
     {"settingsWrong", "Einstellung: "},
     {"workerFailed", "Die Anpassung ist ausgefallen: "},
+    {"workerFailedAfter", " Die Messung ist unverändert; „Anpassen“ versucht es noch einmal."},
+    {"fitCancel", "Anpassung abbrechen"},
+    {"fitCancelled", "Die Anpassung wurde abgebrochen. „Anpassen“ beginnt sie von Neuem."},
     {"practiceHeading", "Übungsdaten"},
     {"practiceIntro", "Zählraten, wie eine Klasse sie messen würde, aus der Beladungszeit und der Gesamtzeit oben."},
     {"practiceLoadLabel", "Beladungszeit in min (leer: wie oben)"},
@@ -123,6 +196,25 @@ inline constexpr Text texts[] = {
     {"recStart", "Beladung beendet"},
     {"recClockLabel", "Zeit seit der Beladung:"},
     {"recEntryLabel", "Eingabe"},
+    {"recNameLabel", "Name der Aufnahme (Gruppe, Probe)"},
+    {"recCountdownLabel", "Nächste Zählung in"},
+    {"recYes", "Ja, so speichern"},
+    {"recNo", "Nein, ändern"},
+    {"recStartYes", "Ja, so beginnen"},
+    {"recStopAsk", "Aufnahme beenden? Sie bleibt gespeichert und lässt sich unter „Frühere Aufnahmen“ fortsetzen."},
+    {"recStopYes", "Ja, beenden"},
+    {"recStopNo", "Weiter aufnehmen"},
+    {"recDeleted", "Zeile gelöscht."},
+    {"recUndo", "Rückgängig"},
+    {"recContinue", "Fortsetzen"},
+    {"recMissing", "fehlt"},
+    {"recEarlierRows", "Frühere Zeilen"},
+    {"recTone", "Ton am Ende jedes Intervalls"},
+    {"recVibrate", "Vibration am Ende jedes Intervalls"},
+    {"recShowPage", "Ganze Seite zeigen"},
+    {"recShowScreen", "Zur Aufnahme"},
+    {"recRunningHeading", "Aufnahme läuft"},
+    {"recPictureWaiting", "Die angepasste Kette erscheint hier ab dem 5. Intervall."},
     {"recEnter", "Speichern"},
     {"recStop", "Aufnahme beenden"},
     {"recRowsCaption", "Aufgenommene Intervalle"},
@@ -148,6 +240,11 @@ inline void add(JsonObject& json)
     sound_texts::add(json);
     json.field("maxBytes", jsonNumber(maxBytes));
     json.field("fitDelayMilliseconds", std::to_string(fitDelayMilliseconds));
+    // The cue at an interval's end: a short tone and a short vibration.
+    json.field("cueToneHz", "880");
+    json.field("cueToneMilliseconds", "180");
+    json.field("vibrateMilliseconds", "250");
+    json.field("recentRows", "3"); // the rows the recording screen shows; earlier ones fold away
     JsonArray intervals;
     for (int seconds : {10, 15, 20, 30, 60, 120, 300, 600})
         intervals.add(std::to_string(seconds));

@@ -6,9 +6,12 @@
 // only through here.
 
 #include "measurement/recording.h"
+#include "measurement/recording_checks.h"
 #include "measurement/measurement_reader.h"
 #include "measurement/timestamps.h"
 #include "runtime/decimal_text.h"
+#include "runtime/utf8_text.h"
+#include "runtime/visible_text.h"
 #include "web/measurement_texts.h"
 #include "web/module_json.h"
 
@@ -47,16 +50,22 @@ void addRecording(JsonObject& json, const Recording& r)
     json.field("text", jsonString(recordingText(r)));
     json.field("loadingEnded", jsonString(r.loadingEnded));
     json.field("loadingEndedSeconds", jsonNumber(r.loadingEndedSeconds));
-    json.field("title", jsonString(web::measurement_texts::recordingTitle(r.loadingEnded)));
+    json.field("title", jsonString(web::measurement_texts::recordingTitle(r.loadingEnded, r.name)));
+    json.field("name", jsonString(r.name));
     json.field("intervalSeconds", std::to_string(r.intervalSeconds));
     json.field("readings", jsonBool(r.readings));
+    // Every interval from the first entry to the last: one without an entry is a row to fill in.
     JsonArray rows;
-    for (const auto& [k, v] : r.entries) {
+    const int first = r.entries.empty() ? 0 : r.entries.begin()->first;
+    const int last = r.entries.empty() ? -1 : r.entries.rbegin()->first;
+    for (int k = first; k <= last; ++k) {
         const double from = r.loadingEndedSeconds + static_cast<double>(k) * r.intervalSeconds;
+        const auto entry = r.entries.find(k);
         rows.add(JsonObject(JsonObject::Layout::inline_)
                      .field("index", std::to_string(k))
                      .field("interval", jsonString(clockText(from) + "–" + clockText(from + r.intervalSeconds)))
-                     .field("value", jsonString(shortestText(v)))
+                     .field("value", jsonString(entry == r.entries.end() ? std::string() : shortestText(entry->second)))
+                     .field("missing", jsonBool(entry == r.entries.end()))
                      .text());
     }
     json.field("rows", rows);
@@ -98,7 +107,8 @@ extern "C" {
 // day before where that is later than now; or a whole timestamp), all on the
 // page's clock (seconds since 1970 of its local time).
 EMSCRIPTEN_KEEPALIVE const char* velkora_recording_new(const char* loadingEnded, double nowSeconds,
-                                                       int intervalSeconds, int readings, const char* startReading)
+                                                       int intervalSeconds, int readings, const char* startReading,
+                                                       const char* name, int confirmed)
 {
     JsonObject json;
     Recording r;
@@ -110,10 +120,20 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_recording_new(const char* loadingEnded,
             json.field("error", jsonString(web::measurement_texts::recordingBadStart));
             return answer(json);
         }
+        // A time of day is today's or yesterday's, whichever lies nearer to now.
         seconds = end->timeOfDay ? std::floor(nowSeconds / secondsPerDay) * secondsPerDay + end->seconds : end->seconds;
-        if (end->timeOfDay && seconds > nowSeconds)
+        if (end->timeOfDay && seconds - nowSeconds > secondsPerDay / 2)
             seconds -= secondsPerDay;
+        if (end->timeOfDay && nowSeconds - seconds > secondsPerDay / 2)
+            seconds += secondsPerDay;
+        if (const StartDoubt doubt = doubtAboutStart(seconds, nowSeconds);
+            doubt.kind != StartDoubt::Kind::none && !confirmed) {
+            json.field("ok", "false");
+            json.field("question", jsonString(web::measurement_texts::startDoubtText(doubt)));
+            return answer(json);
+        }
     }
+    r.name = recordingName(name);
     r.loadingEnded = timestampText(seconds, 'T');
     r.loadingEndedSeconds = seconds;
     r.intervalSeconds = intervalSeconds;
@@ -128,23 +148,47 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_recording_new(const char* loadingEnded,
     return answer(json);
 }
 
-// The entry for interval `index`, typed as `value`; an empty value deletes the row.
-EMSCRIPTEN_KEEPALIVE const char* velkora_recording_enter(const char* text, int index, const char* value)
+// The entry for interval `index`, typed as `value`; an empty value deletes
+// the row. An entry that is no count is refused with what is wrong with it;
+// one far from its neighbours is asked about ("question") unless confirmed.
+EMSCRIPTEN_KEEPALIVE const char* velkora_recording_enter(const char* text, int index, const char* value, int confirmed)
 {
-    return withRecording(text, [&](Recording& r) -> std::string {
+    std::string question;
+    const char* result = withRecording(text, [&](Recording& r) -> std::string {
         if (index < 0 || index >= RecordingLimits::maxIntervals)
             return std::string(web::measurement_texts::recordingBadEntry);
-        if (!*value) {
+        const EntryReading entry = readEntry(value);
+        if (entry.fault == EntryFault::empty) {
             r.entries.erase(index);
             r.liveSeconds.erase(index);
             return "";
         }
-        double v = 0.0;
-        if (!parseEntry(value, v))
-            return std::string(web::measurement_texts::recordingBadEntry);
-        r.entries[index] = v;
+        if (entry.fault != EntryFault::none)
+            return web::measurement_texts::entryFaultText(entry.fault, visibleText(trimmed(value)), entry.number,
+                                                          r.readings);
+        if (const EntryDoubt doubt = doubtAbout(r, index, entry.value);
+            doubt.kind != EntryDoubt::Kind::none && !confirmed) {
+            question = web::measurement_texts::entryDoubtText(doubt, shortestText(entry.value), r.readings);
+            return question;
+        }
+        r.entries[index] = entry.value;
         r.liveSeconds.erase(index); // typed: the whole interval
         return "";
+    });
+    if (question.empty())
+        return result;
+    JsonObject json;
+    json.field("ok", "false");
+    json.field("question", jsonString(question));
+    return answer(json);
+}
+
+// The recording with the name the class gave it.
+EMSCRIPTEN_KEEPALIVE const char* velkora_recording_rename(const char* text, const char* name)
+{
+    return withRecording(text, [&](Recording& r) {
+        r.name = recordingName(name);
+        return std::string();
     });
 }
 
@@ -172,32 +216,36 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_recording_view(const char* text)
     return withRecording(text, [](Recording&) { return std::string(); });
 }
 
-// What the recorder shows at this time of the page's clock: the running time,
-// the interval whose count is asked for (the earliest ended one without an
-// entry, so that a count typed late goes where it was counted) and its cue.
+// What the recorder shows at this time of the page's clock: the running
+// time, the countdown to the running interval's end, the interval whose
+// count is asked for and its cue. The count asked for is that of the
+// earliest ended interval after the last entry, so that a count typed late
+// goes where it was counted and a row deleted further up is not asked for
+// again (it is filled in the table).
 EMSCRIPTEN_KEEPALIVE const char* velkora_recording_clock(const char* text, double nowSeconds)
 {
     JsonObject json;
     try {
         const Recording r = parseRecording(text);
         const double elapsed = nowSeconds - r.loadingEndedSeconds;
-        const long ended = static_cast<long>(std::floor(elapsed / r.intervalSeconds));
-        long asked = -1;
-        for (long k = 0; k < ended && k < RecordingLimits::maxIntervals; ++k)
-            if (!r.entries.count(static_cast<int>(k))) {
-                asked = k;
-                break;
-            }
+        const long ended = elapsed < 0.0 ? 0 : static_cast<long>(std::floor(elapsed / r.intervalSeconds));
+        const long after = r.entries.empty() ? 0 : r.entries.rbegin()->first + 1;
+        const long asked = after < ended && after < RecordingLimits::maxIntervals ? after : -1;
+        const auto at = [&](long k) { return clockText(r.loadingEndedSeconds + static_cast<double>(k) * r.intervalSeconds); };
+        namespace texts = web::measurement_texts;
         json.field("ok", "true");
         json.field("clock", jsonString(durationText(elapsed)));
         json.field("asked", std::to_string(asked));
         json.field("running", std::to_string(ended));
-        const double from = r.loadingEndedSeconds + static_cast<double>(asked) * r.intervalSeconds;
-        json.field("cue", jsonString(asked < 0 ? std::string(web::measurement_texts::recordingWaiting)
-                                               : web::measurement_texts::recordingCue(
-                                                     asked + 1, clockText(from) + "–" + clockText(from + r.intervalSeconds),
-                                                     r.readings)));
-        json.field("secondsToNext", jsonNumber((ended + 1) * static_cast<double>(r.intervalSeconds) - elapsed));
+        const double toNext = elapsed < 0.0 ? -elapsed : (ended + 1) * static_cast<double>(r.intervalSeconds) - elapsed;
+        json.field("secondsToNext", jsonNumber(toNext));
+        json.field("countdown", jsonString(durationText(std::ceil(toNext)).substr(durationText(std::ceil(toNext)).find(':') + 1)));
+        const long shown = asked >= 0 ? asked : ended;
+        json.field("wanted", jsonString(elapsed < 0.0 ? texts::recordingBeforeStart(at(0))
+                                                      : texts::recordingWanted(at(shown), at(shown + 1), r.readings)));
+        json.field("cue", jsonString(elapsed < 0.0  ? texts::recordingBeforeStart(at(0))
+                                     : asked >= 0 ? texts::recordingAsk(asked + 1, at(asked), at(asked + 1), r.readings)
+                                                  : texts::recordingRuns(ended + 1, at(ended + 1))));
     } catch (const MeasurementError& error) {
         json.field("ok", "false");
         json.field("error", jsonString(refusal(error)));

@@ -24,12 +24,14 @@
 
 #include "fit/chain_fit.h"
 #include "fit/members_fit.h"
+#include "fit/merged_intervals.h"
 #include "fit/model_comparison.h"
 #include "practice/synthetic_counts.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -269,6 +271,48 @@ TEST(ModelComparison, HowOftenItTellsAFilterOrABiRichSampleFromPoAlone)
                 "(%d by bootstrap)\n",
                 100.0 * richRate, bootstrapped);
     EXPECT_GT(richRate, 0.9);
+}
+
+
+// A logger's one-second rows fitted as they are and in merged intervals: on
+// every set the estimates move by far less than their own intervals (at
+// most 12 % of the 68 % half-width, where an interval is cut off by the
+// background's bound 0, and 2.5 % in the mean),
+// so merging loses nothing the fit can tell.
+TEST(MergedIntervals, MoveTheEstimatesByFarLessThanTheirIntervals)
+{
+    constexpr int dataSets = 40;
+    std::vector<std::array<double, 3>> shifts(dataSets);
+    inParallel(dataSets, [&](int i) {
+        SyntheticCountsSettings s;
+        s.loadMinutes = 20.0;
+        s.totalMinutes = 60.0;
+        s.intervalSeconds = 1.0;
+        s.seed = 9000 + static_cast<std::uint64_t>(i);
+        const CountSeries rows = syntheticCounts(s);
+        ChainFitSettings f;
+        f.bootstrapReplicas = 0;
+        const ChainFit asRead = fitChain(rows, f);
+        const ChainFit merged = fitChain(mergedForFit(rows), f);
+        auto shift = [](const Estimate& a, const Estimate& b) {
+            return std::fabs(b.value - a.value) / (0.5 * (a.high - a.low));
+        };
+        shifts[static_cast<std::size_t>(i)] = {shift(asRead.loadMinutes, merged.loadMinutes),
+                                               shift(asRead.peakCpm, merged.peakCpm),
+                                               shift(asRead.backgroundCpm, merged.backgroundCpm)};
+    });
+    const char* names[3] = {"load", "peak", "background"};
+    for (std::size_t k = 0; k < 3; ++k) {
+        double largest = 0.0, sum = 0.0;
+        for (const auto& s : shifts) {
+            largest = std::max(largest, s[k]);
+            sum += s[k];
+        }
+        std::printf("  %-10s shift / half-width: mean %.4f, largest %.4f over %d sets of 3600 rows\n", names[k],
+                    sum / dataSets, largest, dataSets);
+        EXPECT_LT(largest, 0.12) << names[k];
+        EXPECT_LT(sum / dataSets, 0.025) << names[k];
+    }
 }
 
 } // namespace

@@ -305,7 +305,7 @@ async function recording(browser) {
       await page.waitForFunction(() => document.body.dataset.recorder === 'ready');
       await page.evaluate((t) => { window.__clockMs = t; }, clockMs);
       await resume();
-      check(await page.evaluate(() => document.querySelectorAll('#rec-rows tbody tr').length) === 12,
+      check(await page.evaluate(() => document.querySelectorAll('#rec-rows tbody tr, #rec-earlier-rows tbody tr').length) === 12,
             'after a reload the 12 rows are there');
     }
     if (k === 20) {
@@ -317,7 +317,7 @@ async function recording(browser) {
       await crashed;
       page = await openPage(browser);
       await resume();
-      check(await page.evaluate(() => document.querySelectorAll('#rec-rows tbody tr').length) === 21,
+      check(await page.evaluate(() => document.querySelectorAll('#rec-rows tbody tr, #rec-earlier-rows tbody tr').length) === 21,
             'after a crashed tab the 21 rows are there');
     }
   }
@@ -327,6 +327,7 @@ async function recording(browser) {
   check(rows.length === 30 && rows.every(([a, b, n], k) => a === k && b === k + 1 && n === counts[k]),
         `the stored recording holds the 30 entries in their minutes: ${rows.slice(0, 3)}`);
   // The export, as downloaded, reads back in velkora-sim to the same intervals.
+  await page.click('#rec-show-page'); // the page under the recording screen, with its list of recordings
   await page.evaluate(() => { document.getElementById('rec-saved').open = true; });
   const exported = await downloaded(page, '#rec-saved-list li button:nth-of-type(2)', path.join(outDir, 'downloads'));
   check(exported && fs.readFileSync(exported, 'utf8') === stored, 'the export is the stored recording');

@@ -128,6 +128,50 @@ const measurementInPage = (bytes) => (async () => {
   return { fits, reads };
 })();
 
+// A logger's log of one-second rows as the native benchmark makes it, read
+// and fitted in the page's module as the fit worker does it; each size
+// fitted three times, and the module's memory after each fit.
+const loggerInPage = (sizes) => (async () => {
+  const m = await createVelkora();
+  const out = [];
+  for (const rows of sizes) {
+    const lines = ['t (s);Impulse'];
+    let carried = 0;
+    for (let k = 0; k < rows; ++k) {
+      const t = k / 60;
+      carried += (15 + 500 * (Math.exp(-t / 38.7) - Math.exp(-t / 4.4))) / 60;
+      const counts = Math.floor(carried);
+      carried -= counts;
+      lines.push(`${k + 1};${counts}`);
+    }
+    const bytes = new TextEncoder().encode(lines.join('\n') + '\n');
+    const times = [], memory = [];
+    for (let run = 0; run < 3; ++run) {
+      const address = m._malloc(bytes.length + 1);
+      m.HEAPU8.set(bytes, address);
+      const start = performance.now();
+      const answer = JSON.parse(m.heapCall('velkora_measurement_fit', 'string', ['number', 'number', 'string', 'number'],
+                                           [address, bytes.length, 'file=log.csv', 46]));
+      times.push(performance.now() - start);
+      m._free(address);
+      if (!answer.ok)
+        throw new Error(answer.error);
+      memory.push(m.HEAPU8.length);
+    }
+    out.push({ rows, times, memory });
+  }
+  return out;
+})();
+
+function nativeLoggerMs() {
+  const r = spawnSync(benchPath, ['--benchmark_filter=^measurement/logger_seconds_read_and_fit/',
+                                  '--benchmark_format=json'], { encoding: 'utf8', maxBuffer: 1 << 24 });
+  const out = {};
+  for (const b of JSON.parse(r.stdout).benchmarks.filter((x) => x.run_type === 'iteration'))
+    out[b.run_name.split('/').pop()] = b.real_time * { ns: 1e-6, us: 1e-3, ms: 1, s: 1e3 }[b.time_unit];
+  return out;
+}
+
 async function main() {
   // The sound first, in browsers of their own.
   // A minute of ticks at 600 a minute, 48 kHz, and 25 s of them for the fake microphone.
@@ -169,6 +213,8 @@ async function main() {
   const native = nativeRunMs();
   const nativeMeasurement = nativeMeasurementMs();
   const pageFits = [], pageReads = [];
+  let logger = [];
+  const nativeLogger = nativeLoggerMs();
   const browser = await launchChromium();
   const firstChart = [], click = [], laterClicks = [], settledClicks = [], besides = [], halfLife = [], map = [];
   const mapWorkers = [];
@@ -209,6 +255,8 @@ async function main() {
       settledClicks.push(...times.slice(5));
       // Its 45 runs one after another, each as a single run of the page's
       // module (a fresh instance of it, as the workers have theirs).
+      if (i === 0)
+        logger = await page.evaluate(loggerInPage, [10000, 100000, 2000000]);
       if (i < 3) {
         const { fits, reads } = await page.evaluate(measurementInPage, handTable);
         pageFits.push(...fits);
@@ -261,6 +309,10 @@ async function main() {
               `${(min(pageFits) / min(nativeFit)).toFixed(2)} by the fastest`);
   console.log(`100,000 rows read: in the page median ${median(pageReads).toFixed(1)} ms, fastest ${min(pageReads).toFixed(1)} ms; ` +
               `in process ${median(nativeRead).toFixed(1)} ms`);
+  for (const { rows, times, memory } of logger)
+    console.log(`${rows} one-second rows read and fitted: in the page ${times.map((t) => t.toFixed(0)).join(', ')} ms ` +
+                `(module memory after each ${memory.map((b) => (b / 1048576).toFixed(1)).join(', ')} MB), ` +
+                `in process ${nativeLogger[rows].toFixed(0)} ms`);
   console.log(`the click counter at 48 kHz: in the page ${median(clicksPage).toFixed(0)} times real time, ` +
               `in process ${median(clicksNative).toFixed(0)} times (blocks of 128 and of 4096)`);
   console.log(`the microphone's path on the page's thread: ${listening.toFixed(3)} ms per 100 ms of sound`);

@@ -73,6 +73,11 @@ async function clickShown(page, selector) {
 async function measurementAction(page, problems) {
   const what = pick(['paste', 'paste', 'drop', 'record', 'enter', 'enter', 'enter', 'reload']);
   await page.$eval('#measurement', (m) => m.scrollIntoView({ block: 'nearest' }));
+  // The recording screen lies over the page while a recording runs: the class goes to the page and back.
+  if (what === 'paste' && await page.$eval('#recorder-screen', (s) => !s.hidden))
+    await clickShown(page, '#rec-show-page');
+  if (what === 'enter' && await page.$eval('#rec-show-screen', (b) => !b.hidden))
+    await clickShown(page, '#rec-show-screen');
   if (what === 'paste') {
     await page.$eval('#paste', (t, text) => { t.value = text; }, randomTable());
     await clickShown(page, '#paste-read');
@@ -90,7 +95,7 @@ async function measurementAction(page, problems) {
       await clickShown(page, '#rec-start');
     }
   } else if (what === 'enter') {
-    if (await page.$eval('#recorder-running', (d) => !d.hidden)) {
+    if (await page.$eval('#recorder-screen', (d) => !d.hidden)) {
       await page.$eval('#rec-entry', (input, t) => { input.value = t; }, pick([String(between(0, 500)), randomText()]));
       await clickShown(page, '#rec-enter');
     }

@@ -145,6 +145,7 @@ async function soundFiles(browser) {
   check(/nicht erlaubt|kein Mikrofon|lässt sich nicht öffnen/.test(refusedMic.message) && refusedMic.state === 'off',
         `without a microphone: ${JSON.stringify(refusedMic)}`);
   await page.click('#rec-stop');
+  await page.click('#rec-stop-yes');
   check(page.problems.length === 0, `no problems while counting files: ${page.problems.join('; ')}`);
   await page.close();
 }
@@ -186,7 +187,7 @@ async function microphone(track) {
     await page.waitForFunction(() => document.body.dataset.microphone === 'counting', { timeout: 30000 });
     // Ten intervals of sound, each entered as it ends (the capture's clock, not a guess, says when).
     await page.waitForFunction(() => Number(document.body.dataset.recordedRows) >= 10, { timeout: 200000, polling: 500 });
-    const rows = await page.$$eval('#rec-rows tbody input', (inputs) => inputs.map((i) => Number(i.value)));
+    const rows = await page.$$eval('#rec-rows tbody input, #rec-earlier-rows tbody input', (inputs) => inputs.map((i) => Number(i.value)));
     check(rows.length >= 10, `ten intervals entered: ${rows}`);
     // 100 clicks in each 10 s: a Poisson count within four deviations, never 0.
     check(rows.every((n) => n >= 60 && n <= 140), `each interval holds about 100 clicks: ${rows}`);

@@ -1,18 +1,24 @@
 // The page's fit worker, started from the text of the page's module followed
 // by this script: it reads a measurement and fits it as velkora-sim does,
 // away from the page, which stays free for typing. It posts what it read
-// first, then the fit. The page ends a worker whose work is no longer wanted.
+// first, how far the fit is, then the fit. The page ends a worker whose work
+// is no longer wanted, or that the class cancelled. A module that failed is
+// not used again: the next text gets a fresh one.
 'use strict';
 let ready = null;
+let current = 0;
 self.onmessage = (event) => {
   const { id, bytes, settings, separator } = event.data;
-  ready = ready || createVelkora();
+  current = id;
+  ready = ready || createVelkora({ onFitProgress: (share) => self.postMessage({ id: current, stage: 'progress', share }) });
   ready.then((m) => {
     const address = m._malloc(bytes.length + 1);
+    if (!address)
+      throw new Error('out of memory');
     m.HEAPU8.set(bytes, address);
     try {
-      const call = (name) => JSON.parse(m.ccall(name, 'string', ['number', 'number', 'string', 'number'],
-                                                [address, bytes.length, settings, separator]));
+      const call = (name) => JSON.parse(m.heapCall(name, 'string', ['number', 'number', 'string', 'number'],
+                                                   [address, bytes.length, settings, separator]));
       const read = call('velkora_measurement_read');
       self.postMessage({ id, stage: 'read', result: read });
       if (read.ok)
@@ -20,5 +26,8 @@ self.onmessage = (event) => {
     } finally {
       m._free(address);
     }
-  }).catch((error) => self.postMessage({ id, stage: 'failed', error: String((error && error.message) || error) }));
+  }).catch((error) => {
+    ready = null;
+    self.postMessage({ id, stage: 'failed', error: String((error && error.message) || error) });
+  });
 };

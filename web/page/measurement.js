@@ -6,7 +6,7 @@
 'use strict';
 function velkoraMeasurement(page) {
   const { module, $, paintPicture, separator } = page;
-  const call = (name, types, ...args) => JSON.parse(module.ccall(name, 'string', types, args));
+  const call = (name, types, ...args) => JSON.parse(module.heapCall(name, 'string', types, args));
   const texts = call('velkora_measurement_texts', []);
   const sep = () => separator(); // the decimal separator of the browser's language, as a character code
 
@@ -21,7 +21,7 @@ function velkoraMeasurement(page) {
    ['fit-background-label', 'backgroundLabel'], ['fit-dead-time-label', 'deadTimeLabel'],
    ['fit-point-label', 'pointLabel'], ['fit-sample-label', 'sampleLabel'], ['fit-sample-po', 'samplePo'],
    ['fit-sample-all', 'sampleAll'], ['fit-run', 'fitButton'], ['fit-residuals-label', 'residualsLabel'],
-   ['fit-heading', 'fitHeading'], ['fit-progress-caption', 'working'], ['to-simulation', 'toSimulation'],
+   ['fit-heading', 'fitHeading'], ['fit-progress-caption', 'working'], ['fit-cancel', 'fitCancel'], ['fit-details-summary', 'fitDetailsSummary'], ['to-simulation', 'toSimulation'],
    ['export-csv', 'exportCsv'], ['export-png', 'exportPng'], ['export-svg', 'exportSvg'],
    ['export-json', 'exportJson'], ['print-report', 'print'], ['read-error-line-caption', 'errorLineLabel'],
    ['recorder-heading', 'recorderHeading'], ['rec-interval-label', 'recIntervalLabel'],
@@ -78,10 +78,46 @@ function velkoraMeasurement(page) {
     worker.onmessage = (event) => onWorkerMessage(event.data);
     worker.onerror = (event) => {
       event.preventDefault();
-      busy = false;
-      showStatus(false);
-      showSettingsError(texts.workerFailed + (event.message || ''));
+      failed(event.message || '');
     };
+  }
+  // A worker that failed is not asked again; the text stays in hand for the next try.
+  function failed(why) {
+    busy = false;
+    if (worker)
+      worker.terminate();
+    worker = null;
+    showStatus(false);
+    showFitMessage(texts.workerFailed + why + texts.workerFailedAfter);
+    document.body.dataset.fit = 'failed';
+  }
+  function cancel() {
+    if (!busy)
+      return;
+    ++requestId;
+    busy = false;
+    worker.terminate();
+    worker = null;
+    showStatus(false);
+    showFitMessage(texts.fitCancelled);
+    document.body.dataset.fit = 'cancelled';
+  }
+  // A message where the fit's result would stand: never a blank picture under a bar that does not end.
+  function showFitMessage(message) {
+    $('fit-result').hidden = false;
+    showLines($('fit-plain'), 'p', [message]);
+    $('fit-plain').classList.add('message');
+    $('fit-summary').textContent = message;
+    $('fit-meanings').replaceChildren();
+    result = null;
+    paintFit();
+  }
+  function showLines(box, tag, lines) {
+    box.replaceChildren(...lines.map((line) => {
+      const element = document.createElement(tag);
+      element.textContent = line;
+      return element;
+    }));
   }
   function fit() {
     if (!source)
@@ -99,12 +135,17 @@ function velkoraMeasurement(page) {
     busy = true;
     showStatus(true);
     const id = ++requestId;
+    $('fit-progress').removeAttribute('value'); // reading: how long it takes is not known yet
     document.body.dataset.fit = 'running';
     worker.postMessage({ id, bytes: source.bytes, settings: settingsText(), separator: sep() });
   }
   function onWorkerMessage(message) {
     if (message.id !== requestId)
       return;
+    if (message.stage === 'progress') {
+      $('fit-progress').value = message.share;
+      return;
+    }
     if (message.stage === 'read') {
       showReading(message.result);
       if (!message.result.ok) {
@@ -114,13 +155,12 @@ function velkoraMeasurement(page) {
       }
       return;
     }
-    busy = false;
-    showStatus(false);
     if (message.stage === 'failed') {
-      showSettingsError(texts.workerFailed + message.error);
-      document.body.dataset.fit = 'failed';
+      failed(message.error);
       return;
     }
+    busy = false;
+    showStatus(false);
     showFit(message.result);
   }
 
@@ -189,10 +229,7 @@ function velkoraMeasurement(page) {
       showReading({ ok: true, reading: answer.reading, sessions: answer.sessions });
     if (!answer.ok) {
       if (answer.stage === 'fit') {
-        $('fit-result').hidden = false;
-        $('fit-summary').textContent = answer.error;
-        result = null;
-        paintFit();
+        showFitMessage(answer.error);
       } else {
         showReading(answer);
       }
@@ -201,6 +238,9 @@ function velkoraMeasurement(page) {
     }
     result = answer;
     $('fit-result').hidden = false;
+    showLines($('fit-plain'), 'p', answer.result);
+    $('fit-plain').classList.remove('message');
+    showLines($('fit-meanings'), 'li', answer.meanings);
     $('fit-summary').textContent = answer.summary;
     $('report-date').textContent = new Date().toLocaleString(navigator.language || undefined);
     paintFit();
@@ -214,7 +254,7 @@ function velkoraMeasurement(page) {
       return;
     }
     const residuals = $('fit-residuals').checked ? 1 : 0;
-    paintPicture(canvas, (w, h, r) => module.ccall('velkora_measurement_picture', 'string',
+    paintPicture(canvas, (w, h, r) => module.heapCall('velkora_measurement_picture', 'string',
                                                    ['string', 'number', 'number', 'number', 'number', 'number'],
                                                    [result.record, w, h, r, residuals, sep()]));
   }
@@ -275,6 +315,7 @@ function velkoraMeasurement(page) {
   for (const id of Object.values(settingIds))
     $(id).addEventListener('change', fit);
   $('fit-run').addEventListener('click', fit);
+  $('fit-cancel').addEventListener('click', cancel);
   $('fit-residuals').addEventListener('change', paintFit);
   new ResizeObserver(paintFit).observe($('fit-box'));
 

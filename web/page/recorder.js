@@ -3,15 +3,20 @@
 // (its CSV text, which the module writes and checks) goes into the browser's
 // storage, so that a reload, a closed tab or a flat battery lose at most the
 // entry being typed. A stored recording is read back only through the module.
+// While a recording runs, the page shows the recording screen: the clock, the
+// countdown, the count wanted, the field, the last rows and the fit's picture.
 'use strict';
 function velkoraRecorder({ module, $, texts, take, fit, download }) {
-  const call = (name, types, ...args) => JSON.parse(module.ccall(name, 'string', types, args));
-  const prefix = 'velkora.recording.';
+  const call = (name, types, ...args) => JSON.parse(module.heapCall(name, 'string', types, args));
+  const prefix = 'velkora.recording.'; // then the recording's id
   const currentKey = 'velkora.recording-current';
   const microphoneKey = 'velkora.recording-microphone'; // the recording the microphone was counting into
   const clicksPrefix = 'velkora.clicks.'; // each interval's clicks, where storage has room
+  const preferencePrefix = 'velkora.preference.';
   // Seconds since 1970 of the local clock, the scale of the recording's times.
   const localNow = () => (Date.now() - new Date().getTimezoneOffset() * 60000) / 1000;
+  // A key that nothing else takes: two recordings begun at the same minute keep theirs.
+  const newId = () => `${Date.now().toString(36)}-${Math.random().toString(36).slice(2, 10)}`;
 
   // --- Storage: localStorage, written at once; where it is missing or full,
   // the recording stays in the page, and the page says so once.
@@ -43,22 +48,32 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
       return false;
     }
   }
+  const preference = (name, fallback) => {
+    const value = storage && storage.getItem(preferencePrefix + name);
+    return value === null || value === undefined ? fallback : value === '1';
+  };
 
   let recording = null; // the module's view: text, rows, title, readings
+  let recordingId = '';
   let asked = -1;
+  let running = -1; // the interval running at the last tick
+  let cue = '';
   const listeners = [];
   const changed = () => listeners.forEach((listener) => listener());
   let microphoneWasCounting = false; // when the page opened: counting stopped with it
   let ticker = 0;
   let fitTimer = 0;
+  let pending = null; // an entry asked about: { index, value, field }
+  let undoText = null;
 
   function keep(answer) {
     recording = answer;
-    if (store(prefix + answer.loadingEnded, answer.text))
-      store(currentKey, answer.loadingEnded);
+    if (store(prefix + recordingId, answer.text))
+      store(currentKey, recordingId);
     showRows();
     listSaved();
-    document.body.dataset.recordedRows = String(answer.rows.length);
+    $('rec-title').textContent = answer.title;
+    document.body.dataset.recordedRows = String(answer.entries);
     // The fit follows without holding up the typing.
     clearTimeout(fitTimer);
     if (answer.fitReady)
@@ -66,16 +81,84 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
                             texts.fitDelayMilliseconds);
   }
 
-  function showRunning(running) {
-    $('recorder-start').hidden = running;
-    $('recorder-running').hidden = !running;
-    $('recorder-rows').hidden = !running; // below the microphone's meter, which a class watches while it places the device
+  // --- The recording screen. The fit's picture and the microphone's part move into it while it is open.
+  function showScreen(open) {
+    const screen = $('recorder-screen');
+    screen.hidden = !open;
+    $('rec-show-screen').hidden = open || !recording;
+    document.body.classList.toggle('recording-screen', open);
+    const picture = $('fit-box');
+    if (open) {
+      $('rec-picture').append(picture);
+      $('rec-mic-slot').append($('mic'));
+    } else {
+      $('fit-residuals').closest('label').after(picture);
+      $('mic-home').append($('mic'));
+    }
+    $('rec-picture-waiting').hidden = Boolean(recording && recording.fitReady);
+    picture.hidden = open && !(recording && recording.fitReady);
+  }
+
+  function showRunning(on) {
+    $('recorder-start').hidden = on;
+    showScreen(on);
     changed();
     clearInterval(ticker);
-    if (running) {
+    running = -1;
+    cue = '';
+    keepAwake(on);
+    if (on) {
       tick();
       ticker = setInterval(tick, 250);
     }
+  }
+
+  // --- The screen stays on while recording, and is asked again when the page is shown again.
+  let wakeLock = null;
+  async function keepAwake(on) {
+    if (!on) {
+      if (wakeLock)
+        wakeLock.release().catch(() => {});
+      wakeLock = null;
+      return;
+    }
+    if (!navigator.wakeLock || document.visibilityState !== 'visible')
+      return;
+    try {
+      wakeLock = await navigator.wakeLock.request('screen');
+      document.body.dataset.wakeLock = 'held';
+      wakeLock.addEventListener('release', () => { document.body.dataset.wakeLock = 'released'; });
+    } catch (error) {
+      document.body.dataset.wakeLock = 'refused';
+    }
+  }
+  document.addEventListener('visibilitychange', () => {
+    if (recording && document.visibilityState === 'visible')
+      keepAwake(true);
+  });
+
+  // --- The cue at an interval's end: a short tone and a vibration, each where wanted.
+  let audio = null;
+  function sound() {
+    if ($('rec-tone').checked) {
+      try {
+        audio = audio || new AudioContext();
+        const tone = audio.createOscillator();
+        const gain = audio.createGain();
+        tone.frequency.value = texts.cueToneHz;
+        const end = audio.currentTime + texts.cueToneMilliseconds / 1000;
+        gain.gain.setValueAtTime(0.25, audio.currentTime);
+        gain.gain.exponentialRampToValueAtTime(0.001, end);
+        tone.connect(gain).connect(audio.destination);
+        tone.start();
+        tone.stop(end);
+        document.body.dataset.cueTones = String(Number(document.body.dataset.cueTones || 0) + 1);
+      } catch (error) {
+        // No sound here: the screen still shows the cue.
+      }
+    }
+    if ($('rec-vibrate').checked && navigator.vibrate)
+      navigator.vibrate(texts.vibrateMilliseconds);
   }
 
   function tick() {
@@ -85,34 +168,67 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     if (!clock.ok)
       return;
     $('rec-clock').value = clock.clock;
-    $('rec-cue').textContent = clock.cue;
-    $('rec-cue').classList.toggle('due', clock.asked >= 0);
+    $('rec-countdown').value = clock.countdown;
+    $('rec-wanted').textContent = clock.wanted;
+    $('rec-wanted').classList.toggle('due', clock.asked >= 0);
+    if (running >= 0 && clock.running > running)
+      sound();
+    running = clock.running;
+    // Said once, politely: when the interval or the count asked for changes, not at every tick.
+    if (clock.cue !== cue) {
+      cue = clock.cue;
+      $('rec-cue').textContent = cue;
+    }
     asked = clock.asked;
     document.body.dataset.asked = String(asked);
+    document.body.dataset.running = String(running);
   }
 
-  function start() {
+  function startAnswer(confirmed) {
     const mode = document.querySelector('input[name="rec-mode"]:checked').value;
-    const answer = call('velkora_recording_new', ['string', 'number', 'number', 'number', 'string'],
-                        $('rec-started-at').value.trim(), localNow(), Number($('rec-interval').value),
-                        mode === 'readings' ? 1 : 0, $('rec-start-reading').value.trim());
+    return call('velkora_recording_new', ['string', 'number', 'number', 'number', 'string', 'string', 'number'],
+                $('rec-started-at').value.trim(), localNow(), Number($('rec-interval').value),
+                mode === 'readings' ? 1 : 0, $('rec-start-reading').value.trim(), $('rec-name').value, confirmed);
+  }
+  function start(confirmed = 0) {
+    $('rec-start-question').hidden = true;
+    const answer = startAnswer(confirmed);
+    if (answer.question) {
+      $('rec-start-question-text').textContent = answer.question;
+      $('rec-start-question').hidden = false;
+      $('rec-start-yes').focus();
+      return;
+    }
     if (!answer.ok) {
       $('rec-storage').textContent = answer.error;
       return;
     }
+    // A recording offered to go on with stays stored, and is listed to go on with later.
+    $('rec-resume').hidden = true;
+    recordingId = newId();
+    undoText = null;
     keep(answer);
     showRunning(true);
     $('rec-entry').focus();
   }
 
-  function enter(index, value) {
-    const answer = call('velkora_recording_enter', ['string', 'number', 'string'], recording.text, index, value);
-    if (!answer.ok) {
-      $('rec-cue').textContent = answer.error;
-      return false;
-    }
-    keep(answer);
-    return true;
+  // The answer to an entry: stored, refused with why, or asked about.
+  function enter(index, value, confirmed = 0) {
+    const answer = call('velkora_recording_enter', ['string', 'number', 'string', 'number'], recording.text, index,
+                        value, confirmed);
+    if (answer.ok)
+      keep(answer);
+    return answer;
+  }
+  function showEntryError(message) {
+    $('rec-entry-error').textContent = message;
+    $('rec-entry').setAttribute('aria-invalid', message ? 'true' : 'false');
+  }
+  function ask(question, index, value, field) {
+    pending = { index, value, field };
+    $('rec-question-text').textContent = question;
+    $('rec-question').hidden = false;
+    $('rec-yes').focus();
   }
 
   // The clicks the microphone counted in an interval, with its live time; the
@@ -123,12 +239,12 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     const answer = call('velkora_recording_enter_clicks', ['string', 'number', 'number', 'number'], recording.text,
                         index, counts, liveSeconds);
     if (!answer.ok) {
-      $('rec-cue').textContent = answer.error;
+      showEntryError(answer.error);
       return false;
     }
     keep(answer);
     if (storage && clicks !== undefined) {
-      const key = clicksPrefix + recording.loadingEnded;
+      const key = clicksPrefix + recordingId;
       try {
         storage.setItem(key, `${storage.getItem(key) || ''}${index}: ${clicks}\n`);
       } catch (error) {
@@ -144,49 +260,156 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     const input = $('rec-entry');
     if (asked < 0 || input.value.trim() === '')
       return;
-    if (enter(asked, input.value.trim())) {
-      input.value = '';
-      tick();
+    const answer = enter(asked, input.value.trim());
+    if (answer.question) {
+      ask(answer.question, asked, input.value.trim(), input);
+      return;
     }
+    if (!answer.ok) {
+      showEntryError(answer.error);
+      input.focus();
+      return;
+    }
+    showEntryError('');
+    input.value = '';
+    hideUndo();
+    tick();
     input.focus();
   }
 
-  function showRows() {
-    const body = $('rec-rows').tBodies[0];
-    body.replaceChildren(...recording.rows.slice().reverse().map((row) => {
-      const tr = document.createElement('tr');
-      const when = document.createElement('td');
-      when.textContent = row.interval;
-      const value = document.createElement('td');
-      const field = document.createElement('input');
-      field.value = row.value;
-      field.inputMode = 'numeric';
-      field.setAttribute('aria-label', `${texts.recColValue} ${row.interval}`);
-      field.addEventListener('change', () => { if (!enter(row.index, field.value.trim())) field.value = row.value; });
-      value.append(field);
-      const actions = document.createElement('td');
+  function confirmPending(yes) {
+    $('rec-question').hidden = true;
+    const { index, value, field } = pending;
+    pending = null;
+    if (yes) {
+      const answer = enter(index, value, 1);
+      if (!answer.ok) {
+        showEntryError(answer.error);
+      } else if (field === $('rec-entry')) {
+        field.value = '';
+        showEntryError('');
+      }
+      tick();
+    }
+    field.focus();
+    if (!yes && field.select)
+      field.select();
+  }
+
+  // --- The rows: the last few on the screen, the earlier ones folded away; each can be corrected or deleted.
+  function rowOf(row) {
+    const tr = document.createElement('tr');
+    const when = document.createElement('td');
+    when.textContent = row.interval;
+    const value = document.createElement('td');
+    const field = document.createElement('input');
+    field.value = row.value;
+    field.placeholder = row.missing ? texts.recMissing : '';
+    field.inputMode = 'numeric';
+    field.setAttribute('aria-label', `${texts.recColValue} ${row.interval}`);
+    const problem = document.createElement('span');
+    problem.className = 'row-error';
+    field.addEventListener('change', () => {
+      const typed = field.value.trim();
+      if (typed === row.value)
+        return;
+      const before = recording.text;
+      const answer = enter(Number(row.index), typed);
+      if (answer.question) {
+        ask(answer.question, Number(row.index), typed, field);
+      } else if (!answer.ok) {
+        problem.textContent = answer.error;
+        field.setAttribute('aria-invalid', 'true');
+      } else if (typed === '') {
+        offerUndo(before, row.interval);
+      }
+      tick();
+    });
+    value.append(field, problem);
+    const actions = document.createElement('td');
+    if (!row.missing) {
       const remove = document.createElement('button');
       remove.type = 'button';
       remove.textContent = texts.recDelete;
       remove.setAttribute('aria-label', `${texts.recDelete} ${row.interval}`);
-      remove.addEventListener('click', () => enter(row.index, ''));
+      remove.addEventListener('click', () => {
+        const before = recording.text;
+        if (enter(Number(row.index), '').ok)
+          offerUndo(before, row.interval);
+        tick();
+      });
       actions.append(remove);
-      tr.append(when, value, actions);
-      return tr;
-    }));
+    }
+    tr.append(when, value, actions);
+    return tr;
+  }
+  function showRows() {
+    const rows = recording.rows.slice().reverse();
+    const recent = rows.slice(0, texts.recentRows);
+    const earlier = rows.slice(texts.recentRows);
+    $('rec-rows').tBodies[0].replaceChildren(...recent.map(rowOf));
+    $('rec-earlier-rows').tBodies[0].replaceChildren(...earlier.map(rowOf));
+    $('rec-earlier').hidden = earlier.length === 0;
+    $('rec-earlier-summary').textContent = `${texts.recEarlierRows} (${earlier.length})`;
+    const waiting = !recording.fitReady;
+    $('rec-picture-waiting').hidden = !waiting;
+    if (!$('recorder-screen').hidden)
+      $('fit-box').hidden = waiting;
   }
 
+  // A deleted row can be had back until the next entry.
+  function offerUndo(text, interval) {
+    undoText = text;
+    $('rec-undo-text').textContent = `${texts.recDeleted} (${interval})`;
+    $('rec-undo').hidden = false;
+    $('rec-undo-button').focus();
+  }
+  function hideUndo() {
+    undoText = null;
+    $('rec-undo').hidden = true;
+  }
+  function undo() {
+    if (undoText === null)
+      return;
+    const view = call('velkora_recording_view', ['string'], undoText);
+    hideUndo();
+    if (view.ok)
+      keep(view);
+    tick();
+    $('rec-entry').focus();
+  }
+
+  // Ending asks first; an ended recording stays stored and can be continued.
   function stop() {
+    $('rec-stop-question').hidden = true;
     if (storage) {
       storage.removeItem(currentKey);
       storage.removeItem(microphoneKey);
     }
-    showRunning(false);
     recording = null;
+    hideUndo();
+    showRunning(false);
     listSaved();
+    $('rec-start').focus();
   }
 
-  // Every stored recording, by its start: opened, exported, deleted on request.
+  // Go on with a stored recording: the clock runs on from its end of loading.
+  function resume(id, view) {
+    $('rec-resume').hidden = true;
+    recordingId = id;
+    recording = view;
+    store(currentKey, id);
+    $('rec-title').textContent = view.title;
+    showRows();
+    showRunning(true);
+    listSaved();
+    document.body.dataset.recordedRows = String(view.entries);
+    if (view.fitReady)
+      take(new TextEncoder().encode(view.text), `${view.title}.csv`, true);
+    $('rec-entry').focus();
+  }
+
+  // Every stored recording, newest first: continued, opened, exported, deleted on request.
   function listSaved() {
     const list = $('rec-saved-list');
     if (!storage) {
@@ -197,30 +420,36 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     for (let i = 0; i < storage.length; ++i)
       if (storage.key(i).startsWith(prefix))
         keys.push(storage.key(i));
-    keys.sort().reverse();
-    list.replaceChildren(...keys.map((key) => {
+    const views = keys.map((key) => {
       const text = storage.getItem(key);
-      const view = call('velkora_recording_view', ['string'], text);
+      return { key, id: key.slice(prefix.length), text, view: call('velkora_recording_view', ['string'], text) };
+    });
+    views.sort((a, b) => (b.view.loadingEnded || '').localeCompare(a.view.loadingEnded || '') || b.key.localeCompare(a.key));
+    list.replaceChildren(...views.map(({ key, id, text, view }) => {
       const item = document.createElement('li');
       const name = document.createElement('span');
-      name.textContent = view.ok ? `${view.title} (${view.rows.length})` : view.error;
+      name.textContent = view.ok ? `${view.title} (${view.entries})` : view.error;
       item.append(name);
       const button = (caption, action) => {
         const b = document.createElement('button');
         b.type = 'button';
         b.textContent = caption;
+        b.setAttribute('aria-label', `${caption}: ${view.ok ? view.title : id}`);
         b.addEventListener('click', action);
         item.append(' ', b);
       };
+      const isCurrent = recording && id === recordingId;
+      if (view.ok && !recording)
+        button(texts.recContinue, () => resume(id, view));
       if (view.ok)
         button(texts.recOpen, () => take(new TextEncoder().encode(view.text), `${view.title}.csv`, true));
-      button(texts.recExport, () => download(`${key.slice(prefix.length).replace(/[^\w-]+/g, '-')}.csv`,
+      button(texts.recExport, () => download(view.ok ? `${view.title}.csv` : `${id}.csv`,
                                              new Blob([text], { type: 'text/csv' })));
-      if (!recording || key !== prefix + recording.loadingEnded)
+      if (!isCurrent)
         button(texts.recDelete, () => {
-          if (window.confirm(`${texts.recDelete}: ${view.ok ? view.title : key}?`)) {
+          if (window.confirm(`${texts.recDelete}: ${view.ok ? view.title : id}?`)) {
             storage.removeItem(key);
-            storage.removeItem(clicksPrefix + key.slice(prefix.length));
+            storage.removeItem(clicksPrefix + id);
             listSaved();
           }
         });
@@ -232,25 +461,16 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
   function offerResume() {
     if (!storage)
       return;
-    const key = storage.getItem(currentKey);
-    const text = key && storage.getItem(prefix + key);
+    const id = storage.getItem(currentKey);
+    const text = id && storage.getItem(prefix + id);
     if (!text)
       return;
     const view = call('velkora_recording_view', ['string'], text);
     $('rec-resume').hidden = false;
     $('rec-resume-text').textContent = view.ok ? `${texts.recResumeText}${view.title}` : view.error;
     $('rec-resume-go').hidden = !view.ok;
-    microphoneWasCounting = storage.getItem(microphoneKey) === key;
-    $('rec-resume-go').onclick = () => {
-      $('rec-resume').hidden = true;
-      recording = view;
-      showRows();
-      showRunning(true);
-      document.body.dataset.recordedRows = String(view.rows.length);
-      if (view.fitReady)
-        take(new TextEncoder().encode(view.text), `${view.title}.csv`, true);
-      $('rec-entry').focus();
-    };
+    microphoneWasCounting = storage.getItem(microphoneKey) === id;
+    $('rec-resume-go').onclick = () => resume(id, view);
     $('rec-resume-aside').onclick = () => {
       $('rec-resume').hidden = true;
       storage.removeItem(currentKey);
@@ -259,7 +479,24 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     $('rec-resume-go').focus();
   }
 
-  $('rec-start').addEventListener('click', start);
+  [['rec-name-label', 'recNameLabel'], ['rec-countdown-label', 'recCountdownLabel'], ['rec-yes', 'recYes'],
+   ['rec-no', 'recNo'], ['rec-start-yes', 'recStartYes'], ['rec-start-no', 'recNo'],
+   ['rec-stop-question-text', 'recStopAsk'], ['rec-stop-yes', 'recStopYes'], ['rec-stop-no', 'recStopNo'],
+   ['rec-undo-button', 'recUndo'], ['rec-tone-label', 'recTone'], ['rec-vibrate-label', 'recVibrate'],
+   ['rec-show-page', 'recShowPage'], ['rec-show-screen', 'recShowScreen'],
+   ['rec-running-heading', 'recRunningHeading'], ['rec-picture-waiting', 'recPictureWaiting']]
+    .forEach(([id, key]) => { $(id).textContent = texts[key]; });
+  for (const name of ['tone', 'vibrate']) {
+    const box = $(`rec-${name}`);
+    box.checked = preference(name, true);
+    box.addEventListener('change', () => store(preferencePrefix + name, box.checked ? '1' : '0'));
+  }
+  $('rec-start').addEventListener('click', () => start(0));
+  $('rec-start-yes').addEventListener('click', () => start(1));
+  $('rec-start-no').addEventListener('click', () => {
+    $('rec-start-question').hidden = true;
+    $('rec-started-at').focus();
+  });
   $('rec-enter').addEventListener('click', enterTyped);
   $('rec-entry').addEventListener('keydown', (event) => {
     if (event.key === 'Enter') {
@@ -267,12 +504,31 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
       enterTyped();
     }
   });
-  $('rec-stop').addEventListener('click', stop);
+  $('rec-entry').addEventListener('input', () => showEntryError(''));
+  $('rec-yes').addEventListener('click', () => confirmPending(true));
+  $('rec-no').addEventListener('click', () => confirmPending(false));
+  $('rec-undo-button').addEventListener('click', undo);
+  $('rec-stop').addEventListener('click', () => {
+    $('rec-stop-question').hidden = false;
+    $('rec-stop-no').focus();
+  });
+  $('rec-stop-yes').addEventListener('click', stop);
+  $('rec-stop-no').addEventListener('click', () => {
+    $('rec-stop-question').hidden = true;
+    $('rec-entry').focus();
+  });
+  $('rec-show-page').addEventListener('click', () => {
+    showScreen(false);
+    $('rec-show-screen').focus();
+  });
+  $('rec-show-screen').addEventListener('click', () => {
+    showScreen(true);
+    $('rec-entry').focus();
+  });
   // The running recording as its CSV: always at hand, and the one way out where nothing is stored.
   $('rec-export').addEventListener('click', () => {
     if (recording)
-      download(`aufnahme-${recording.loadingEnded.replace(/[^\w-]+/g, '-')}.csv`,
-               new Blob([recording.text], { type: 'text/csv' }));
+      download(`${recording.title}.csv`, new Blob([recording.text], { type: 'text/csv' }));
   });
   document.querySelectorAll('input[name="rec-mode"]').forEach((radio) => radio.addEventListener('change', () => {
     $('rec-start-reading').disabled = document.querySelector('input[name="rec-mode"]:checked').value !== 'readings';
@@ -294,7 +550,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
       if (!storage || !recording)
         return;
       if (on)
-        store(microphoneKey, recording.loadingEnded);
+        store(microphoneKey, recordingId);
       else
         storage.removeItem(microphoneKey);
     },

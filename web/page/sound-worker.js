@@ -7,7 +7,7 @@
 'use strict';
 let ready = null;
 let m = null;
-const json = (name, types, args) => JSON.parse(m.ccall(name, 'string', types, args));
+const json = (name, types, args) => JSON.parse(m.heapCall(name, 'string', types, args));
 const fail = (error) => self.postMessage({ type: 'failed', error: String((error && error.message) || error) });
 
 // --- Listening: the microphone's blocks as they come.

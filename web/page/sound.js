@@ -6,7 +6,7 @@
 // Every text, rule and number is the module's.
 'use strict';
 function velkoraSound({ module, $, texts, recorder, take }) {
-  const call = (name, types, ...args) => JSON.parse(module.ccall(name, 'string', types, args));
+  const call = (name, types, ...args) => JSON.parse(module.heapCall(name, 'string', types, args));
   [['mic-heading', 'micHeading'], ['mic-intro', 'micIntro'], ['mic-start', 'micStart'], ['mic-stop', 'micStop'],
    ['mic-background', 'micBackground'], ['mic-background-take', 'micBackgroundTake'],
    ['mic-background-intro', 'micBackgroundIntro'],
@@ -280,7 +280,7 @@ function velkoraSound({ module, $, texts, recorder, take }) {
     const head = new Uint8Array(await file.slice(0, 64).arrayBuffer());
     const at = module._malloc(head.length + 1);
     module.HEAPU8.set(head, at);
-    const kind = JSON.parse(module.ccall('velkora_sound_kind', 'string', ['number', 'number'], [at, head.length])).kind;
+    const kind = JSON.parse(module.heapCall('velkora_sound_kind', 'string', ['number', 'number'], [at, head.length])).kind;
     module._free(at);
     return kind;
   }

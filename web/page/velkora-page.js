@@ -331,7 +331,7 @@
       separatorOf: m.cwrap('velkora_separator', 'number', ['string']),
       mapCsv: m.cwrap('velkora_map_csv', 'number', []),
     };
-    texts = JSON.parse(m.ccall('velkora_form_texts', 'string', [], []));
+    texts = JSON.parse(m.heapCall('velkora_form_texts', 'string', [], []));
     document.title = texts.title;
     document.documentElement.style.setProperty('--form', colour(texts.formColour));
     $('chart-box').style.aspectRatio = `${texts.chartBox[0]} / ${texts.chartBox[1]}`;
@@ -350,7 +350,7 @@
     $('halflife-heading').textContent = texts.halfLifeHeading;
     // A case handed out as a link, velkora.html#15,45,30; a practice link adds
     // the measurement section's practice options. The module reads the address.
-    const link = JSON.parse(module.ccall('velkora_link_parts', 'string', ['string'], [location.hash.slice(1)]));
+    const link = JSON.parse(module.heapCall('velkora_link_parts', 'string', ['string'], [location.hash.slice(1)]));
     const fromAddress = link.form;
     // As the window starts: the defaults and their chart.
     texts.defaults.forEach((text, i) => { fields[i].value = text; });

@@ -1,0 +1,78 @@
+// The result a pupil reads first: the loading time and both half-lives with
+// their ranges in words, which model explains the counts (and where none
+// does, that first), and a long log's merging said.
+
+#include "practice/synthetic_counts.h"
+#include "report/fit_report.h"
+#include "runtime/decimal_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace velkora {
+namespace {
+
+FitReport fitted(const CountSeries& counts)
+{
+    Measurement m;
+    m.intervals = counts;
+    m.columnsUsed = "start_minutes, end_minutes, counts";
+    ChainFitSettings settings;
+    settings.bootstrapReplicas = 20;
+    return fitMeasurement("klasse.csv", m, settings, false);
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string all;
+    for (const std::string& l : lines)
+        all += l + "\n";
+    return all;
+}
+
+TEST(PlainResult, SaysTheLoadingTimeAndWhichHalfLifeIsWhich)
+{
+    SyntheticCountsSettings s;
+    s.loadMinutes = 15;
+    s.totalMinutes = 45;
+    const FitReport r = fitted(syntheticCounts(s));
+    const std::vector<std::string> lines = fitResultLines(r, ',');
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0].rfind("Beladungszeit: " + fixedText(r.fit.loadMinutes.value, 1, ',') +
+                             " min (mit 68 % Sicherheit zwischen ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[1].find("aus der angepassten Kette: " + fixedText(r.fit.chainHalfLife.minutes.value, 1, ',')),
+              std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find("Laborbuch"), std::string::npos);
+    EXPECT_NE(lines[2].find("allein abgelesen"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[2].find("abweichen"), std::string::npos) << lines[2]; // and why it may differ
+    EXPECT_EQ(lines.back(), "Die Zählraten passen zu einer Probe aus Po-218 allein.");
+    EXPECT_GE(fitDetailMeanings(r, ',').size(), 3u);
+}
+
+TEST(PlainResult, SaysFirstWhereNoModelExplainsTheCounts)
+{
+    CountSeries rising; // counts that rise by 3 a minute for an hour: no sample of the chain does that
+    for (int k = 0; k < 60; ++k)
+        rising.push_back({static_cast<double>(k), k + 1.0, 100.0 + 3.0 * k, 1.0});
+    const std::string all = joined(fitResultLines(fitted(rising), ','));
+    EXPECT_NE(all.find("Keines der Modelle erklärt die Zählraten"), std::string::npos) << all;
+    EXPECT_EQ(all.find("passen zu einer Probe"), std::string::npos) << all;
+}
+
+TEST(PlainResult, SaysWhereALongLogWasMerged)
+{
+    SyntheticCountsSettings s;
+    s.loadMinutes = 20;
+    s.totalMinutes = 30;
+    s.intervalSeconds = 1;
+    const FitReport r = fitted(syntheticCounts(s));
+    EXPECT_EQ(r.intervalsRead, 1800u);
+    const std::string all = joined(fitResultLines(r, ','));
+    EXPECT_NE(all.find("Die 1800 Zeilen der Datei sind für die Anpassung zu " + std::to_string(r.fit.data.size()) +
+                       " Intervallen zusammengefasst."), std::string::npos) << all;
+    EXPECT_NE(fitSummaryText(r, ',').find("Messung: klasse.csv, 1800 Intervalle"), std::string::npos);
+}
+
+} // namespace
+} // namespace velkora
