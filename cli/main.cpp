@@ -63,11 +63,9 @@ void fitMeasurement(const Options& options, const RunParameters& parameters)
         const audio::ClickCounts counts = soundCounts(options, options.fitFile, &description);
         measurement = audio::clickMeasurement(counts, description);
     } else {
-        if (options.intervalGiven)
-            throw Failure{"--interval goes with --counts, --clicks or a sound recording to --fit; \"" +
-                              visibleText(options.fitFile) + "\" is a table",
-                          exitUsage};
         MeasurementReadOptions read;
+        if (options.intervalGiven)
+            read.intervalSeconds = options.practice.intervalSeconds;
         if (!options.columns.empty())
             read.columns = splitColumnChoice(options.columns);
         read.timeUnitMinutes = options.timeUnitMinutes;
@@ -75,6 +73,11 @@ void fitMeasurement(const Options& options, const RunParameters& parameters)
         if (!options.loadingEnded.empty())
             read.loadingEnded = loadingEndedArgument(options.loadingEnded);
         measurement = readMeasurementFile(options.fitFile, read);
+        if (options.intervalGiven && !measurement.reading.singleColumn)
+            throw Failure{"--interval goes with --counts, --clicks, a sound recording or a column of counts "
+                          "without a header to --fit; \"" + visibleText(options.fitFile) + "\" is a table with its "
+                          "own times",
+                          exitUsage};
     }
 
     ChainFitSettings settings;

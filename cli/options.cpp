@@ -190,7 +190,8 @@ BackgroundCount backgroundArgument(const char* argument)
 {
     const auto background = backgroundOption(argument, false);
     if (!background)
-        usageError("--background wants COUNTS/MINUTES, whole counts over a time above 0, as in 150/10, not \"" +
+        usageError("--background wants COUNTS/MINUTES, whole counts over a time above 0, as in 150/10, or counts "
+                   "per minute, as in 15, not \"" +
                    visibleText(argument) + "\"");
     return *background;
 }
@@ -474,12 +475,14 @@ const std::string& usageText()
         "  --sample po218|all  the model to lead with: a loading of Po-218 alone\n"
         "                      (default), or all three members, as a filter collects\n"
         "                      them; both are fitted and compared\n"
-        "  --background C/MIN  a background measurement: C counts in MIN minutes\n"
+        "  --background C/MIN  a background measurement: C counts in MIN minutes, or C\n"
+        "                      alone: C counts per minute, weighed as one minute's\n"
         "  --columns LIST      TIME,COUNTS or START,END,COUNTS: header names or numbers\n"
         "  --time-unit UNIT    s, min or h: the unit of numeric times, in place of the header's\n"
         "  --loading-ended TIMESTAMP|HH:MM  the end of loading, for timestamps or clock times;\n"
         "                      for a sound recording, a time into it (1:30)\n"
-        "  --interval SECONDS  for a sound recording, the counting interval (default 60)\n"
+        "  --interval SECONDS  for a sound recording or a column of counts without a\n"
+        "                      header, the counting interval (default 60)\n"
         "  --session N         which session of a logger's file to fit, where its\n"
         "                      times jump back or pause (the message lists them)\n"
         "  --fit-png FILE      the counts, the fitted chain and the residuals, as PNG\n"

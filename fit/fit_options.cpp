@@ -28,8 +28,13 @@ std::optional<double> loadOption(std::string_view text, bool decimalComma)
 std::optional<BackgroundCount> backgroundOption(std::string_view text, bool decimalComma)
 {
     const auto slash = text.find('/');
-    if (slash == std::string_view::npos)
-        return std::nullopt;
+    if (slash == std::string_view::npos) {
+        // "15": a rate per minute, weighed as one minute's count
+        const auto rate = numberOption({"", "", 0.0, schema::maxBackgroundCounts, ""}, text, decimalComma);
+        if (!rate || *rate != std::floor(*rate))
+            return std::nullopt;
+        return BackgroundCount{*rate, 1.0};
+    }
     const std::string_view countsText = text.substr(0, slash), minutesText = text.substr(slash + 1);
     const auto counts = numberOption({"", "", 0.0, schema::maxBackgroundCounts, ""}, countsText, decimalComma);
     const auto minutes = numberOption({"", "", 0.0, schema::maxBackgroundMinutes, ""}, minutesText, decimalComma);

@@ -49,7 +49,7 @@ std::optional<double> numberOption(const NumberOption& option, std::string_view 
 // A loading time, +infinity for "saturated".
 std::optional<double> loadOption(std::string_view text, bool decimalComma);
 
-// "COUNTS/MINUTES": 150/10.
+// "COUNTS/MINUTES": 150/10; or "15", a rate per minute, weighed as 15 counts in one minute.
 std::optional<BackgroundCount> backgroundOption(std::string_view text, bool decimalComma);
 
 // The unit of numeric times: minutes per "s", "min" or "h".

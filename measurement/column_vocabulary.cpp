@@ -13,7 +13,14 @@ const char* const startNames[] = {"start", "beginn", "anfang", "von", "from", "s
 const char* const endNames[] = {"end", "ende", "bis", "to", "stop", "endzeit", "end time", "t end"};
 const char* const timeNames[] = {"t",         "zeit",      "time",     "zeitpunkt", "zeitstempel", "date time",
                                  "datetime",  "datum",     "uhrzeit",  "messzeit",  "date",        "datum zeit",
-                                 "timestamp", "zeit seit beladung", "elapsed time"};
+                                 "timestamp", "zeit seit beladung", "elapsed time", "zeit seit start",
+                                 "zeit seit beginn", "time since start", "time since loading", "elapsed",
+                                 "laufzeit", "stoppuhr", "dauer", "vergangene zeit", "messdauer"};
+// Times since a start: a stopwatch's "12:30" there is a duration.
+const char* const elapsedNames[] = {"zeit seit beladung", "elapsed time", "zeit seit start", "zeit seit beginn",
+                                    "time since start", "time since loading", "elapsed", "laufzeit", "stoppuhr",
+                                    "vergangene zeit"};
+const char* const elapsedUnits[] = {"mm:ss", "m:ss", "min:s", "min:sek", "h:mm:ss", "hh:mm:ss", "std:min:s"};
 // Logger's seconds since 1970 beside a readable time: taken only where nothing else names the time.
 const char* const secondaryTimeNames[] = {"timestamp"};
 const char* const countNames[] = {"impulse",    "counts",     "n",      "count",      "anzahl",       "zaehlung",
@@ -200,7 +207,11 @@ Column describeColumn(std::size_t index, const std::string& header)
             column.role = roleOfName(name.substr(space + 1));
     }
     if (isTimeRole(column.role) || column.role == ColumnRole::liveTime) {
-        if (const auto perUnit = minutesPerTimeUnit(unit)) {
+        column.elapsed = among(name, elapsedNames);
+        if (isTimeRole(column.role) && among(std::string(folded(unit)), elapsedUnits)) {
+            column.elapsed = true;
+            column.unit = unit;
+        } else if (const auto perUnit = minutesPerTimeUnit(unit)) {
             column.minutesPerUnit = *perUnit;
             column.unit = unit;
         } else if (!unit.empty()) {

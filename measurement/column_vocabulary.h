@@ -36,6 +36,8 @@ struct Column {
     // A unit that the header gave but that is no unit of time or of a rate the
     // reader knows ("ms?", "Imp"); such a column's numbers are not read by guess.
     std::string unknownUnit;
+    // A time since a start (a stopwatch's): "12:30" is 12 min 30 s, not a clock time.
+    bool elapsed = false;
     // Among columns of one role, the lower is taken: "date time" before a logger's "timestamp" of seconds.
     int rank = 0;
 };

@@ -225,6 +225,16 @@ public:
             mixed(line, text, Kind::number);
             return *number * minutesPerUnit_;
         }
+        if (column_.elapsed && text.find(':') != std::string::npos) {
+            // A stopwatch's minutes and seconds since the start, as a number of minutes would be.
+            const auto seconds = parseElapsedTime(text);
+            if (!seconds)
+                throw MeasurementError(line, column_.index + 1, column_.header,
+                                       quotedText(text) + " is no time since the start (12:30 or 1:02:03)");
+            mixed(line, text, Kind::number);
+            stopwatch_ = true;
+            return *seconds / 60.0;
+        }
         if (const auto stamp = parseTimestamp(text)) {
             // Counted from the end of loading once the session is known.
             mixed(line, text, Kind::timestamp);
@@ -256,6 +266,8 @@ public:
         case Kind::clock: return "Uhrzeit";
         default: break;
         }
+        if (stopwatch_)
+            return "min:s";
         if (minutesPerUnit_ == 1.0 / 60.0)
             return "s";
         if (minutesPerUnit_ == 60.0)
@@ -298,6 +310,7 @@ private:
     const Column& column_;
     const MeasurementReadOptions& options_;
     bool decimalComma_;
+    bool stopwatch_ = false; // "12:30" read as minutes and seconds since the start
     double minutesPerUnit_;
     Kind kind_ = Kind::none;
     std::optional<double> lastClock_;
@@ -617,6 +630,54 @@ LoggedRows readTable(const std::vector<TextLine>& lines, const std::vector<TextL
     return logged;
 }
 
+// A column of counts alone, without a header: a stopwatch's table typed in,
+// a spreadsheet's one column. None where the first line is no whole count
+// alone; a later line that is none is refused at its place.
+std::optional<LoggedRows> readSingleColumn(const std::vector<TextLine>& lines, const MeasurementReadOptions& options)
+{
+    if (!options.columns.empty())
+        return std::nullopt;
+    const auto wholeCount = [](std::string_view text) -> std::optional<double> {
+        const std::string_view t = trimmed(text);
+        if (t.empty() || t.find_first_not_of("0123456789") != std::string_view::npos)
+            return std::nullopt;
+        return parseDecimal(t, false);
+    };
+    if (!wholeCount(lines.front().text))
+        return std::nullopt;
+    const double seconds = options.intervalSeconds.value_or(singleColumnIntervalSeconds);
+    LoggedRows logged;
+    logged.headerLine = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const TextLine& line = lines[i];
+        const auto counts = wholeCount(line.text);
+        if (!counts)
+            throw MeasurementError(line.number, 1, "",
+                                   quotedText(trimmed(line.text)) + " is no whole count, in a column of counts "
+                                                                    "without a header");
+        MeasuredRow row;
+        row.line = line.number;
+        row.start = static_cast<double>(i) * seconds / 60.0;
+        row.value = *counts;
+        logged.rows.push_back(row);
+    }
+    logged.rules.times = TimeReading::starts;
+    logged.rules.values = ValueReading::counts;
+    logged.rules.timeColumn = 1;
+    logged.rules.valueColumn = 1;
+    logged.stampColumn = 1;
+    logged.timeText = [seconds](const MeasuredRow& row) { return shortestText(row.start * 60.0 / seconds + 1.0); };
+    logged.reading.columns.push_back({1, "", roleName(ColumnRole::counts), ""});
+    logged.reading.headers = {""};
+    logged.reading.notes.push_back("Eine Spalte ohne Kopfzeile: je Zeile die Impulse eines Intervalls von " +
+                                   shortestText(seconds) + " s ab dem Ende der Beladung" +
+                                   (options.intervalSeconds ? "." : " (angenommen; ein anderes Intervall lässt sich "
+                                                                    "angeben)."));
+    logged.columnsUsed = "Spalte 1";
+    logged.reading.singleColumn = true;
+    return logged;
+}
+
 } // namespace
 
 Measurement readMeasurement(std::string_view bytes, const MeasurementReadOptions& options)
@@ -626,7 +687,9 @@ Measurement readMeasurement(std::string_view bytes, const MeasurementReadOptions
     splitLines(decoded.utf8, lines, comments);
     if (lines.empty())
         throw MeasurementError(0, 0, "", "the file holds no header and no measurements");
-    std::optional<LoggedRows> logged = readLoggerFile(lines, comments, options);
+    std::optional<LoggedRows> logged = readSingleColumn(lines, options);
+    if (!logged)
+        logged = readLoggerFile(lines, comments, options);
     if (!logged)
         logged = readTable(lines, comments, options);
     logged->reading.encoding = decoded.encoding;

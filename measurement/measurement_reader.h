@@ -19,6 +19,9 @@
 //   12.03.2026 10:31:00, with an optional UTC offset) or clock times (10:31)
 //   counted from the end of loading, across midnight too.
 // - An interval is given by a start and an end column, or by one time column:
+//   A single column of whole counts without a header is one count per
+//   interval from the end of loading, each of the interval asked for (60 s
+//   where none is), and the notes say that this was assumed.
 //   a time column that begins at 0, or one named start/Beginn, begins each
 //   interval (the last as long as the one before); otherwise each time ends
 //   its interval, which begins at the time before (the first is as long as
@@ -55,7 +58,12 @@ struct MeasurementReadOptions {
     std::optional<double> timeUnitMinutes;
     // Which session of a logger's file (from 1); none: the only one, or the only one long enough.
     std::optional<std::size_t> session;
+    // The interval of each count where the text is one column of counts without a header; 60 s where none.
+    std::optional<double> intervalSeconds;
 };
+
+// The interval a single column of counts is read with where none is given.
+inline constexpr double singleColumnIntervalSeconds = 60.0;
 
 // A column that was used: its header, what it was read as, its unit.
 struct ReadColumn {
@@ -71,6 +79,8 @@ struct MeasurementReading {
     char separator = ',';
     bool decimalComma = false; // a number with a decimal comma was read
     std::string program;       // "GeigerLog", "GMC Data Viewer", "Rad Pro", "Safecast bGeigie", "Radiacode"
+    // One column of counts without a header, read with the interval asked for.
+    bool singleColumn = false;
     // A sound recording whose clicks were counted: "WAV, PCM 16 bit, 48000 Hz, 1 Kanal, 12,0 min"; empty for a text.
     std::string sound;
     std::vector<ReadColumn> columns;

@@ -1,7 +1,9 @@
 #include "measurement/timestamps.h"
 
 #include "measurement/text_dialect.h"
+#include "runtime/utf8_text.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -174,6 +176,38 @@ std::string timestampText(double seconds, char between)
                   static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()), between, inDay / 3600,
                   inDay / 60 % 60, inDay % 60);
     return text;
+}
+
+std::optional<double> parseElapsedTime(std::string_view text)
+{
+    const std::string_view t = trimmed(text);
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    double parts[3] = {0, 0, 0};
+    int count = 0;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t colon = t.find(':', from);
+        const bool last = colon == std::string_view::npos;
+        const std::string_view part = t.substr(from, last ? std::string_view::npos : colon - from);
+        const std::size_t point = part.find('.');
+        const std::string_view whole = part.substr(0, point);
+        // Whole numbers but for the seconds; the parts after the first of two digits.
+        if (count == 3 || whole.empty() || !std::all_of(whole.begin(), whole.end(), isDigit) ||
+            (point != std::string_view::npos && !last) || (count > 0 && whole.size() != 2))
+            return std::nullopt;
+        const auto v = parseDecimal(part, false);
+        if (!v || (count > 0 && *v >= 60.0))
+            return std::nullopt;
+        parts[count++] = *v;
+        if (last)
+            break;
+        from = colon + 1;
+    }
+    if (count == 2)
+        return parts[0] * 60.0 + parts[1];
+    if (count == 3)
+        return parts[0] * 3600.0 + parts[1] * 60.0 + parts[2];
+    return std::nullopt;
 }
 
 } // namespace velkora

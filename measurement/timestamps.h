@@ -14,6 +14,12 @@ namespace velkora {
 // time is taken as it stands. None where the text is no such timestamp.
 std::optional<double> parseTimestamp(std::string_view text);
 
+// A stopwatch's time since a start: "12:30" (minutes and seconds) or
+// "1:02:03" (hours, minutes, seconds), the seconds with an optional decimal
+// point; in seconds. Minutes may exceed 59 in the first form ("75:00"); the
+// later parts stay below 60. None for anything else.
+std::optional<double> parseElapsedTime(std::string_view text);
+
 // Seconds since midnight of a clock time without a date: "10:31", "10:31:15",
 // "9:05". None for anything else.
 std::optional<double> parseTimeOfDay(std::string_view text);

@@ -278,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WrongCall{"commaInNumber", "--counts x --interval 1,5", "--interval wants a number from 0.1 to 36000, not \"1,5\""},
                       WrongCall{"loadOutside", "--fit x --load 700", "--load wants a number from 1 to 600, not \"700\""},
                       WrongCall{"badSeed", "--counts x --seed -1", "--seed wants a whole number from 0 to 18446744073709551615, not \"-1\""},
-                      WrongCall{"badBackground", "--fit x --background 15", "--background wants COUNTS/MINUTES, whole counts over a time above 0, as in 150/10, not \"15\""},
+                      WrongCall{"badBackground", "--fit x --background 15,5", "--background wants COUNTS/MINUTES, whole counts over a time above 0, as in 150/10, or counts per minute, as in 15, not \"15,5\""},
                       WrongCall{"deadTimeLongerThanInterval", "--counts x --interval 0.1 --dead-time 0.1", "--dead-time must be shorter than --interval"},
                       WrongCall{"sessionWithoutFit", "--counts x --session 2", "--session goes with --fit"},
                       WrongCall{"sessionZero", "--fit x --session 0", "--session wants the number of a session, 1 or more, not \"0\""},

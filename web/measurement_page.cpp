@@ -9,6 +9,8 @@
 #include "measurement/text_dialect.h"
 #include "chart/fit_report_plot.h"
 #include "chart/svg_canvas.h"
+#include "fit/merged_intervals.h"
+#include "model/run_parameters.h"
 #include "runtime/decimal_text.h"
 #include "web/fit_record.h"
 #include "web/measurement_settings.h"
@@ -87,6 +89,7 @@ void addReading(JsonObject& json, const Measurement& m, char separator)
         headers.addString(h);
     json.field("headers", headers);
     json.field("intervals", std::to_string(m.intervals.size()));
+    json.field("singleColumn", jsonBool(m.reading.singleColumn));
     if (!m.reading.sessions.empty()) {
         json.field("sessions", sessionChoices(m.reading.sessions, separator));
         json.field("session", std::to_string(m.reading.sessionTaken));
@@ -124,18 +127,44 @@ std::optional<web::MeasurementSettings> settingsFor(JsonObject& json, const char
     return settings;
 }
 
-// "In die Simulation übernehmen": the fitted loading time in whole minutes (a
-// saturated one as the longest the fit knows), the measurement's length and
-// the time point, as texts typed into the form, which limits them as the
-// window does.
-JsonArray simulationTexts(const FitReport& report, const Measurement& m)
+// "In die Simulation übernehmen": the fitted loading time in whole minutes,
+// the measurement's length and the time point, as texts typed into the
+// form, which limits them as the window does. A loading time beyond the
+// window's longest (a saturated chain, or a long collection) takes the
+// longest, and the note says that the fit's lies beyond it.
+JsonArray simulationTexts(const FitReport& report, const Measurement& m, std::string& note, char separator)
 {
     const double load = report.fit.loadMinutes.value;
-    const double rounded = std::isfinite(load) ? std::round(load) : FitLoadRange::maxMinutes;
+    const double longest = RunParameters::maxLoadMinutes;
+    const double rounded = std::isfinite(load) ? std::round(load) : longest;
+    note.clear();
+    if (!(rounded <= longest))
+        note = web::measurement_texts::simulationBeyond(
+            report.fit.loadSaturated || !std::isfinite(load) ? report.fit.loadMinutes.low : load,
+            report.fit.loadSaturated || !std::isfinite(load), longest, separator);
     return JsonArray()
-        .addString(shortestText(rounded))
+        .addString(shortestText(std::min(rounded, longest)))
         .addString(shortestText(std::ceil(m.intervals.back().endMinutes)))
         .addString(shortestText(std::round(report.pointMinutes)));
+}
+
+// The lab report's table: each interval as the counter counted it (a long
+// log's merged as the fit took them), numbers with the page's separator.
+JsonArray reportRows(const Measurement& m, const FitReport& report, char separator)
+{
+    const CountSeries rows = report.intervalsRead > 0 ? mergedForFit(m.intervals) : m.intervals;
+    const auto minutes = [separator](double v) {
+        const double whole = std::round(v);
+        return std::fabs(v - whole) < 1e-9 ? fixedText(whole, 0, separator) : fixedText(v, 2, separator);
+    };
+    JsonArray table;
+    for (const CountInterval& c : rows)
+        table.add(JsonArray()
+                      .addString(minutes(c.startMinutes))
+                      .addString(minutes(c.endMinutes))
+                      .addString(fixedText(c.counts, 0, separator))
+                      .text());
+    return table;
 }
 
 // The last record drawn from, so that a new size does not parse it again.
@@ -226,9 +255,12 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_measurement_fit(const char* bytes, int 
         for (const std::string& line : fitDetailMeanings(report, static_cast<char>(separator)))
             meanings.addString(line);
         json.field("result", result);
+        json.field("reportRows", reportRows(*m, report, static_cast<char>(separator)));
         json.field("meanings", meanings);
         json.field("record", jsonString(web::pictureRecord(report)));
-        json.field("simulationTexts", simulationTexts(report, *m));
+        std::string simulationNote;
+        json.field("simulationTexts", simulationTexts(report, *m, simulationNote, static_cast<char>(separator)));
+        json.field("simulationNote", jsonString(simulationNote));
     } catch (const FitInputError& error) {
         json.field("ok", "false");
         json.field("stage", jsonString("fit"));

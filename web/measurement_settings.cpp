@@ -68,6 +68,11 @@ std::optional<MeasurementSettings> parseMeasurementSettings(std::string_view tex
             s.read.session = sessionOption(value);
             if (!s.read.session)
                 return fail(key, "Sitzung: eine Nummer ab 1");
+        } else if (key == "interval") {
+            const auto seconds = parseDecimal(value, true);
+            if (!seconds || !(*seconds >= 1.0 && *seconds <= 3600.0))
+                return fail(key, "Intervall einer Spalte ohne Kopfzeile: 1 bis 3600 s");
+            s.read.intervalSeconds = *seconds;
         } else if (key == "timeUnit") {
             s.read.timeUnitMinutes = timeUnitOption(value);
             if (!s.read.timeUnitMinutes)
@@ -87,7 +92,7 @@ std::optional<MeasurementSettings> parseMeasurementSettings(std::string_view tex
         } else if (key == "background") {
             s.fit.background = backgroundOption(value, true);
             if (!s.fit.background)
-                return fail(key, "Nullrate: Impulse/Minuten, etwa 150/10");
+                return fail(key, "Nullrate: Impulse/Minuten wie 150/10, oder Impulse je Minute wie 15");
         } else if (key == schema::deadTime.key) {
             const auto seconds = numberOption(schema::deadTime, value, true);
             if (!seconds)

@@ -63,6 +63,14 @@ inline std::string entryFaultText(EntryFault fault, const std::string& typed, co
     return "";
 }
 
+// The note beside the form where the fit's loading time lies beyond the window's longest.
+inline std::string simulationBeyond(double minutes, bool atLeast, double longest, char separator)
+{
+    return std::string("Die angepasste Beladungszeit (") + (atLeast ? "mindestens " : "") +
+           fixedText(minutes, 0, separator) + " min) liegt über der längsten der Simulation: übernommen sind " +
+           fixedText(longest, 0, separator) + " min.";
+}
+
 // "3950 – wirklich? Die letzten Werte lagen um 390."
 inline std::string entryDoubtText(const EntryDoubt& doubt, const std::string& value, bool readings)
 {
@@ -141,13 +149,14 @@ inline constexpr Text texts[] = {
     {"timeUnitAuto", "wie in der Kopfzeile"},
     {"loadingEndedLabel", "Ende der Beladung (Uhrzeit oder Zeitpunkt)"},
     {"sessionLabel", "Sitzung der Datei"},
+    {"singleIntervalLabel", "Intervall je Zeile in s (eine Spalte ohne Kopfzeile)"},
     {"sessionAuto", "die einzige lange"},
     {"settingsHeading", "Anpassung"},
     {"loadLabel", "Beladungszeit in min (leer: anpassen)"},
     {"loadSaturated", "gesättigt"},
     {"delayLabel", "Pause vor dem Zählen in min"},
     {"delayFit", "Pause anpassen"},
-    {"backgroundLabel", "Gemessene Nullrate (Impulse/Minuten, etwa 150/10)"},
+    {"backgroundLabel", "Gemessene Nullrate (Impulse/Minuten wie 150/10, oder Impulse je Minute)"},
     {"deadTimeLabel", "Totzeit in s"},
     {"pointLabel", "Zeitpunkt in min nach der Beladung"},
     {"sampleLabel", "Probe"},
@@ -164,8 +173,19 @@ inline constexpr Text texts[] = {
     {"exportPng", "Bild als PNG"},
     {"exportSvg", "Bild als SVG"},
     {"exportJson", "Anpassung als JSON"},
-    {"print", "Laborbericht drucken"},
+    {"print", "Laborbericht drucken oder als PDF speichern"},
     {"reportHeading", "Laborbericht"},
+    {"reportTitle", "Laborbericht: die Betastrahlung der Folgeprodukte von Radon"},
+    {"reportMeasurement", "Messung:"},
+    {"reportNames", "Namen:"},
+    {"reportPrinted", "Gedruckt am"},
+    {"reportResult", "Ergebnis"},
+    {"reportPicture", "Die Messwerte und die angepasste Kette"},
+    {"reportReading", "Wie die Messung gelesen wurde"},
+    {"reportTable", "Die Zählwerte"},
+    {"reportStart", "Beginn (min)"},
+    {"reportEnd", "Ende (min)"},
+    {"reportCounts", "Impulse"},
     {"errorLineLabel", "Die Zeile:"},
     {"needLoadingEnd", "Geben Sie das Ende der Beladung unten an."},
     {"needColumns", "Wählen Sie die Spalten unten."},
@@ -245,6 +265,10 @@ inline void add(JsonObject& json)
     json.field("cueToneMilliseconds", "180");
     json.field("vibrateMilliseconds", "250");
     json.field("recentRows", "3"); // the rows the recording screen shows; earlier ones fold away
+    // The lab report's picture: 180 mm by 110 mm of A4 (96 CSS pixels to the inch) at 300 dpi,
+    // and the rows of one column of its table.
+    json.field("reportPictureSize", JsonArray().add("680").add("416").add("3.125").text());
+    json.field("reportRowsPerColumn", "48");
     JsonArray intervals;
     for (int seconds : {10, 15, 20, 30, 60, 120, 300, 600})
         intervals.add(std::to_string(seconds));

@@ -36,7 +36,12 @@ TEST(FitOptions, TheOtherKindsOfOption)
     EXPECT_EQ(background->counts, 150.0);
     EXPECT_EQ(background->minutes, 10.0);
     EXPECT_EQ(backgroundOption("150/2,5", true)->minutes, 2.5);
-    for (const char* bad : {"15", "1.5/10", "150/0", "1e13/1", "150/1e7", "/10", "150/", "-1/10"})
+    // A rate per minute alone, as the label's unit says: weighed as one minute's count.
+    const auto rate = backgroundOption("15", false);
+    ASSERT_TRUE(rate);
+    EXPECT_EQ(rate->counts, 15.0);
+    EXPECT_EQ(rate->minutes, 1.0);
+    for (const char* bad : {"15,5", "1.5/10", "150/0", "1e13/1", "150/1e7", "/10", "150/", "-1/10", "-15", "abc"})
         EXPECT_FALSE(backgroundOption(bad, false)) << bad;
     EXPECT_EQ(timeUnitOption("h"), 60.0);
     EXPECT_FALSE(timeUnitOption("stunden")) << "the command line and the page take the same units";

@@ -411,6 +411,47 @@ TEST(LiveTime, IsReadInItsUnitAndRefusedWhereItCannotBe)
         expectRefusedAt(c.text, c.line, c.column, c.says, MeasurementNeed::nothing);
 }
 
+// What pupils type: a stopwatch's minutes and seconds under a time since the
+// start, read as durations (not clock times, which would need the end of
+// loading); and a single column of counts without a header, one interval of
+// the asked length per row, with the assumption said.
+TEST(PupilsTables, StopwatchTimesAreDurationsAndABareColumnIsCounts)
+{
+    const struct {
+        const char* text;
+        double secondEnd; // minutes
+    } stopwatch[] = {{"Zeit seit Start;Impulse\n0:30;120\n1:00;130\n1:30;128\n", 1.0},
+                     {"elapsed,counts\n1:00,120\n2:00,130\n3:00,128\n", 2.0},
+                     {"Stoppuhr;Impulse\n1:00:00;120\n1:01:00;130\n1:02:00;128\n", 61.0},
+                     {"t (mm:ss);N\n00:30;120\n01:00;130\n01:30.5;128\n", 1.0},
+                     {"Laufzeit;Impulse\n59:00;120\n75:00;130\n76:00;128\n", 75.0}};
+    for (const auto& c : stopwatch) {
+        const Measurement m = readMeasurement(c.text); // no end of loading asked for
+        ASSERT_EQ(m.intervals.size(), 3u) << c.text;
+        EXPECT_NEAR(m.intervals[1].endMinutes, c.secondEnd, 1e-9) << c.text;
+    }
+    expectRefusedAt("Zeit seit Start;Impulse\n0:30;120\n1:75;130\n", 3, 1, "no time since the start",
+                    MeasurementNeed::nothing);
+    // Under a plain "Zeit", 10:31 stays a clock time.
+    expectRefusedAt("Zeit;Impulse\n10:31;120\n10:32;130\n", 2, 1, "clock time", MeasurementNeed::loadingEnd);
+
+    const Measurement bare = readMeasurement("312\n300\n291\n\n280\n");
+    ASSERT_EQ(bare.intervals.size(), 4u);
+    EXPECT_EQ(bare.intervals[3].startMinutes, 3.0);
+    EXPECT_EQ(bare.intervals[3].endMinutes, 4.0);
+    EXPECT_EQ(bare.intervals[3].counts, 280.0);
+    EXPECT_TRUE(bare.reading.singleColumn);
+    ASSERT_FALSE(bare.reading.notes.empty());
+    EXPECT_NE(bare.reading.notes.front().find("60 s ab dem Ende der Beladung (angenommen"), std::string::npos)
+        << bare.reading.notes.front();
+    MeasurementReadOptions tenSeconds;
+    tenSeconds.intervalSeconds = 10;
+    const Measurement asked = readMeasurement("312\n300\n291\n", tenSeconds);
+    EXPECT_NEAR(asked.intervals[2].endMinutes, 0.5, 1e-12);
+    EXPECT_EQ(asked.reading.notes.front().find("angenommen"), std::string::npos);
+    expectRefusedAt("312\n300\n29,5\n", 3, 1, "no whole count", MeasurementNeed::nothing);
+}
+
 TEST(TextDecoding, SpreadsheetsEncodingsAllBecomeUtf8)
 {
     EXPECT_EQ(decodeText("Z\xE4hlrate;\x80").utf8, "Zählrate;€");

@@ -16,7 +16,7 @@ function velkoraMeasurement(page) {
    ['paste-read', 'pasteButton'], ['open-label', 'openLabel'], ['drop-hint', 'dropHint'],
    ['reading-heading', 'readHeading'], ['columns-label', 'columnsLabel'], ['time-unit-label', 'timeUnitLabel'],
    ['time-unit-auto', 'timeUnitAuto'], ['loading-ended-label', 'loadingEndedLabel'],
-   ['session-label', 'sessionLabel'], ['session-auto', 'sessionAuto'],
+   ['session-label', 'sessionLabel'], ['single-interval-label', 'singleIntervalLabel'], ['session-auto', 'sessionAuto'],
    ['settings-heading', 'settingsHeading'], ['fit-load-label', 'loadLabel'], ['fit-delay-label', 'delayLabel'],
    ['fit-background-label', 'backgroundLabel'], ['fit-dead-time-label', 'deadTimeLabel'],
    ['fit-point-label', 'pointLabel'], ['fit-sample-label', 'sampleLabel'], ['fit-sample-po', 'samplePo'],
@@ -56,7 +56,7 @@ function velkoraMeasurement(page) {
   const encoder = new TextEncoder();
 
   // The settings the module reads, each from its field.
-  const settingIds = { columns: 'columns', timeUnit: 'time-unit', loadingEnded: 'loading-ended', session: 'session',
+  const settingIds = { columns: 'columns', interval: 'single-interval', timeUnit: 'time-unit', loadingEnded: 'loading-ended', session: 'session',
                        load: 'fit-load', delay: 'fit-delay', background: 'fit-background', deadTime: 'fit-dead-time',
                        point: 'fit-point', sample: 'fit-sample' };
   function settingsText() {
@@ -201,6 +201,8 @@ function velkoraMeasurement(page) {
     error.hidden = true;
     $('reading').hidden = false;
     showSessions(answer.sessions || []);
+    $('single-interval').hidden = !answer.singleColumn;
+    $('single-interval-label').hidden = !answer.singleColumn;
     const list = $('reading-lines');
     list.replaceChildren(...answer.reading.map((line) => {
       const item = document.createElement('li');
@@ -226,7 +228,7 @@ function velkoraMeasurement(page) {
 
   function showFit(answer) {
     if (answer.reading)
-      showReading({ ok: true, reading: answer.reading, sessions: answer.sessions });
+      showReading({ ok: true, reading: answer.reading, sessions: answer.sessions, singleColumn: answer.singleColumn });
     if (!answer.ok) {
       if (answer.stage === 'fit') {
         showFitMessage(answer.error);
@@ -242,7 +244,6 @@ function velkoraMeasurement(page) {
     $('fit-plain').classList.remove('message');
     showLines($('fit-meanings'), 'li', answer.meanings);
     $('fit-summary').textContent = answer.summary;
-    $('report-date').textContent = new Date().toLocaleString(navigator.language || undefined);
     paintFit();
     document.body.dataset.fit = 'done';
   }
@@ -350,11 +351,54 @@ function velkoraMeasurement(page) {
     if (result)
       $('fit-chart').toBlob((blob) => download(`${baseName()}-anpassung.png`, blob), 'image/png');
   });
-  $('print-report').addEventListener('click', () => window.print());
+  // --- The lab report: drawn for A4 when the page is printed, from the fit in hand.
+  [['report-title', 'reportTitle'], ['report-measurement-label', 'reportMeasurement'],
+   ['report-names-label', 'reportNames'], ['report-printed-label', 'reportPrinted'],
+   ['report-result-heading', 'reportResult'], ['report-picture-heading', 'reportPicture'],
+   ['report-reading-heading', 'reportReading'], ['report-table-heading', 'reportTable']]
+    .forEach(([id, key]) => label(id, key));
+  $('report-picture').setAttribute('aria-label', texts.pictureName);
+  function buildReport() {
+    document.body.classList.toggle('has-report', Boolean(result));
+    if (!result)
+      return;
+    $('report-name').textContent = source ? source.name.replace(/\.csv$/, '') : '';
+    $('report-printed').textContent = new Date().toLocaleString(navigator.language || undefined);
+    showLines($('report-result'), 'p', result.result);
+    showLines($('report-reading'), 'li', result.reading || []);
+    const [width, height, ratio] = texts.reportPictureSize;
+    paintPicture($('report-picture'), (w, h, r) => module.heapCall('velkora_measurement_picture', 'string',
+      ['string', 'number', 'number', 'number', 'number', 'number'], [result.record, w, h, r, 1, sep()]),
+                 { width, height }, ratio);
+    // The counts in columns of tables, each with its header, as many on a page as fit.
+    const tables = [];
+    for (let from = 0; from < result.reportRows.length; from += texts.reportRowsPerColumn) {
+      const table = document.createElement('table');
+      const head = table.createTHead().insertRow();
+      for (const key of ['reportStart', 'reportEnd', 'reportCounts']) {
+        const th = document.createElement('th');
+        th.textContent = texts[key];
+        head.append(th);
+      }
+      const body = table.createTBody();
+      for (const row of result.reportRows.slice(from, from + texts.reportRowsPerColumn)) {
+        const tr = body.insertRow();
+        row.forEach((cell) => { tr.insertCell().textContent = cell; });
+      }
+      tables.push(table);
+    }
+    $('report-tables').replaceChildren(...tables);
+  }
+  window.addEventListener('beforeprint', buildReport);
+  $('print-report').addEventListener('click', () => {
+    buildReport();
+    window.print();
+  });
   $('to-simulation').addEventListener('click', () => {
     if (!result)
       return;
     result.simulationTexts.forEach((text, i) => { page.fields[i].value = text; });
+    $('simulation-note').textContent = result.simulationNote;
     page.compute();
     page.fields[0].scrollIntoView({ block: 'nearest' });
   });

@@ -62,6 +62,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
   const changed = () => listeners.forEach((listener) => listener());
   let microphoneWasCounting = false; // when the page opened: counting stopped with it
   let ticker = 0;
+  let ticks = 0; // for the tests: the clock has been asked again
   let fitTimer = 0;
   let pending = null; // an entry asked about: { index, value, field }
   let undoText = null;
@@ -182,6 +183,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     asked = clock.asked;
     document.body.dataset.asked = String(asked);
     document.body.dataset.running = String(running);
+    document.body.dataset.ticks = String(++ticks);
   }
 
   function startAnswer(confirmed) {

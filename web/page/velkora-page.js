@@ -32,9 +32,9 @@
 
   // Puts a picture of the module onto a canvas, for its device pixels, as
   // the module drew it, its texts included (see textCells below).
-  function paintPicture(canvas, draw) {
-    const { width, height } = cssSize(canvas);
-    const ratio = window.devicePixelRatio || 1;
+  // A picture for paper gives its own size in CSS pixels and its own ratio.
+  function paintPicture(canvas, draw, size = cssSize(canvas), ratio = window.devicePixelRatio || 1) {
+    const { width, height } = size;
     const picture = JSON.parse(draw(width, height, ratio));
     if (canvas.width !== picture.width || canvas.height !== picture.height) {
       canvas.width = picture.width;

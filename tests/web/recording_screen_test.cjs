@@ -1,0 +1,276 @@
+// The hour at the counter, on a phone and on an iPad, with a clock the test
+// drives: a 30-minute recording on the recording screen, the cue naming the
+// right interval at every minute, a wrong entry whose message stays until it
+// is mended, a typo questioned, a deletion undone, a stop and a continuation,
+// a reload and a crashed tab; the screen kept on; the entry field and the
+// fit's picture on the first screen at 390x844, 768x1024 and 1024x768; the
+// announcements made once; axe-core with the screen open, and tap targets of
+// 44 pixels. Then the lab report as an A4 PDF: one page and the table's.
+//   node recording_screen_test.cjs VELKORA.HTML OUTPUT_DIR
+'use strict';
+const { launchChromium, watchForProblems, checker } = require('./chromium.cjs');
+const fs = require('fs');
+const path = require('path');
+
+const [pagePath, outDir] = process.argv.slice(2);
+const pageUrl = `file://${path.resolve(pagePath)}`;
+fs.mkdirSync(outDir, { recursive: true });
+const tally = checker();
+const { check } = tally;
+
+// The page's clock reads 10:30 local time when the test begins.
+const clockStart = Date.UTC(2026, 2, 12, 10, 30, 0) + new Date(2026, 2, 12).getTimezoneOffset() * 60000;
+const counts = Array.from({ length: 30 }, (_, k) => Math.round(120 + 300 * (1 - Math.exp(-k / 6)) - 3 * k));
+const hhmm = (minutes) => `${String(10 + Math.floor((30 + minutes) / 60)).padStart(2, '0')}:${String((30 + minutes) % 60).padStart(2, '0')}`;
+
+async function openPage(browser, device, clockMs) {
+  const page = await browser.newPage();
+  page.problems = [];
+  watchForProblems(page, page.problems);
+  await page.evaluateOnNewDocument((start) => {
+    window.__clockMs = start;
+    Date.now = () => window.__clockMs;
+    // A screen wake lock that counts its requests, as a tablet's would be taken.
+    window.__wakeLocks = 0;
+    Object.defineProperty(navigator, 'wakeLock', { configurable: true, value: {
+      request: async () => {
+        ++window.__wakeLocks;
+        return { release: async () => {}, addEventListener: () => {} };
+      } } });
+    // Every text the polite region is given, to count what a screen reader would say.
+    window.__said = [];
+    new MutationObserver(() => {
+      const cue = document.getElementById('rec-cue');
+      if (cue && cue.textContent && cue.textContent !== window.__said[window.__said.length - 1])
+        window.__said.push(cue.textContent);
+    }).observe(document, { subtree: true, childList: true, characterData: true });
+  }, clockMs);
+  await page.setViewport(device);
+  await page.goto(pageUrl);
+  await page.waitForFunction(() => document.body.dataset.ready === 'true' && document.body.dataset.recorder === 'ready');
+  return page;
+}
+
+const setClock = (page, ms) => page.evaluate((t) => { window.__clockMs = t; }, ms);
+// The clock has been read again since now: what the screen shows has been redrawn.
+async function afterTicks(page, n = 2) {
+  const now = await page.evaluate(() => Number(document.body.dataset.ticks || 0));
+  await page.waitForFunction((t) => Number(document.body.dataset.ticks) >= t, {}, now + n);
+}
+const shown = (page, id) => page.$eval(`#${id}`, (e) => e.getClientRects().length > 0 && !e.closest('[hidden]'));
+const storedRows = (page) => page.evaluate(() => {
+  const text = localStorage.getItem(`velkora.recording.${localStorage.getItem('velkora.recording-current')}`) || '';
+  return text.split('\n').filter((l) => /^\d/.test(l)).map((l) => l.split(';').map(Number));
+});
+
+async function typeEntry(page, text) {
+  await page.$eval('#rec-entry', (input) => { input.value = ''; });
+  await page.type('#rec-entry', text);
+  await page.keyboard.press('Enter');
+}
+
+// The entry field and the fit's picture lie on the first screen, the screen scrolled to its top.
+async function firstScreen(page, what) {
+  const boxes = await page.evaluate(() => {
+    document.getElementById('recorder-screen').scrollTop = 0;
+    const box = (id) => document.getElementById(id).getBoundingClientRect().toJSON();
+    return { entry: box('rec-entry'), enter: box('rec-enter'), picture: box('fit-box'), rows: box('rec-rows'),
+             width: innerWidth, height: innerHeight };
+  });
+  const inside = (b) => b.top >= 0 && b.left >= 0 && b.bottom <= boxes.height + 0.5 && b.right <= boxes.width + 0.5 &&
+                        b.width > 0 && b.height > 0;
+  check(inside(boxes.entry) && inside(boxes.enter), `${what}: the entry field and its button on the first screen ${JSON.stringify(boxes.entry)}`);
+  check(inside(boxes.picture) && boxes.picture.height >= 250,
+        `${what}: the fit's picture on the first screen ${JSON.stringify(boxes.picture)} of ${boxes.width}x${boxes.height}`);
+  check(inside(boxes.rows), `${what}: the last rows on the first screen ${JSON.stringify(boxes.rows)}`);
+}
+
+// Tap targets on a touch screen: every control a finger meets, or the label it sits in, 44 by 44 pixels.
+async function tapTargets(page, what) {
+  const small = await page.evaluate(() => [...document.querySelectorAll('#recorder-screen button, #recorder-screen input, #recorder-screen summary, #recorder-screen select')]
+    .filter((e) => e.getClientRects().length > 0 && !e.closest('[hidden]'))
+    .map((e) => {
+      const target = ['checkbox', 'radio'].includes(e.type) ? e.closest('label') || e : e;
+      const b = target.getBoundingClientRect();
+      return b.width < 44 || b.height < 44 ? `${e.id || e.textContent || e.type} ${Math.round(b.width)}x${Math.round(b.height)}` : '';
+    }).filter(Boolean));
+  check(small.length === 0, `${what}: tap targets of 44 px: ${small.join(', ')}`);
+}
+
+async function axe(page, what) {
+  await page.evaluate(fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8'));
+  const violations = await page.evaluate(async () =>
+    (await axe.run(document)).violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`));
+  check(violations.length === 0, `${what}: axe-core with the recording screen open: ${violations.join('; ')}`);
+}
+
+async function hourAtTheCounter(browser, name, device, across) {
+  let page = await openPage(browser, device, clockStart);
+  await page.type('#rec-name', `${name}, Gruppe 2`);
+  await page.click('#rec-start');
+  check(await shown(page, 'recorder-screen'), `${name}: the recording screen opens`);
+  let said = 0; // announcements before this page's
+  const resume = async () => {
+    await page.waitForSelector('#rec-resume-go:not([hidden])');
+    await page.click('#rec-resume-go');
+    await page.waitForFunction(() => !document.getElementById('recorder-screen').hidden);
+  };
+  for (let k = 0; k < counts.length; ++k) {
+    await setClock(page, clockStart + ((k + 1) * 60 + 3) * 1000);
+    await page.waitForFunction((i) => document.body.dataset.asked === String(i), {}, k);
+    const cue = await page.evaluate(() => ({ wanted: document.getElementById('rec-wanted').textContent,
+                                             said: document.getElementById('rec-cue').textContent }));
+    check(cue.wanted === `Impulse von ${hhmm(k)} bis ${hhmm(k + 1)}` &&
+          cue.said === `Intervall ${k + 1} ist zu Ende: Impulse von ${hhmm(k)} bis ${hhmm(k + 1)} eingeben.`,
+          `${name}, minute ${k + 1}: the cue names its interval: ${JSON.stringify(cue)}`);
+    if (k === 3) {
+      // A wrong entry: its message stays beside the field while the clock runs, until it is mended.
+      await typeEntry(page, '12,5');
+      await afterTicks(page, 3);
+      const wrong = await page.evaluate(() => ({ message: document.getElementById('rec-entry-error').textContent,
+                                                 value: document.getElementById('rec-entry').value }));
+      check(wrong.message === '„12,5“ ist keine ganze Zahl.' && wrong.value === '12,5',
+            `${name}: a refused entry keeps its message and its text: ${JSON.stringify(wrong)}`);
+      check((await storedRows(page)).length === 3, `${name}: the refused entry is not stored`);
+    }
+    if (k === 8) {
+      // A tenfold typo is questioned once; "no" leaves it in the field to mend.
+      await typeEntry(page, String(counts[k] * 10));
+      await page.waitForSelector('#rec-question:not([hidden])');
+      const question = await page.$eval('#rec-question-text', (p) => p.textContent);
+      check(/^\d+ – wirklich\? Die letzten Werte lagen um \d+\.$/.test(question), `${name}: the typo questioned: ${question}`);
+      await page.click('#rec-no');
+      check((await storedRows(page)).length === 8, `${name}: the questioned typo is not stored`);
+    }
+    await typeEntry(page, String(counts[k]));
+    await page.waitForFunction((n) => document.body.dataset.recordedRows === String(n), {}, k + 1);
+    check(await page.$eval('#rec-entry-error', (p) => p.textContent === ''), `${name}: the mended entry clears the message`);
+    if (k === 12) {
+      // A row deleted by mistake comes back.
+      await page.evaluate(() => { document.getElementById('rec-earlier').open = true; });
+      await page.click('#rec-earlier-rows button[aria-label$="10:35–10:36"]');
+      await page.waitForSelector('#rec-undo:not([hidden])');
+      check((await storedRows(page)).length === 12, `${name}: the row is deleted`);
+      await page.click('#rec-undo-button');
+      await page.waitForFunction(() => document.getElementById('rec-undo').hidden);
+      const rows = await storedRows(page);
+      check(rows.length === 13 && rows[5][2] === counts[5], `${name}: the deletion undone: ${rows[5]}`);
+      await page.evaluate(() => { document.getElementById('rec-earlier').open = false; });
+    }
+    if (k === 15) {
+      // Ending asks; an ended recording is continued from the list.
+      await page.click('#rec-stop');
+      await page.waitForSelector('#rec-stop-question:not([hidden])');
+      check(await shown(page, 'recorder-screen'), `${name}: the recording runs until the question is answered`);
+      await page.click('#rec-stop-yes');
+      await page.waitForFunction(() => document.getElementById('recorder-screen').hidden);
+      await page.evaluate(() => { document.getElementById('rec-saved').open = true; });
+      await page.click(`#rec-saved-list button[aria-label^="Fortsetzen: ${name},"]`);
+      await page.waitForFunction(() => !document.getElementById('recorder-screen').hidden);
+      check((await storedRows(page)).length === 16, `${name}: the continued recording holds its 16 rows`);
+    }
+    if (k === 20) {
+      said += (await page.evaluate(() => window.__said.length));
+      await page.reload();
+      await page.waitForFunction(() => document.body.dataset.recorder === 'ready');
+      await resume();
+    }
+    if (k === 25) {
+      said += (await page.evaluate(() => window.__said.length));
+      const session = await page.createCDPSession();
+      const crashed = new Promise((resolve) => page.once('error', resolve));
+      session.send('Page.crash').catch(() => {});
+      await crashed;
+      page = await openPage(browser, device, clockStart + ((k + 1) * 60 + 10) * 1000);
+      await resume();
+    }
+    if (k === 10) {
+      await page.waitForFunction(() => document.body.dataset.fit === 'done', { timeout: 60000 });
+      await firstScreen(page, `${name} ${device.width}x${device.height}`);
+      if (across) {
+        await page.setViewport(across);
+        await afterTicks(page, 2);
+        await firstScreen(page, `${name} turned, ${across.width}x${across.height}`);
+        await page.setViewport(device);
+      }
+    }
+  }
+  const rows = await storedRows(page);
+  check(rows.length === 30 && rows.every(([a, b, n], k) => a === k && b === k + 1 && n === counts[k]),
+        `${name}: the stored recording holds the 30 counts in their minutes: ${rows.slice(0, 3)}`);
+  const wake = await page.evaluate(() => ({ locks: window.__wakeLocks, state: document.body.dataset.wakeLock }));
+  check(wake.locks >= 1 && wake.state === 'held', `${name}: the screen's wake lock is taken: ${JSON.stringify(wake)}`);
+  // A minute passes: said once when it ends, not at each tick.
+  said += await page.evaluate(() => window.__said.length);
+  check(said <= 2 * 30 + 6, `${name}: the live region spoke ${said} times in 30 minutes`);
+  await page.waitForFunction(() => document.body.dataset.fit === 'done', { timeout: 60000 });
+  await page.screenshot({ path: path.join(outDir, `recording-${device.width}x${device.height}.png`) });
+  await tapTargets(page, name);
+  await axe(page, name);
+  check(page.problems.length === 0, `${name}: no console error and no request: ${page.problems.join('; ')}`);
+  await page.close();
+}
+
+// The lab report of 60 rows: an A4 PDF of one page and the table's, the picture whole, no control printed.
+async function labReport(browser) {
+  const page = await openPage(browser, { width: 1280, height: 900 }, clockStart);
+  const csv = `Beginn (min);Ende (min);Impulse\n${Array.from({ length: 60 }, (_, k) =>
+    `${k};${k + 1};${Math.round(15 + 480 * (Math.exp(-k / 38.7) - Math.exp(-(k + 2) / 4.4)))}`).join('\n')}\n`;
+  await page.$eval('#paste', (t, v) => { t.value = v; }, csv);
+  await page.click('#paste-read');
+  await page.waitForFunction(() => document.body.dataset.fit === 'done', { timeout: 60000 });
+  await page.evaluate(() => window.dispatchEvent(new Event('beforeprint')));
+  await page.emulateMediaType('print');
+  const layout = await page.evaluate(() => {
+    const mm = 96 / 25.4;
+    window.scrollTo(0, 0); // the boxes as the first page has them
+    const picture = document.getElementById('report-picture').getBoundingClientRect();
+    const controls = [...document.querySelectorAll('button, input, select, textarea, summary, canvas:not(#report-picture)')]
+      .filter((e) => e.getClientRects().length > 0).map((e) => e.id || e.tagName);
+    const tableTop = document.getElementById('report-table-heading').getBoundingClientRect().top;
+    return { picture: picture.toJSON(), controls, pageWidth: (210 - 30) * mm, pageHeight: (297 - 28) * mm, tableTop,
+             rows: document.querySelectorAll('#report-tables tbody tr').length,
+             title: document.getElementById('report-title').textContent,
+             result: document.getElementById('report-result').textContent };
+  });
+  check(layout.picture.left >= 0 && layout.picture.right <= layout.pageWidth + 1 && layout.picture.top >= 0 &&
+        layout.picture.bottom <= layout.pageHeight && Math.abs(layout.picture.width - 180 * 96 / 25.4) < 2,
+        `the report's picture lies whole on the first page at 180 mm: ${JSON.stringify(layout.picture)}`);
+  check(layout.controls.length === 0, `no control is printed: ${layout.controls.join(', ')}`);
+  check(layout.rows === 60 && /^Laborbericht/.test(layout.title) && /^Beladungszeit/.test(layout.result),
+        `the report has its title, result and 60 rows: ${JSON.stringify({ rows: layout.rows, title: layout.title })}`);
+  const picturePixels = await page.$eval('#report-picture', (c) => [c.width, c.height]);
+  check(picturePixels[0] >= 2000, `the picture is drawn for the paper's resolution: ${picturePixels}`);
+  const pdfFile = path.join(outDir, 'lab-report.pdf');
+  await page.pdf({ path: pdfFile, format: 'A4', printBackground: true, preferCSSPageSize: true });
+  const pdf = fs.readFileSync(pdfFile, 'latin1');
+  const pages = (pdf.match(/\/Type\s*\/Page[^s]/g) || []).length;
+  check(pages === 2, `the A4 report of 60 rows has its page and the table's: ${pages} pages`);
+  await page.screenshot({ path: path.join(outDir, 'lab-report-print.png'), fullPage: true });
+  check(page.problems.length === 0, `report: no console error: ${page.problems.join('; ')}`);
+  await page.close();
+}
+
+async function main() {
+  const browser = await launchChromium();
+  try {
+    const touch = { isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
+    for (const [name, device, across] of [
+      ['7b', { width: 390, height: 844, ...touch }, null],
+      ['8a', { width: 768, height: 1024, ...touch }, { width: 1024, height: 768, ...touch, isLandscape: true }]]) {
+      const started = Date.now();
+      await hourAtTheCounter(browser, name, device, across);
+      console.log(`${name} at ${device.width}x${device.height}: ${((Date.now() - started) / 1000).toFixed(1)} s`);
+    }
+    await labReport(browser);
+  } finally {
+    await browser.close();
+  }
+  console.log(tally.failures === 0 ? 'recording screen and lab report: all checks passed' : `${tally.failures} checks failed`);
+  process.exit(tally.failures === 0 ? 0 : 1);
+}
+
+main().catch((error) => {
+  console.log(`FAILED: ${error && error.stack ? error.stack : error}`);
+  process.exit(1);
+});
