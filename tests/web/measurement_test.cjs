@@ -420,12 +420,75 @@ async function withoutStorage(browser) {
   await page.close();
 }
 
+// A logger's long log: 100,000 one-second rows fitted in merged intervals
+// with a message that says so; 2,000,000 rows cancelled while they are
+// fitted; and a fit worker that fails, shown as a message, never as a blank
+// picture under a progress bar that does not end.
+function loggerLog(rows) {
+  const lines = ['t (s);Impulse'];
+  let carried = 0;
+  for (let k = 0; k < rows; ++k) {
+    const t = k / 60;
+    carried += (15 + 500 * (Math.exp(-t / 38.7) - Math.exp(-t / 4.4))) / 60;
+    const n = Math.floor(carried);
+    carried -= n;
+    lines.push(`${k + 1};${n}`);
+  }
+  return `${lines.join('\n')}\n`;
+}
+
+async function longLogs(browser) {
+  const page = await openPage(browser);
+  const hundredThousand = path.join(outDir, 'logger-100000.csv');
+  fs.writeFileSync(hundredThousand, loggerLog(100000));
+  await open(page, hundredThousand);
+  const long = await fitted(page);
+  check(long.state === 'done' && /^Messung: logger-100000\.csv, 100000 Intervalle/.test(long.summary) &&
+        /Für die Anpassung zusammengefasst zu \d+ Intervallen/.test(long.summary),
+        `100,000 rows are fitted, merged, and the summary says so: ${long.state} ${long.summary.slice(0, 300)}`);
+  const plain = await page.$eval('#fit-plain', (d) => d.textContent);
+  check(/Die 100000 Zeilen der Datei sind für die Anpassung zu \d+ Intervallen zusammengefasst/.test(plain),
+        `the result says that the rows were merged: ${plain.slice(-200)}`);
+  const inked = await page.$eval('#fit-chart', (c) => c.width > 0 && c.getContext('2d').getImageData(0, 0, c.width, c.height)
+    .data.some((v, i) => i % 4 === 0 && v < 100));
+  check(inked, 'the picture of the long log is drawn');
+
+  const twoMillion = path.join(outDir, 'logger-2000000.csv');
+  fs.writeFileSync(twoMillion, loggerLog(2000000));
+  await open(page, twoMillion);
+  await page.waitForFunction(() => document.body.dataset.fit === 'running' &&
+                             !document.getElementById('fit-status').hidden);
+  await page.click('#fit-cancel');
+  const cancelled = await page.evaluate(() => ({ state: document.body.dataset.fit,
+                                                 bar: !document.getElementById('fit-status').hidden,
+                                                 said: document.getElementById('fit-plain').textContent }));
+  check(cancelled.state === 'cancelled' && !cancelled.bar && /abgebrochen/.test(cancelled.said),
+        `a long fit is cancelled, and says so: ${JSON.stringify(cancelled)}`);
+  fs.unlinkSync(twoMillion);
+  fs.unlinkSync(hundredThousand);
+  await page.close();
+
+  // A worker that fails: its message stands where the result would.
+  const broken = await openPage(browser);
+  await broken.evaluate(() => {
+    document.getElementById('fit-worker-script').textContent = "self.onmessage = () => { throw new Error('kaputt'); };";
+  });
+  await paste(broken, fs.readFileSync(path.join(measurements, 'hand_from_zero_de.csv'), 'utf8'));
+  await broken.waitForFunction(() => document.body.dataset.fit === 'failed');
+  const failed = await broken.evaluate(() => ({ bar: !document.getElementById('fit-status').hidden,
+                                                said: document.getElementById('fit-plain').textContent }));
+  check(!failed.bar && /^Die Anpassung ist ausgefallen: .*kaputt.*noch einmal\.$/.test(failed.said),
+        `a failed fit is a message, and the bar ends: ${JSON.stringify(failed)}`);
+  broken.problems.length = 0; // the worker's error was the point
+  await broken.close();
+}
+
 async function main() {
   const browser = await launchChromium();
   try {
     for (const [name, part] of [['files', filesInAndFitted], ['sessions', sessions], ['phone', phone],
                                    ['practice', practiceLink],
-                                   ['withoutStorage', withoutStorage],
+                                   ['withoutStorage', withoutStorage], ['longLogs', longLogs],
                                    ['recording', recording]]) {
       const started = Date.now();
       await part(browser);

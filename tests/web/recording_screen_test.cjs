@@ -86,14 +86,15 @@ async function firstScreen(page, what) {
 }
 
 // Tap targets on a touch screen: every control a finger meets, or the label it sits in, 44 by 44 pixels.
-async function tapTargets(page, what) {
-  const small = await page.evaluate(() => [...document.querySelectorAll('#recorder-screen button, #recorder-screen input, #recorder-screen summary, #recorder-screen select')]
+async function tapTargets(page, scope, what) {
+  const small = await page.evaluate((scope) => [...document.querySelectorAll(['button', 'input', 'summary', 'select', 'a[href]']
+    .map((tag) => `${scope} ${tag}`).join(', '))]
     .filter((e) => e.getClientRects().length > 0 && !e.closest('[hidden]'))
     .map((e) => {
       const target = ['checkbox', 'radio'].includes(e.type) ? e.closest('label') || e : e;
       const b = target.getBoundingClientRect();
       return b.width < 44 || b.height < 44 ? `${e.id || e.textContent || e.type} ${Math.round(b.width)}x${Math.round(b.height)}` : '';
-    }).filter(Boolean));
+    }).filter(Boolean), scope);
   check(small.length === 0, `${what}: tap targets of 44 px: ${small.join(', ')}`);
 }
 
@@ -106,6 +107,17 @@ async function axe(page, what) {
 
 async function hourAtTheCounter(browser, name, device, across) {
   let page = await openPage(browser, device, clockStart);
+  await page.evaluate(() => { document.getElementById('practice').open = true; document.getElementById('rec-saved').open = true; });
+  await tapTargets(page, '#measurement', `${name}, the measurement section`);
+  // An end of loading typed five and a half hours ago is asked about once.
+  await page.type('#rec-started-at', '05:00');
+  await page.click('#rec-start');
+  await page.waitForSelector('#rec-start-question:not([hidden])');
+  const asked = await page.$eval('#rec-start-question-text', (p) => p.textContent);
+  check(/^Die Beladung endete vor 5 h 30 min – wirklich\?/.test(asked), `${name}: a start long ago is asked about: ${asked}`);
+  await page.click('#rec-start-no');
+  check(!(await shown(page, 'recorder-screen')), `${name}: no recording begins before the answer`);
+  await page.$eval('#rec-started-at', (input) => { input.value = ''; });
   await page.type('#rec-name', `${name}, Gruppe 2`);
   await page.click('#rec-start');
   check(await shown(page, 'recorder-screen'), `${name}: the recording screen opens`);
@@ -205,7 +217,7 @@ async function hourAtTheCounter(browser, name, device, across) {
   check(said <= 2 * 30 + 6, `${name}: the live region spoke ${said} times in 30 minutes`);
   await page.waitForFunction(() => document.body.dataset.fit === 'done', { timeout: 60000 });
   await page.screenshot({ path: path.join(outDir, `recording-${device.width}x${device.height}.png`) });
-  await tapTargets(page, name);
+  await tapTargets(page, '#recorder-screen', name);
   await axe(page, name);
   check(page.problems.length === 0, `${name}: no console error and no request: ${page.problems.join('; ')}`);
   await page.close();
