@@ -138,7 +138,7 @@ JsonArray simulationTexts(const FitReport& report, const Measurement& m, std::st
     const double longest = RunParameters::maxLoadMinutes;
     const double rounded = std::isfinite(load) ? std::round(load) : longest;
     note.clear();
-    if (!(rounded <= longest))
+    if (!std::isfinite(load) || rounded > longest)
         note = web::measurement_texts::simulationBeyond(
             report.fit.loadSaturated || !std::isfinite(load) ? report.fit.loadMinutes.low : load,
             report.fit.loadSaturated || !std::isfinite(load), longest, separator);

@@ -466,6 +466,16 @@ async function longLogs(browser) {
         `a long fit is cancelled, and says so: ${JSON.stringify(cancelled)}`);
   fs.unlinkSync(twoMillion);
   fs.unlinkSync(hundredThousand);
+
+  // A saturated sample into the simulation: the window's longest loading time, and a note that says why.
+  await paste(page, `Beginn (min);Ende (min);Impulse\n${Array.from({ length: 60 }, (_, k) =>
+    `${k};${k + 1};${Math.round(400 * Math.exp(-k / 40) + 15)}`).join('\n')}\n`);
+  check((await fitted(page)).state === 'done', 'the saturated sample is fitted');
+  await page.click('#to-simulation');
+  const taken = await page.evaluate(() => ({ load: document.getElementById('load').value,
+                                             note: document.getElementById('simulation-note').textContent }));
+  check(taken.load === '45' && /^Die angepasste Beladungszeit \(mindestens \d+ min\) liegt über der längsten der Simulation: übernommen sind 45 min\.$/.test(taken.note),
+        `a saturated fit goes into the simulation at 45 min, with a note: ${JSON.stringify(taken)}`);
   await page.close();
 
   // A worker that fails: its message stands where the result would.

@@ -359,6 +359,7 @@ function velkoraMeasurement(page) {
     .forEach(([id, key]) => label(id, key));
   $('report-picture').setAttribute('aria-label', texts.pictureName);
   function buildReport() {
+    // A fit in hand prints as the lab report; without one the page prints the simulation.
     document.body.classList.toggle('has-report', Boolean(result));
     if (!result)
       return;
