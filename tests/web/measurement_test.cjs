@@ -8,6 +8,7 @@
 //   node measurement_test.cjs VELKORA.HTML VELKORA-SIM MEASUREMENTS-DIR OUTPUT-FOLDER
 'use strict';
 const { launchChromium, watchForProblems, checker } = require('./chromium.cjs');
+const { loggerLog } = require('./logger_log.cjs');
 const { spawnSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
@@ -424,19 +425,6 @@ async function withoutStorage(browser) {
 // with a message that says so; 2,000,000 rows cancelled while they are
 // fitted; and a fit worker that fails, shown as a message, never as a blank
 // picture under a progress bar that does not end.
-function loggerLog(rows) {
-  const lines = ['t (s);Impulse'];
-  let carried = 0;
-  for (let k = 0; k < rows; ++k) {
-    const t = k / 60;
-    carried += (15 + 500 * (Math.exp(-t / 38.7) - Math.exp(-t / 4.4))) / 60;
-    const n = Math.floor(carried);
-    carried -= n;
-    lines.push(`${k + 1};${n}`);
-  }
-  return `${lines.join('\n')}\n`;
-}
-
 async function longLogs(browser) {
   const page = await openPage(browser);
   const hundredThousand = path.join(outDir, 'logger-100000.csv');

@@ -11,6 +11,7 @@
 //   node page_bench.cjs VELKORA.HTML VELKORA_BENCH VELKORA-SIM
 'use strict';
 const { launchChromium } = require('./chromium.cjs');
+const { loggerLog } = require('./logger_log.cjs');
 const { spawnSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
@@ -128,23 +129,15 @@ const measurementInPage = (bytes) => (async () => {
   return { fits, reads };
 })();
 
-// A logger's log of one-second rows as the native benchmark makes it, read
-// and fitted in the page's module as the fit worker does it; each size
-// fitted three times, and the module's memory after each fit.
-const loggerInPage = (sizes) => (async () => {
+// A logger's logs of one-second rows (logger_log.cjs, as the native
+// benchmark makes them), opened as files, read and fitted in the page's
+// module as the fit worker does it; each fitted three times, and the
+// module's memory after each fit.
+const loggerInPage = async () => {
   const m = await createVelkora();
   const out = [];
-  for (const rows of sizes) {
-    const lines = ['t (s);Impulse'];
-    let carried = 0;
-    for (let k = 0; k < rows; ++k) {
-      const t = k / 60;
-      carried += (15 + 500 * (Math.exp(-t / 38.7) - Math.exp(-t / 4.4))) / 60;
-      const counts = Math.floor(carried);
-      carried -= counts;
-      lines.push(`${k + 1};${counts}`);
-    }
-    const bytes = new TextEncoder().encode(lines.join('\n') + '\n');
+  for (const file of document.getElementById('bench-logs').files) {
+    const bytes = new Uint8Array(await file.arrayBuffer());
     const times = [], memory = [];
     for (let run = 0; run < 3; ++run) {
       const address = m._malloc(bytes.length + 1);
@@ -158,10 +151,10 @@ const loggerInPage = (sizes) => (async () => {
         throw new Error(answer.error);
       memory.push(m.HEAPU8.length);
     }
-    out.push({ rows, times, memory });
+    out.push({ rows: Number(file.name.replace(/\D/g, '')), times, memory });
   }
   return out;
-})();
+};
 
 function nativeLoggerMs() {
   const r = spawnSync(benchPath, ['--benchmark_filter=^measurement/logger_seconds_read_and_fit/',
@@ -255,8 +248,24 @@ async function main() {
       settledClicks.push(...times.slice(5));
       // Its 45 runs one after another, each as a single run of the page's
       // module (a fresh instance of it, as the workers have theirs).
-      if (i === 0)
-        logger = await page.evaluate(loggerInPage, [10000, 100000, 2000000]);
+      if (i === 0) {
+        await page.evaluate(() => {
+          const input = document.createElement('input');
+          input.type = 'file';
+          input.multiple = true;
+          input.id = 'bench-logs';
+          document.body.append(input);
+        });
+        const logDir = fs.mkdtempSync(path.join(require('os').tmpdir(), 'velkora-logs-'));
+        const files = [10000, 100000, 2000000].map((rows) => {
+          const file = path.join(logDir, `log-${rows}.csv`);
+          fs.writeFileSync(file, loggerLog(rows));
+          return file;
+        });
+        await (await page.$('#bench-logs')).uploadFile(...files);
+        logger = await page.evaluate(loggerInPage);
+        fs.rmSync(logDir, { recursive: true });
+      }
       if (i < 3) {
         const { fits, reads } = await page.evaluate(measurementInPage, handTable);
         pageFits.push(...fits);
