@@ -196,6 +196,19 @@ async function filesInAndFitted(browser) {
     setTimeout(() => resolve(window.__evalRan ? 'ran' : 'nothing'), 200);
   }));
   check(refused === 'script-src', `a string of script is refused by the page's policy (${refused})`);
+  // Only the page's own scripts run, by their hashes: a script put into the page is refused, and
+  // the policy names no base and no form target.
+  const injected = await page.evaluate(() => new Promise((resolve) => {
+    document.addEventListener('securitypolicyviolation', (e) => resolve(e.violatedDirective), { once: true });
+    const script = document.createElement('script');
+    script.textContent = 'window.__injectedRan = true;';
+    document.body.append(script);
+    setTimeout(() => resolve(window.__injectedRan ? 'ran' : 'nothing'), 200);
+  }));
+  check(injected === 'script-src-elem', `an inline script put into the page is refused (${injected})`);
+  const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]', (m) => m.content);
+  check(!/script-src[^;]*'unsafe-inline'/.test(policy) && /script-src( 'sha256-[A-Za-z0-9+/]{43}=')+ /.test(policy) &&
+        /base-uri 'none'/.test(policy) && /form-action 'none'/.test(policy), `the page's policy: ${policy.slice(0, 200)}`);
   await page.close();
 }
 
