@@ -1,10 +1,13 @@
 #include "measurement/measurement_intervals.h"
 
+#include "measurement/logged_rows.h"
+
 #include "measurement/measurement_error.h"
 #include "runtime/decimal_text.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace velkora {
 
@@ -111,6 +114,22 @@ RowsAsIntervals intervalsOfRows(const std::vector<MeasuredRow>& rows, const Inte
                                    ? "one start time gives no interval"
                                    : "one time gives no interval; with a single time column each time ends the "
                                      "interval that began at the time before it");
+    // One time per row of a regular step: a missing row is a gap, not a longer interval.
+    double step = 0.0;
+    if (rules.times == TimeReading::starts || rules.times == TimeReading::ends) {
+        std::vector<double> times;
+        times.reserve(n);
+        for (const MeasuredRow& row : rows)
+            times.push_back(row.start);
+        const double median = medianStep(times);
+        std::size_t regular = 0;
+        for (std::size_t i = 1; i < n; ++i)
+            regular += std::fabs(times[i] - times[i - 1] - median) <= RegularSteps::tolerance * median ? 1 : 0;
+        if (median > 0.0 && regular >= RegularSteps::atLeast &&
+            static_cast<double>(regular) >= RegularSteps::share * static_cast<double>(n - 1))
+            step = median;
+    }
+    const auto isGap = [&](double from, double to) { return step > 0.0 && to - from > RegularSteps::gapFrom * step; };
     for (std::size_t i = 0; i < n; ++i) {
         const MeasuredRow& row = rows[i];
         double start = 0.0, end = 0.0;
@@ -121,11 +140,19 @@ RowsAsIntervals intervalsOfRows(const std::vector<MeasuredRow>& rows, const Inte
             break;
         case TimeReading::starts:
             start = row.start;
-            end = i + 1 < n ? rows[i + 1].start : row.start + (row.start - rows[i - 1].start);
+            end = i + 1 < n ? rows[i + 1].start : row.start + (step > 0.0 ? step : row.start - rows[i - 1].start);
+            if (i + 1 < n && isGap(start, end)) {
+                end = start + step;
+                ++out.gapsKept;
+            }
             break;
         case TimeReading::ends:
             end = row.start;
-            start = i > 0 ? rows[i - 1].start : row.start - (rows[1].start - row.start);
+            start = i > 0 ? rows[i - 1].start : row.start - (step > 0.0 ? step : rows[1].start - row.start);
+            if (i > 0 && isGap(start, end)) {
+                start = end - step;
+                ++out.gapsKept;
+            }
             break;
         case TimeReading::spanBefore:
             start = row.start - row.minutes;
@@ -144,6 +171,7 @@ RowsAsIntervals intervalsOfRows(const std::vector<MeasuredRow>& rows, const Inte
         if (!check.add(out.intervals, {row.line, start, end, *row.value, isRate, row.liveMinutes}, overlapsLeftOut))
             ++out.overlappingRows;
     }
+    out.regularStep = out.gapsKept > 0 ? step : 0.0;
     return out;
 }
 

@@ -50,6 +50,18 @@ struct RowsAsIntervals {
     std::size_t emptyRows = 0;               // left out: no count in them
     std::size_t overlappingRows = 0;         // left out: a span that overlaps the one before
     std::vector<std::size_t> resetLines;     // a counter's reading fell or a new session began
+    // Times of regular steps with some missing: each gap kept as a gap, the
+    // interval beside it one step long, not stretched over the gap.
+    std::size_t gapsKept = 0;
+    double regularStep = 0.0; // minutes, where gaps were kept
+};
+
+// Steps are regular where three in four of them, and at least four, are the median step, to a part in a thousand.
+struct RegularSteps {
+    static constexpr double share = 0.75;
+    static constexpr std::size_t atLeast = 4;
+    static constexpr double tolerance = 1e-3;
+    static constexpr double gapFrom = 1.5; // a step this many times the regular one is a gap
 };
 
 // Throws MeasurementError at the row of an interval that runs backwards, begins

@@ -231,6 +231,10 @@ Measurement finishMeasurement(LoggedRows logged, const MeasurementReadOptions& o
     if (read.emptyRows > 0)
         notes.push_back(countedNote(read.emptyRows, " Zeile ohne Wert (leer oder NaN) ausgelassen.",
                                     " Zeilen ohne Wert (leer oder NaN) ausgelassen."));
+    if (read.gapsKept > 0)
+        notes.push_back(countedNote(read.gapsKept, " Lücke in den Zeiten bleibt eine Lücke",
+                                    " Lücken in den Zeiten bleiben Lücken") +
+                        ": die Zeilen daneben zählen je einen Schritt von " + shortestText(read.regularStep) + " min.");
     if (read.overlappingRows > 0)
         notes.push_back(countedNote(read.overlappingRows, " Zeile ausgelassen: ihre Zählzeit überlappt die vorige.",
                                     " Zeilen ausgelassen: ihre Zählzeit überlappt die vorige."));

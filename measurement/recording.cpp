@@ -67,6 +67,9 @@ bool parseEntry(std::string_view text, double& value)
 
 Recording parseRecording(std::string_view text)
 {
+    if (text.size() > RecordingLimits::maxTextBytes)
+        refuse(0, "it is " + std::to_string(text.size()) + " bytes long, more than any recording (" +
+                      std::to_string(RecordingLimits::maxTextBytes) + ")");
     std::vector<TextLine> lines, comments;
     splitLines(text, lines, comments);
     if (comments.empty() || trimmed(comments.front().text) != mark)

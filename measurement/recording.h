@@ -16,6 +16,7 @@
 // A stored text is read as carefully as any file: a text that is not such a
 // recording, or whose rows do not fit its header, is refused with a message.
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
@@ -38,6 +39,8 @@ struct RecordingLimits {
     static constexpr int minIntervalSeconds = 10;
     static constexpr int maxIntervalSeconds = 600;
     static constexpr int maxIntervals = 24 * 60 * 6; // a day of 10-s intervals
+    // A day of 10-s intervals with live times is some 300 kB: a longer text is no recording.
+    static constexpr std::size_t maxTextBytes = 1024 * 1024;
 };
 
 std::string recordingText(const Recording& recording);

@@ -249,6 +249,13 @@ inline constexpr Text texts[] = {
     {"recResumeText", "Eine Aufnahme wurde nicht beendet: "},
     {"recResumeGo", "Weiter aufnehmen"},
     {"recResumeAside", "Zur Seite legen"},
+    {"storageFull", "Der Speicher des Browsers ist voll: neue Einträge bleiben nur in dieser Seite. Die gespeicherten "
+                    "Aufnahmen stehen unten; exportieren oder löschen Sie, was nicht mehr gebraucht wird."},
+    {"recOtherTab", "Diese Aufnahme läuft in einem anderen Tab: hier lässt sie sich nur ansehen („Öffnen“). "},
+    {"recTakeOver", "Hier übernehmen"},
+    {"recTakenOver", "Ein anderer Tab hat diese Aufnahme übernommen: hier wird nichts mehr gespeichert. Sie steht unter "
+                     "„Frühere Aufnahmen“."},
+    {"recUnreadable", "Ein gespeicherter Eintrag lässt sich nicht lesen"},
     {"noStorage", "Der Browser speichert hier nichts (privates Fenster oder voller Speicher): die Aufnahme bleibt nur "
                   "in dieser Seite. Exportieren Sie sie als CSV, bevor Sie die Seite schließen."},
 };

@@ -18,24 +18,34 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
   // A key that nothing else takes: two recordings begun at the same minute keep theirs.
   const newId = () => `${Date.now().toString(36)}-${Math.random().toString(36).slice(2, 10)}`;
 
-  // --- Storage: localStorage, written at once; where it is missing or full,
-  // the recording stays in the page, and the page says so once.
+  // --- Storage: localStorage, written at once. Where it is missing, the
+  // recording stays in the page; where it is full, the stored recordings are
+  // still listed and open. The page says so once.
   let storage = null;
+  let writable = false;
   try {
-    window.localStorage.setItem('velkora.probe', '1');
-    window.localStorage.removeItem('velkora.probe');
     storage = window.localStorage;
+    void storage.length;
   } catch (error) {
     storage = null;
+  }
+  if (storage) {
+    try {
+      storage.setItem('velkora.probe', '1');
+      storage.removeItem('velkora.probe');
+      writable = true;
+    } catch (error) {
+      writable = false;
+    }
   }
   let warned = false;
   function noStorage() {
     if (!warned)
-      $('rec-storage').textContent = texts.noStorage;
+      $('rec-storage').textContent = storage ? texts.storageFull : texts.noStorage;
     warned = true;
     document.body.dataset.storage = 'memory';
   }
-  if (!storage)
+  if (!writable)
     noStorage();
   function store(key, text) {
     if (!storage)
@@ -48,8 +58,15 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
       return false;
     }
   }
+  function read(key) {
+    try {
+      return storage.getItem(key);
+    } catch (error) {
+      return null;
+    }
+  }
   const preference = (name, fallback) => {
-    const value = storage && storage.getItem(preferencePrefix + name);
+    const value = storage && read(preferencePrefix + name);
     return value === null || value === undefined ? fallback : value === '1';
   };
 
@@ -67,10 +84,18 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
   let pending = null; // an entry asked about: { index, value, field }
   let undoText = null;
 
+  let written = null; // what this tab last stored of its recording
   function keep(answer) {
+    // Another tab wrote this recording since: it is that tab's now, and nothing here overwrites it.
+    if (written !== null && storage && read(prefix + recordingId) !== written) {
+      lost();
+      return;
+    }
     recording = answer;
-    if (store(prefix + recordingId, answer.text))
+    if (store(prefix + recordingId, answer.text)) {
+      written = answer.text;
       store(currentKey, recordingId);
+    }
     showRows();
     listSaved();
     $('rec-title').textContent = answer.title;
@@ -208,11 +233,58 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     // A recording offered to go on with stays stored, and is listed to go on with later.
     $('rec-resume').hidden = true;
     recordingId = newId();
+    written = null;
     undoText = null;
+    holdLock(recordingId, false);
     keep(answer);
     showRunning(true);
     $('rec-entry').focus();
   }
+
+  // --- One tab writes a recording at a time: it holds the recording's Web
+  // Lock while it records; a tab that finds the lock taken shows the
+  // recording to look at and offers to take it over. Where the browser has no
+  // Web Locks, a write of another tab (a storage event, or the stored text
+  // changed before this tab's next write) ends this tab's writing all the same.
+  let release = null;
+  function holdLock(id, steal) {
+    if (!navigator.locks)
+      return Promise.resolve(true);
+    return new Promise((resolve) => {
+      navigator.locks.request(`${prefix}${id}`, steal ? { steal: true } : { ifAvailable: true }, (lock) => {
+        if (!lock) {
+          resolve(false);
+          return undefined;
+        }
+        resolve(true);
+        return new Promise((done) => { release = done; });
+      }).catch(() => {
+        if (recording && recordingId === id)
+          lost(); // taken over by another tab
+        resolve(false);
+      });
+    });
+  }
+  function letGo() {
+    if (release)
+      release();
+    release = null;
+  }
+  function lost() {
+    clearTimeout(fitTimer);
+    recording = null;
+    written = null;
+    release = null;
+    hideUndo();
+    showRunning(false);
+    listSaved();
+    $('rec-storage').textContent = texts.recTakenOver;
+    document.body.dataset.recording = 'taken-over';
+  }
+  window.addEventListener('storage', (event) => {
+    if (recording && event.key === prefix + recordingId && event.newValue !== written)
+      lost();
+  });
 
   // The answer to an entry: stored, refused with why, or asked about.
   function enter(index, value, confirmed = 0) {
@@ -389,6 +461,8 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
       storage.removeItem(microphoneKey);
     }
     recording = null;
+    written = null;
+    letGo();
     hideUndo();
     showRunning(false);
     listSaved();
@@ -396,10 +470,28 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
   }
 
   // Go on with a stored recording: the clock runs on from its end of loading.
-  function resume(id, view) {
+  // Where another tab records it, it is only shown, and can be taken over.
+  async function resume(id, view, steal = false) {
     $('rec-resume').hidden = true;
+    if (!(await holdLock(id, steal))) {
+      $('rec-storage').replaceChildren(texts.recOtherTab);
+      const takeOver = document.createElement('button');
+      takeOver.type = 'button';
+      takeOver.textContent = texts.recTakeOver;
+      takeOver.addEventListener('click', () => {
+        $('rec-storage').textContent = '';
+        const now = call('velkora_recording_view', ['string'], read(prefix + id) || view.text);
+        resume(id, now.ok ? now : view, true);
+      });
+      $('rec-storage').append(takeOver);
+      document.body.dataset.recording = 'elsewhere';
+      takeOver.focus();
+      return;
+    }
     recordingId = id;
     recording = view;
+    written = view.text;
+    document.body.dataset.recording = 'here';
     store(currentKey, id);
     $('rec-title').textContent = view.title;
     showRows();
@@ -422,9 +514,17 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     for (let i = 0; i < storage.length; ++i)
       if (storage.key(i).startsWith(prefix))
         keys.push(storage.key(i));
+    // Each stored value alone: one that cannot be read, or is damaged or too large, is listed as such.
     const views = keys.map((key) => {
-      const text = storage.getItem(key);
-      return { key, id: key.slice(prefix.length), text, view: call('velkora_recording_view', ['string'], text) };
+      const text = read(key);
+      let view = { ok: false, error: texts.recUnreadable };
+      try {
+        if (text !== null)
+          view = call('velkora_recording_view', ['string'], text);
+      } catch (error) {
+        view = { ok: false, error: `${texts.recUnreadable}: ${error.message || error}` };
+      }
+      return { key, id: key.slice(prefix.length), text: text || '', view };
     });
     views.sort((a, b) => (b.view.loadingEnded || '').localeCompare(a.view.loadingEnded || '') || b.key.localeCompare(a.key));
     list.replaceChildren(...views.map(({ key, id, text, view }) => {
@@ -463,15 +563,15 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
   function offerResume() {
     if (!storage)
       return;
-    const id = storage.getItem(currentKey);
-    const text = id && storage.getItem(prefix + id);
+    const id = read(currentKey);
+    const text = id && read(prefix + id);
     if (!text)
       return;
     const view = call('velkora_recording_view', ['string'], text);
     $('rec-resume').hidden = false;
     $('rec-resume-text').textContent = view.ok ? `${texts.recResumeText}${view.title}` : view.error;
     $('rec-resume-go').hidden = !view.ok;
-    microphoneWasCounting = storage.getItem(microphoneKey) === id;
+    microphoneWasCounting = read(microphoneKey) === id;
     $('rec-resume-go').onclick = () => resume(id, view);
     $('rec-resume-aside').onclick = () => {
       $('rec-resume').hidden = true;

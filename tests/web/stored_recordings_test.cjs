@@ -1,0 +1,157 @@
+// Nothing stored is lost or hidden: two tabs on one recording (the second
+// shows it and takes it over only when asked; the first then stops writing),
+// a 2 MB junk value beside two good recordings (each listed, the junk as
+// such), storage full when the page opens (the recordings still listed and
+// opened), the same start typed twice (two recordings), and a 1.3-million-
+// character paste followed by a computation and a fit.
+//   node stored_recordings_test.cjs VELKORA.HTML MEASUREMENTS_DIR OUTPUT_DIR
+'use strict';
+const { launchChromium, watchForProblems, checker } = require('./chromium.cjs');
+const fs = require('fs');
+const path = require('path');
+
+const [pagePath, measurements, outDir] = process.argv.slice(2);
+const pageUrl = `file://${path.resolve(pagePath)}`;
+fs.mkdirSync(outDir, { recursive: true });
+const tally = checker();
+const { check } = tally;
+const clockStart = Date.UTC(2026, 2, 12, 10, 30, 0) + new Date(2026, 2, 12).getTimezoneOffset() * 60000;
+
+async function openPage(context, { full = false } = {}) {
+  const page = await context.newPage();
+  page.problems = [];
+  watchForProblems(page, page.problems);
+  await page.evaluateOnNewDocument((start, full) => {
+    window.__clockMs = start;
+    Date.now = () => window.__clockMs;
+    if (full)
+      Storage.prototype.setItem = function () { throw new DOMException('full', 'QuotaExceededError'); };
+  }, clockStart, full);
+  await page.setViewport({ width: 1280, height: 900 });
+  await page.goto(pageUrl);
+  await page.waitForFunction(() => document.body.dataset.ready === 'true' && document.body.dataset.recorder === 'ready');
+  return page;
+}
+const setClock = (page, ms) => page.evaluate((t) => { window.__clockMs = t; }, ms);
+// Each tab in front while it is used: a tab behind another is throttled, as a browser's is.
+async function enter(page, k, value) {
+  await page.bringToFront();
+  await setClock(page, clockStart + ((k + 1) * 60 + 3) * 1000);
+  await page.waitForFunction((i) => document.body.dataset.asked === String(i), { polling: 100 }, k);
+  await page.$eval('#rec-entry', (input) => { input.value = ''; });
+  await page.type('#rec-entry', String(value));
+  await page.keyboard.press('Enter');
+  await page.waitForFunction((n) => Number(document.body.dataset.recordedRows) === n, { polling: 100 }, k + 1);
+}
+const storedRecordings = (page) => page.evaluate(() => Object.keys(localStorage)
+  .filter((k) => k.startsWith('velkora.recording.')).map((k) => localStorage.getItem(k)));
+const listed = (page) => page.$$eval('#rec-saved-list li', (items) => items.map((li) => ({
+  text: li.querySelector('span').textContent, buttons: [...li.querySelectorAll('button')].map((b) => b.textContent) })));
+
+async function twoTabs(browser) {
+  const context = await browser.createBrowserContext();
+  const first = await openPage(context);
+  await first.type('#rec-name', 'Tab eins');
+  await first.click('#rec-start');
+  for (let k = 0; k < 3; ++k)
+    await enter(first, k, 300 + k);
+  // The second tab finds the recording running: it is offered, shown as another tab's, and taken over only when asked.
+  const second = await openPage(context);
+  await second.waitForSelector('#rec-resume-go:not([hidden])');
+  await second.click('#rec-resume-go');
+  await second.waitForFunction(() => document.body.dataset.recording === 'elsewhere', { polling: 100 });
+  const said = await second.$eval('#rec-storage', (p) => p.textContent);
+  check(/läuft in einem anderen Tab/.test(said) && await second.$eval('#recorder-screen', (s) => s.hidden),
+        `the second tab shows that another tab records: ${said}`);
+  await enter(first, 3, 303); // the first tab goes on meanwhile
+  await second.bringToFront();
+  await second.click('#rec-storage button');
+  await second.waitForFunction(() => document.body.dataset.recording === 'here', { polling: 100 });
+  await first.waitForFunction(() => document.body.dataset.recording === 'taken-over', { polling: 100 });
+  const firstSays = await first.$eval('#rec-storage', (p) => p.textContent);
+  check(/anderer Tab hat diese Aufnahme übernommen/.test(firstSays), `the first tab says it was taken over: ${firstSays}`);
+  await enter(second, 4, 111);
+  const stored = (await storedRecordings(second))[0].split('\n').filter((l) => /^\d/.test(l)).map((l) => l.split(';')[2]);
+  check(stored.join(' ') === '300 301 302 303 111', `both tabs' entries are stored, none replaced: ${stored}`);
+  check(first.problems.length === 0 && second.problems.length === 0,
+        `two tabs: no console error: ${[...first.problems, ...second.problems].join('; ')}`);
+  await context.close();
+}
+
+async function junkBesideGood(browser) {
+  const context = await browser.createBrowserContext();
+  let page = await openPage(context);
+  // Two good recordings (the same start typed twice: two of them), then a junk value of 2 MB.
+  for (const name of ['Erste', 'Zweite']) {
+    await page.$eval('#rec-name', (input, v) => { input.value = v; }, name);
+    await page.$eval('#rec-started-at', (input) => { input.value = '10:30'; });
+    await page.click('#rec-start');
+    await enter(page, 0, name === 'Erste' ? 250 : 260);
+    await page.click('#rec-stop');
+    await page.click('#rec-stop-yes');
+    await setClock(page, clockStart);
+  }
+  check((await storedRecordings(page)).length === 2, 'the same start typed twice gives two recordings');
+  await page.evaluate(() => localStorage.setItem('velkora.recording.junk', 'x'.repeat(2 * 1024 * 1024)));
+  await page.reload();
+  await page.waitForFunction(() => document.body.dataset.recorder === 'ready');
+  const items = await listed(page);
+  const good = items.filter((i) => /^(Erste|Zweite) – Aufnahme vom 12\.03\.2026, 10:30 \(1\)$/.test(i.text));
+  const junk = items.filter((i) => /beschädigt.*bytes long/.test(i.text));
+  check(items.length === 3 && good.length === 2 && good.every((i) => i.buttons.includes('Fortsetzen')) &&
+        junk.length === 1 && junk[0].buttons.join(',') === 'Als CSV,Löschen',
+        `the junk is listed as such beside the two good recordings: ${JSON.stringify(items)}`);
+  await page.close();
+  // Storage full when the page opens: the recordings are still listed, and open.
+  page = await openPage(context, { full: true });
+  const full = await page.evaluate(() => ({ said: document.getElementById('rec-storage').textContent,
+                                            items: document.querySelectorAll('#rec-saved-list li').length }));
+  check(/Speicher des Browsers ist voll/.test(full.said) && full.items === 3,
+        `with storage full the stored recordings are listed: ${JSON.stringify(full)}`);
+  await page.evaluate(() => { document.getElementById('rec-saved').open = true; });
+  await page.click('#rec-saved-list button[aria-label^="Öffnen: Erste"]');
+  await page.waitForFunction(() => document.body.dataset.fit === 'refused' || document.body.dataset.fit === 'done');
+  const reading = await page.$$eval('#reading-lines li', (items) => items.map((li) => li.textContent).join(' '));
+  check(/1 Intervall/.test(reading), `a stored recording opens with storage full: ${reading}`);
+  await context.close();
+}
+
+async function longPaste(browser) {
+  const page = await openPage(browser.defaultBrowserContext());
+  const line = `t;Impulse\n${'1'.repeat(1300000)};5\n`;
+  await page.$eval('#paste', (t, v) => { t.value = v; }, line);
+  await page.click('#paste-read');
+  await page.waitForFunction(() => ['refused', 'done', 'failed'].includes(document.body.dataset.fit), { timeout: 60000 });
+  // Then the form computes and a table is fitted, as before.
+  await page.$eval('#load', (input) => { input.value = '20'; });
+  await page.click('#compute');
+  const result = await page.$eval('#result', (o) => o.value);
+  check(/min$/.test(result), `the form computes after the long paste: ${result}`);
+  await page.evaluate(() => { document.body.dataset.fit = ''; });
+  await page.$eval('#paste', (t, v) => { t.value = v; },
+                   fs.readFileSync(path.join(measurements, 'hand_from_zero_de.csv'), 'utf8'));
+  await page.click('#paste-read');
+  await page.waitForFunction(() => document.body.dataset.fit === 'done', { timeout: 60000 });
+  check(page.problems.length === 0, `long paste: no console error: ${page.problems.join('; ')}`);
+  await page.close();
+}
+
+async function main() {
+  const browser = await launchChromium();
+  try {
+    for (const [name, part] of [['twoTabs', twoTabs], ['junkBesideGood', junkBesideGood], ['longPaste', longPaste]]) {
+      const started = Date.now();
+      await part(browser);
+      console.log(`${name}: ${((Date.now() - started) / 1000).toFixed(1)} s`);
+    }
+  } finally {
+    await browser.close();
+  }
+  console.log(tally.failures === 0 ? 'stored recordings: all checks passed' : `${tally.failures} checks failed`);
+  process.exit(tally.failures === 0 ? 0 : 1);
+}
+
+main().catch((error) => {
+  console.log(`FAILED: ${error && error.stack ? error.stack : error}`);
+  process.exit(1);
+});
