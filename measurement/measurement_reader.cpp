@@ -327,12 +327,25 @@ const std::string& fieldOf(std::size_t line, const std::vector<std::string>& fie
     return fields[column.index];
 }
 
-// A count, a rate or a reading; none for an empty cell.
+// A count, a rate or a reading; none for an empty cell. A count in groups of
+// three digits is a thousands mark where the file cannot mean it as its
+// decimal mark ("1.000" beside ';', "1,000" quoted beside ','); where it can,
+// it is refused, never read as 1.
 std::optional<double> valueOf(std::size_t line, const std::string& text, const Column& column, bool decimalComma,
-                              bool& commaSeen)
+                              bool& commaSeen, bool* thousandsSeen = nullptr)
 {
     if (isEmptyCell(text))
         return std::nullopt;
+    if (column.role != ColumnRole::rate)
+        if (const auto groups = parseDigitGroups(text)) {
+            const bool couldBeDecimal = groups->mark == (decimalComma ? ',' : '.');
+            if (couldBeDecimal || !thousandsSeen)
+                throw MeasurementError(line, column.index + 1, column.header,
+                                       quotedText(text) + " could be " + shortestText(groups->value) +
+                                           " counts or a decimal; write counts without a thousands mark");
+            *thousandsSeen = true;
+            return groups->value;
+        }
     const auto value = parseDecimal(text, decimalComma);
     auto fail = [&](const std::string& why) {
         throw MeasurementError(line, column.index + 1, column.header, quotedText(text) + why);
@@ -448,6 +461,8 @@ struct TableCells {
     TimeCells times;
     std::optional<TimeCells> ends;
     bool commaSeen = false;
+    std::size_t blankRows = 0; // a spreadsheet's rows of separators alone (";;"), left out
+    bool thousandsSeen = false; // counts written with a thousands mark
 };
 
 TableCells readCells(const std::vector<TextLine>& lines, const Header& header, const Layout& layout,
@@ -463,6 +478,10 @@ TableCells readCells(const std::vector<TextLine>& lines, const Header& header, c
     for (std::size_t i = header.firstData; i < lines.size(); ++i) {
         const TextLine& line = lines[i];
         const std::vector<std::string> fields = splitFields(line.text, header.separator);
+        if (std::all_of(fields.begin(), fields.end(), [](const std::string& f) { return trimmed(f).empty(); })) {
+            ++cells.blankRows;
+            continue;
+        }
         MeasuredRow row;
         row.line = line.number;
         const std::string& timeText = fieldOf(line.number, fields, timeColumn);
@@ -486,7 +505,7 @@ TableCells readCells(const std::vector<TextLine>& lines, const Header& header, c
             row.minutes = counted / 60.0;
         } else {
             row.value = valueOf(line.number, fieldOf(line.number, fields, *layout.value), *layout.value,
-                                decimalComma, commaSeen);
+                                decimalComma, commaSeen, &cells.thousandsSeen);
         }
         if (layout.live) {
             const std::string& text = fieldOf(line.number, fields, *layout.live);
@@ -533,6 +552,13 @@ void chooseReading(LoggedRows& logged, const Layout& layout, const Header& heade
         notes.push_back("Keine Kopfzeile: die gewählten Spalten der ersten Zeile sind schon Messwerte.");
     if (quotedCommas && cells.commaSeen)
         notes.push_back("Komma-getrennt, Zahlen in Anführungszeichen mit Dezimalkomma.");
+    if (cells.thousandsSeen)
+        notes.push_back(std::string("Impulse mit Tausenderzeichen gelesen (1") + (header.separator == ',' ? "," : ".") +
+                        "000 = 1000).");
+    if (cells.blankRows > 0)
+        notes.push_back(cells.blankRows == 1 ? "Eine leere Zeile (nur Trennzeichen) ausgelassen."
+                                             : std::to_string(cells.blankRows) +
+                                                   " leere Zeilen (nur Trennzeichen) ausgelassen.");
     if (layout.start && layout.end) {
         rules.times = TimeReading::startsAndEnds;
     } else if (!layout.seconds.empty()) {

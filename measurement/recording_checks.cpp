@@ -1,6 +1,7 @@
 #include "measurement/recording_checks.h"
 
 #include "measurement/text_dialect.h"
+#include "runtime/decimal_text.h"
 #include "runtime/utf8_text.h"
 
 #include <algorithm>
@@ -13,22 +14,6 @@ namespace velkora {
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// "1.000", "12,345,678": groups of three digits after one to three.
-bool isDigitGroups(std::string_view t)
-{
-    const std::size_t mark = t.find_first_of(".,");
-    if (mark == std::string_view::npos || mark == 0 || mark > 3)
-        return false;
-    const char sep = t[mark];
-    std::size_t i = mark;
-    while (i < t.size()) {
-        if (t[i] != sep || i + 4 > t.size() || !isDigit(t[i + 1]) || !isDigit(t[i + 2]) || !isDigit(t[i + 3]))
-            return false;
-        i += 4;
-    }
-    return std::all_of(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(mark), isDigit);
-}
 
 double median(std::vector<double> v)
 {
@@ -78,11 +63,9 @@ EntryReading readEntry(std::string_view text)
         e.number = std::string(t.substr(0, digits));
         return e;
     }
-    if (isDigitGroups(t)) {
+    if (const auto groups = parseDigitGroups(t)) {
         e.fault = EntryFault::digitGroups;
-        for (char c : t)
-            if (isDigit(c))
-                e.number += c;
+        e.number = shortestText(groups->value);
         return e;
     }
     const bool plain = std::all_of(t.begin(), t.end(), [](char c) {

@@ -243,4 +243,25 @@ bool isEmptyCell(std::string_view text)
            s == "N/A";
 }
 
+std::optional<DigitGroups> parseDigitGroups(std::string_view text)
+{
+    const std::string_view t = trimmed(text);
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const std::size_t first = t.find_first_of(".,");
+    if (first == std::string_view::npos || first == 0 || first > 3 ||
+        !std::all_of(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(first), isDigit))
+        return std::nullopt;
+    const char mark = t[first];
+    std::string digits(t.substr(0, first));
+    for (std::size_t i = first; i < t.size(); i += 4) {
+        if (t[i] != mark || i + 4 > t.size() || !isDigit(t[i + 1]) || !isDigit(t[i + 2]) || !isDigit(t[i + 3]))
+            return std::nullopt;
+        digits += t.substr(i + 1, 3);
+    }
+    const auto value = parseDecimal(digits, false);
+    if (!value)
+        return std::nullopt;
+    return DigitGroups{*value, mark};
+}
+
 } // namespace velkora

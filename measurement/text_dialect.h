@@ -59,6 +59,15 @@ std::string fieldOfLine(const std::vector<TextLine>& lines, std::size_t number, 
 // none for anything else, or for a value too large for a double.
 std::optional<double> parseDecimal(std::string_view text, bool decimalComma);
 
+// A whole number written in groups of three digits: "1.000", "12,345,678",
+// with one mark throughout; its value and the mark. None for anything else
+// ("1.5", "1.0000", "1.000,5").
+struct DigitGroups {
+    double value = 0.0;
+    char mark = '.';
+};
+std::optional<DigitGroups> parseDigitGroups(std::string_view text);
+
 // "NaN", "nan", "-" and the like: a cell that says it holds nothing.
 bool isEmptyCell(std::string_view text);
 

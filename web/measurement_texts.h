@@ -271,6 +271,8 @@ inline void add(JsonObject& json)
     json.field("cueToneHz", "880");
     json.field("cueToneMilliseconds", "180");
     json.field("vibrateMilliseconds", "250");
+    // How long a recording's lock is waited for: a reloaded or crashed tab lets go of it within moments.
+    json.field("lockWaitMilliseconds", "3000");
     json.field("recentRows", "3"); // the rows the recording screen shows; earlier ones fold away
     // The lab report's picture: 180 mm by 110 mm of A4 (96 CSS pixels to the inch) at 300 dpi,
     // and the rows of one column of its table.

@@ -452,6 +452,43 @@ TEST(PupilsTables, StopwatchTimesAreDurationsAndABareColumnIsCounts)
     expectRefusedAt("312\n300\n29,5\n", 3, 1, "no whole count", MeasurementNeed::nothing);
 }
 
+// What spreadsheets leave: rows of separators alone, a table of ends with
+// rows missing (a gap kept as a gap, not one long interval holding one
+// row's counts), and counts written with a thousands mark, read as thousands
+// where the file cannot mean a decimal and refused where it can.
+TEST(SpreadsheetLeavings, BlankRowsGapsAndThousands)
+{
+    const Measurement blank = readMeasurement("t (min);Impulse\n1;300\n2;290\n;\n3;280\n4;270\n;\n;\n");
+    ASSERT_EQ(blank.intervals.size(), 4u);
+    EXPECT_EQ(blank.intervals[2].startMinutes, 2.0);
+    EXPECT_NE(std::find(blank.reading.notes.begin(), blank.reading.notes.end(),
+                        "3 leere Zeilen (nur Trennzeichen) ausgelassen."), blank.reading.notes.end());
+
+    const Measurement ends = readMeasurement("Ende (min);Impulse\n1;300\n2;290\n3;280\n9;250\n10;240\n11;235\n12;230\n");
+    ASSERT_EQ(ends.intervals.size(), 7u);
+    for (const CountInterval& c : ends.intervals)
+        EXPECT_EQ(c.minutes(), 1.0) << c.startMinutes;
+    EXPECT_EQ(ends.intervals[3].startMinutes, 8.0); // after the gap: one minute, not six
+    const Measurement starts = readMeasurement("Beginn (min);Impulse\n0;300\n1;290\n2;280\n8;250\n9;240\n10;235\n");
+    EXPECT_EQ(starts.intervals[2].endMinutes, 3.0); // before the gap: one minute
+    EXPECT_NE(starts.reading.notes.back().find("1 Lücke in den Zeiten bleibt eine Lücke"), std::string::npos)
+        << starts.reading.notes.back();
+    // Irregular times are no grid: each time still ends the interval that began at the time before.
+    const Measurement uneven = readMeasurement("Ende (min);Impulse\n2;300\n4;290\n5;280\n8;250\n");
+    EXPECT_EQ(uneven.intervals[3].startMinutes, 5.0);
+
+    const Measurement german = readMeasurement("Zeit (min);Impulse\n1;1.000\n2;1.200\n3;1.100\n4;990\n");
+    ASSERT_EQ(german.intervals.size(), 4u);
+    EXPECT_EQ(german.intervals[0].counts, 1000.0);
+    EXPECT_EQ(german.intervals[1].counts, 1200.0);
+    EXPECT_NE(std::find(german.reading.notes.begin(), german.reading.notes.end(),
+                        "Impulse mit Tausenderzeichen gelesen (1.000 = 1000)."), german.reading.notes.end());
+    expectRefusedAt("Zeit (min);Impulse\n1;1,000\n2;1,200\n", 2, 2, "could be 1000 counts or a decimal",
+                    MeasurementNeed::nothing);
+    expectRefusedAt("t,counts\n1,\"1.000\"\n2,900\n", 2, 2, "could be 1000 counts or a decimal",
+                    MeasurementNeed::nothing);
+}
+
 TEST(TextDecoding, SpreadsheetsEncodingsAllBecomeUtf8)
 {
     EXPECT_EQ(decodeText("Z\xE4hlrate;\x80").utf8, "Zählrate;€");

@@ -307,6 +307,7 @@ async function recording(browser) {
   const resume = async () => {
     await page.waitForFunction(() => !document.getElementById('rec-resume').hidden);
     await page.click('#rec-resume-go');
+    await page.waitForFunction(() => document.body.dataset.recording === 'here');
   };
   for (let k = 0; k < counts.length; ++k) {
     await setClock(page, clockStart + ((k + 1) * 60 + 3) * 1000);
@@ -425,7 +426,7 @@ async function withoutStorage(browser) {
     memory: document.body.dataset.storage,
     export: !document.getElementById('rec-export').hidden,
   }));
-  check(shown.memory === 'memory' && /nichts/.test(shown.said) && shown.export,
+  check(shown.memory === 'memory' && /Speicher des Browsers ist voll/.test(shown.said) && shown.export,
         `without storage the page says so and offers the export: ${JSON.stringify(shown)}`);
   const file = await downloaded(page, '#rec-export', path.join(outDir, 'memory-download'));
   const rows = fs.readFileSync(file, 'utf8').split('\n').filter((l) => /^\d/.test(l));

@@ -211,6 +211,7 @@ async function microphone(track) {
     await page.waitForFunction(() => document.body.dataset.recorder === 'ready');
     await page.waitForSelector('#rec-resume-go:not([hidden])');
     await page.click('#rec-resume-go');
+    await page.waitForFunction(() => document.body.dataset.recording === 'here');
     const afterReload = await page.evaluate(() => ({ message: document.getElementById('mic-message').textContent,
                                                      offered: !document.getElementById('mic-start').hidden,
                                                      rows: Number(document.body.dataset.recordedRows) }));
@@ -227,6 +228,7 @@ async function microphone(track) {
     page = await openPage(browser);
     await page.waitForSelector('#rec-resume-go:not([hidden])');
     await page.click('#rec-resume-go');
+    await page.waitForFunction(() => document.body.dataset.recording === 'here');
     const afterCrash = await page.evaluate(() => ({ message: document.getElementById('mic-message').textContent,
                                                     rows: Number(document.body.dataset.recordedRows) }));
     check(/wurde unterbrochen/.test(afterCrash.message) && afterCrash.rows >= afterReload.rows,

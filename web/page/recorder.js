@@ -250,8 +250,10 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
   function holdLock(id, steal) {
     if (!navigator.locks)
       return Promise.resolve(true);
+    // The lock of a page that was just reloaded or crashed is let go a moment later: wait that long for it.
+    const options = steal ? { steal: true } : { signal: AbortSignal.timeout(texts.lockWaitMilliseconds) };
     return new Promise((resolve) => {
-      navigator.locks.request(`${prefix}${id}`, steal ? { steal: true } : { ifAvailable: true }, (lock) => {
+      navigator.locks.request(`${prefix}${id}`, options, (lock) => {
         if (!lock) {
           resolve(false);
           return undefined;
@@ -261,7 +263,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
       }).catch(() => {
         if (recording && recordingId === id)
           lost(); // taken over by another tab
-        resolve(false);
+        resolve(false); // or still held by another tab after the wait
       });
     });
   }
