@@ -20,6 +20,7 @@ const char* const timeNames[] = {"t",         "zeit",      "time",     "zeitpunk
 const char* const elapsedNames[] = {"zeit seit beladung", "elapsed time", "zeit seit start", "zeit seit beginn",
                                     "time since start", "time since loading", "elapsed", "laufzeit", "stoppuhr",
                                     "vergangene zeit"};
+const char* const clockNames[] = {"uhrzeit", "clock", "clock time", "time of day", "tageszeit"};
 const char* const elapsedUnits[] = {"mm:ss", "m:ss", "min:s", "min:sek", "h:mm:ss", "hh:mm:ss", "std:min:s"};
 // Logger's seconds since 1970 beside a readable time: taken only where nothing else names the time.
 const char* const secondaryTimeNames[] = {"timestamp"};
@@ -208,6 +209,7 @@ Column describeColumn(std::size_t index, const std::string& header)
     }
     if (isTimeRole(column.role) || column.role == ColumnRole::liveTime) {
         column.elapsed = among(name, elapsedNames);
+        column.clockTime = among(name, clockNames);
         if (isTimeRole(column.role) && among(std::string(folded(unit)), elapsedUnits)) {
             column.elapsed = true;
             column.unit = unit;

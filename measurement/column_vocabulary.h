@@ -38,6 +38,8 @@ struct Column {
     std::string unknownUnit;
     // A time since a start (a stopwatch's): "12:30" is 12 min 30 s, not a clock time.
     bool elapsed = false;
+    // A clock time by its name ("Uhrzeit"): "10.31" there is 10:31, not 10.31 minutes.
+    bool clockTime = false;
     // Among columns of one role, the lower is taken: "date time" before a logger's "timestamp" of seconds.
     int rank = 0;
 };

@@ -213,8 +213,10 @@ public:
     {
     }
 
-    double read(std::size_t line, const std::string& text)
+    double read(std::size_t line, const std::string& given)
     {
+        // Under a clock time's name, "10.31" is how a spreadsheet writes 10:31.
+        const std::string text = column_.clockTime ? clockWithColon(given) : given;
         if (const auto number = parseDecimal(text, decimalComma_)) {
             if (!column_.unknownUnit.empty() && !options_.timeUnitMinutes)
                 throw MeasurementError(line, column_.index + 1, column_.header,
@@ -283,6 +285,20 @@ public:
 
 private:
     enum class Kind { none, number, timestamp, clock };
+
+    // "10.31" or "9.05" as "10:31"; anything else as it stands.
+    static std::string clockWithColon(const std::string& text)
+    {
+        const std::string_view t = trimmed(text);
+        const std::size_t point = t.find('.');
+        const auto digits = [](std::string_view d) {
+            return !d.empty() && d.find_first_not_of("0123456789") == std::string_view::npos;
+        };
+        if (point == std::string_view::npos || point == 0 || point > 2 || t.size() != point + 3 ||
+            !digits(t.substr(0, point)) || !digits(t.substr(point + 1)) || t[point + 1] > '5')
+            return text;
+        return std::string(t.substr(0, point)) + ":" + std::string(t.substr(point + 1));
+    }
 
     // One kind of time in a column: a number among timestamps would be counted from another origin.
     void mixed(std::size_t line, const std::string& text, Kind kind)

@@ -74,8 +74,13 @@ MeasurementSession describe(const LoggedRows& logged, Range range, std::size_t n
                         logged.rules);
     MeasurementSession s;
     s.number = number;
+    // The lines it spans in the file: rows put back in time order may stand anywhere in it.
     s.firstLine = logged.rows[range.begin].line;
-    s.lastLine = logged.rows[range.end - 1].line;
+    s.lastLine = s.firstLine;
+    for (std::size_t i = range.begin; i < range.end; ++i) {
+        s.firstLine = std::min(s.firstLine, logged.rows[i].line);
+        s.lastLine = std::max(s.lastLine, logged.rows[i].line);
+    }
     s.start = timestampText(logged.rows[range.begin].start);
     s.intervals = read.intervals.size();
     if (!read.intervals.empty())
@@ -85,13 +90,23 @@ MeasurementSession describe(const LoggedRows& logged, Range range, std::size_t n
     return s;
 }
 
+// More steps back than this share of all are rows out of order, not sessions.
+constexpr double unorderedShare = 0.1;
+
+// The first few sessions, for a message of one line; the choice lists them all.
 std::string sessionsInEnglish(const std::vector<MeasurementSession>& sessions)
 {
+    constexpr std::size_t named = 5;
     std::string text;
-    for (const MeasurementSession& s : sessions)
+    for (const MeasurementSession& s : sessions) {
+        if (s.number > named) {
+            text += "; and " + std::to_string(sessions.size() - named) + " more";
+            break;
+        }
         text += (s.number > 1 ? "; " : "") + std::to_string(s.number) + " from " + s.start + ", " +
                 fixedText(s.minutes, 0, '.') + " min, " + shortestText(s.counts) + " counts (lines " +
                 std::to_string(s.firstLine) + "-" + std::to_string(s.lastLine) + ")";
+    }
     return text;
 }
 
@@ -196,6 +211,18 @@ Measurement finishMeasurement(LoggedRows logged, const MeasurementReadOptions& o
     std::vector<MeasuredRow> rows = std::move(logged.rows);
     const bool startsAndEnds = logged.rules.times == TimeReading::startsAndEnds;
     Range range{0, rows.size()};
+    // A logger's rows out of the order of their timestamps (exported, merged or sorted by another
+    // column) are put back in time order, never left out. A few steps back are a counter's new
+    // sessions (its clock set back), which are listed instead.
+    std::size_t stepsBack = 0;
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        stepsBack += rows[i].start < rows[i - 1].start ? 1 : 0;
+    if (logged.stampTimes && !reading.program.empty() && stepsBack > 0 &&
+        static_cast<double>(stepsBack) > unorderedShare * static_cast<double>(rows.size() - 1)) {
+        std::stable_sort(rows.begin(), rows.end(), [](const MeasuredRow& a, const MeasuredRow& b) { return a.start < b.start; });
+        reading.notes.push_back("Die Zeilen standen nicht in der Zeitfolge (" + std::to_string(stepsBack) +
+                                " Sprünge zurück): nach ihren Zeitstempeln geordnet.");
+    }
     if (logged.stampTimes) {
         // A reading fetched twice has one timestamp twice: the first is kept.
         std::size_t twice = 0;

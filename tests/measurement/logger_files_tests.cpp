@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -220,6 +221,42 @@ std::pair<std::string, std::vector<std::string>> fitFigures(const Measurement& m
             line.find("\"warnings\"") == std::string::npos)
             figures += line + '\n';
     return {figures, fitWarnings(report, '.')};
+}
+
+// A logger's rows out of time order (reversed, or shuffled by a
+// spreadsheet's sort on another column) are put back in order with a note,
+// never left out: the same intervals as the file in order.
+TEST(LoggerFiles, RowsOutOfOrderAreSortedNotLeftOut)
+{
+    const std::string text = measurementFile("geigerlog.csv");
+    std::istringstream lines(text);
+    std::vector<std::string> head, rows;
+    for (std::string line; std::getline(lines, line);)
+        (line.rfind("#", 0) == 0 ? head : rows).push_back(line);
+    const auto joined = [&](const std::vector<std::string>& body) {
+        std::string out;
+        for (const std::string& l : head)
+            out += l + "\n";
+        for (const std::string& l : body)
+            out += l + "\n";
+        return out;
+    };
+    const Measurement inOrder = readWith(text, "10:30");
+    std::vector<std::string> reversed(rows.rbegin(), rows.rend());
+    std::vector<std::string> shuffled = rows;
+    for (std::size_t i = 0; i + 7 < shuffled.size(); i += 7) // a fixed shuffle: every seventh row swapped ahead
+        std::swap(shuffled[i], shuffled[i + 3]);
+    for (const auto& body : {reversed, shuffled}) {
+        const Measurement m = readWith(joined(body), "10:30");
+        ASSERT_EQ(m.intervals.size(), inOrder.intervals.size());
+        for (std::size_t i = 0; i < m.intervals.size(); ++i) {
+            EXPECT_EQ(m.intervals[i].startMinutes, inOrder.intervals[i].startMinutes) << i;
+            EXPECT_EQ(m.intervals[i].counts, inOrder.intervals[i].counts) << i;
+        }
+        EXPECT_TRUE(std::any_of(m.reading.notes.begin(), m.reading.notes.end(), [](const std::string& n) {
+            return n.find("nach ihren Zeitstempeln geordnet") != std::string::npos;
+        }));
+    }
 }
 
 TEST(LoggerFiles, TheSameMinutesInEveryFormatAreTheSameMeasurementToTheLastBit)

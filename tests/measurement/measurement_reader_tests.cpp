@@ -489,6 +489,27 @@ TEST(SpreadsheetLeavings, BlankRowsGapsAndThousands)
                     MeasurementNeed::nothing);
 }
 
+// A clock time written with a point under a clock time's name is a clock
+// time; a date that does not exist is refused at its line.
+TEST(Timestamps, ClockTimesWithAPointAndDatesThatDoNotExist)
+{
+    MeasurementReadOptions options;
+    options.loadingEnded = parseLoadingEnd("10:30");
+    const Measurement m = readMeasurement("Uhrzeit;Impulse\n10.31;300\n10.32;290\n10.33;280\n", options);
+    ASSERT_EQ(m.intervals.size(), 3u);
+    EXPECT_NEAR(m.intervals[2].endMinutes, 3.0, 1e-9);
+    // Elsewhere 10.31 stays a number of minutes.
+    EXPECT_NEAR(readMeasurement("Zeit (min);Impulse\n10.31;300\n10.32;290\n").intervals[1].endMinutes, 10.32, 1e-12);
+    MeasurementReadOptions at;
+    at.loadingEnded = parseLoadingEnd("2026-03-12 10:30");
+    try {
+        readMeasurement("Datum;Impulse\n12.03.2026 10:31;300\n31.02.2026 10:32;290\n", at);
+        FAIL() << "31.02.2026 read";
+    } catch (const MeasurementError& e) {
+        EXPECT_EQ(e.line(), 3u) << e.message();
+    }
+}
+
 TEST(TextDecoding, SpreadsheetsEncodingsAllBecomeUtf8)
 {
     EXPECT_EQ(decodeText("Z\xE4hlrate;\x80").utf8, "Zählrate;€");
