@@ -14,11 +14,22 @@ namespace velkora {
 
 namespace {
 
+// "19,6 min (68 %: 18,1 bis 21,2 min)"; an open end "(68 %: mindestens 18,1 min)" or
+// "(68 %: bis 21,2 min)"; a value that is no number "nicht bestimmbar". Never "inf" or "nan".
 std::string estimateText(const Estimate& e, int decimals, const std::string& unit, char separator)
 {
-    const std::string high = std::isfinite(e.high) ? fixedText(e.high, decimals, separator) : "unbegrenzt";
-    return fixedText(e.value, decimals, separator) + unit + " (68 %: " + fixedText(e.low, decimals, separator) + " bis " +
-           high + unit + ")";
+    if (!std::isfinite(e.value))
+        return "nicht bestimmbar";
+    const std::string value = fixedText(e.value, decimals, separator) + unit;
+    const bool low = std::isfinite(e.low), high = std::isfinite(e.high);
+    if (low && high)
+        return value + " (68 %: " + fixedText(e.low, decimals, separator) + " bis " +
+               fixedText(e.high, decimals, separator) + unit + ")";
+    if (low)
+        return value + " (68 %: mindestens " + fixedText(e.low, decimals, separator) + unit + ")";
+    if (high)
+        return value + " (68 %: bis " + fixedText(e.high, decimals, separator) + unit + ")";
+    return value + " (68 %: nicht bestimmbar)";
 }
 
 // A loading time whose interval runs into saturation: "mindestens 212,4 min (gesättigt)".
@@ -36,8 +47,11 @@ std::string loadText(const ChainFit& f, char separator)
     return estimateText(f.loadMinutes, 1, " min", separator);
 }
 
+// A bootstrap's p at its floor, 1/(N+1), is an upper bound: "p < 1/201".
 std::string pValueText(double p, int replicas, char separator)
 {
+    if (replicas > 0 && p <= 1.0 / (replicas + 1.0))
+        return "p < 1/" + std::to_string(replicas + 1) + " (Bootstrap)";
     return "p = " + fixedText(p, 3, separator) + (replicas > 0 ? " (Bootstrap)" : " (Chi-Quadrat)");
 }
 

@@ -16,6 +16,8 @@ namespace {
 // "20,0 min (mit 68 % Sicherheit zwischen 18,6 und 21,5 min)"
 std::string withRange(const Estimate& e, const std::string& unit, char sep, int decimals = 1)
 {
+    if (!std::isfinite(e.value) || !std::isfinite(e.low))
+        return "nicht bestimmbar";
     std::string out = fixedText(e.value, decimals, sep) + " " + unit;
     if (std::isfinite(e.high))
         return out + " (mit 68 % Sicherheit zwischen " + fixedText(e.low, decimals, sep) + " und " +

@@ -20,6 +20,17 @@ std::string visibleText(std::string_view text)
     return visible;
 }
 
-std::string quotedText(std::string_view text) { return "\"" + visibleText(text) + "\""; }
+std::string quotedText(std::string_view text)
+{
+    // A message names a cell, it does not repeat a megabyte of it: the first characters, then "…".
+    std::size_t end = 0, characters = 0;
+    while (end < text.size() && characters < quotedCharacters) {
+        ++end;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            ++end;
+        ++characters;
+    }
+    return "\"" + visibleText(text.substr(0, end)) + (end < text.size() ? "…" : "") + "\"";
+}
 
 } // namespace velkora

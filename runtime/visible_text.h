@@ -1,6 +1,7 @@
 #pragma once
 // Texts shown in messages with their control bytes made visible.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,7 +11,9 @@ namespace velkora {
 // that a message shows all of itself: "5\x007" for a 5, a NUL and a 7.
 std::string visibleText(std::string_view text);
 
-// The visible text in double quotes, as messages quote what a file holds.
+// The visible text in double quotes, as messages quote what a file holds:
+// at most its first quotedCharacters characters, then "…".
+inline constexpr std::size_t quotedCharacters = 40;
 std::string quotedText(std::string_view text);
 
 } // namespace velkora

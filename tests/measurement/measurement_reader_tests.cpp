@@ -510,6 +510,18 @@ TEST(Timestamps, ClockTimesWithAPointAndDatesThatDoNotExist)
     }
 }
 
+// A cell of a megabyte is named by its first characters: the message stays a line.
+TEST(Messages, QuoteACellInShort)
+{
+    try {
+        readMeasurement("t;Impulse\n1;" + std::string(1 << 20, 'x') + "\n2;5\n");
+        FAIL() << "read";
+    } catch (const MeasurementError& e) {
+        EXPECT_LT(e.message().size(), 200u) << e.message().substr(0, 200);
+        EXPECT_NE(e.message().find("\"" + std::string(40, 'x') + "…\""), std::string::npos) << e.message();
+    }
+}
+
 TEST(TextDecoding, SpreadsheetsEncodingsAllBecomeUtf8)
 {
     EXPECT_EQ(decodeText("Z\xE4hlrate;\x80").utf8, "Zählrate;€");

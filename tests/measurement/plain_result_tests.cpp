@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 
 namespace velkora {
@@ -58,6 +60,36 @@ TEST(PlainResult, SaysFirstWhereNoModelExplainsTheCounts)
     const std::string all = joined(fitResultLines(fitted(rising), ','));
     EXPECT_NE(all.find("Keines der Modelle erklärt die Zählraten"), std::string::npos) << all;
     EXPECT_EQ(all.find("passen zu einer Probe"), std::string::npos) << all;
+}
+
+// Counts no model explains, one count far above the others, counts near
+// 1e10: the texts show no "inf", "nan" or "unbegrenzt", an open range reads
+// "mindestens …", and a bootstrap's p at its floor is an upper bound.
+TEST(PlainResult, NoTextShowsInfNanOrAnOpenEndAsANumber)
+{
+    SyntheticCountsSettings s;
+    s.loadMinutes = 15;
+    s.totalMinutes = 45;
+    CountSeries spike = syntheticCounts(s);
+    spike[20].counts = 1e9;
+    CountSeries huge = syntheticCounts(s);
+    for (CountInterval& c : huge)
+        c.counts = std::round(c.counts * 2e7);
+    CountSeries saturated;
+    for (int k = 0; k < 60; ++k)
+        saturated.push_back({static_cast<double>(k), k + 1.0, std::round(400 * std::exp(-k / 40.0) + 15), 1.0});
+    for (const CountSeries* data : {&spike, &huge, &saturated}) {
+        const FitReport r = fitted(*data);
+        const std::string all = fitSummaryText(r, ',') + joined(fitResultLines(r, ','));
+        for (const char* bad : {"inf", "nan", "unbegrenzt", "-nan"})
+            EXPECT_EQ(all.find(bad), std::string::npos) << bad << "\n" << all;
+    }
+    FitReport r = fitted(saturated);
+    ASSERT_TRUE(r.comparison);
+    r.comparison->bootstrapReplicas = 200;
+    r.comparison->method = ComparisonMethod::bootstrap;
+    r.comparison->pValue = 1.0 / 201.0;
+    EXPECT_NE(fitSummaryText(r, ',').find("p < 1/201 (Bootstrap)"), std::string::npos);
 }
 
 TEST(PlainResult, SaysWhereALongLogWasMerged)
