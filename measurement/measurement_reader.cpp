@@ -37,6 +37,11 @@ Layout layoutByChoice(std::size_t headerLine, const std::vector<std::string>& he
                                              std::to_string(headers.size())
                                        : "the choice names " + quotedText(c) + ", which the header does not have");
         }
+        for (const Column& chosen : columns)
+            if (chosen.index == *index)
+                throw MeasurementError(headerLine, *index + 1, headers[*index],
+                                       "the choice names column " + std::to_string(*index + 1) +
+                                           " twice; each of TIME,COUNTS or START,END,COUNTS is a column of its own");
         columns.push_back(describeColumn(*index, headers[*index]));
     }
     Layout layout;

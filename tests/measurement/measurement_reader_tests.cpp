@@ -510,6 +510,19 @@ TEST(Timestamps, ClockTimesWithAPointAndDatesThatDoNotExist)
     }
 }
 
+// A choice that names one column twice is refused, not read as a time that is its own count.
+TEST(Messages, AChoiceOfOneColumnTwiceIsRefused)
+{
+    MeasurementReadOptions options;
+    options.columns = {"2", "2"};
+    try {
+        readMeasurement("t;Impulse\n1;300\n2;290\n", options);
+        FAIL() << "read";
+    } catch (const MeasurementError& e) {
+        EXPECT_NE(e.message().find("names column 2 twice"), std::string::npos) << e.message();
+    }
+}
+
 // A cell of a megabyte is named by its first characters: the message stays a line.
 TEST(Messages, QuoteACellInShort)
 {
