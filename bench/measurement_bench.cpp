@@ -65,6 +65,20 @@ void loggerLogReadAndFit(benchmark::State& state)
 BENCHMARK(loggerLogReadAndFit)->Name("measurement/logger_seconds_read_and_fit")->Arg(10000)->Arg(100000)->Arg(2000000)
     ->Unit(benchmark::kMillisecond);
 
+// An hour of one-second rows with the delay before counting fitted too: the costliest fit a logger's hour asks for.
+void loggerHourDelayFitted(benchmark::State& state)
+{
+    const std::string text = loggerLog(3600);
+    ChainFitSettings settings;
+    settings.fitDelay = true;
+    for (auto _ : state) {
+        const Measurement m = readMeasurement(text);
+        FitReport report = fitMeasurement("log.csv", m, settings, false);
+        benchmark::DoNotOptimize(report.fit.deviance);
+    }
+}
+BENCHMARK(loggerHourDelayFitted)->Name("measurement/logger_hour_of_seconds_delay_fitted")->Unit(benchmark::kMillisecond);
+
 void measurementReadAndFit(benchmark::State& state)
 {
     const std::string text = handTable();

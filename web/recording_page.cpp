@@ -126,6 +126,7 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_recording_new(const char* loadingEnded,
             seconds -= secondsPerDay;
         if (end->timeOfDay && nowSeconds - seconds > secondsPerDay / 2)
             seconds += secondsPerDay;
+        seconds = std::floor(seconds); // "23:59:59.7" is 23:59:59 of its day, never 24:00:00
         if (const StartDoubt doubt = doubtAboutStart(seconds, nowSeconds);
             doubt.kind != StartDoubt::Kind::none && !confirmed) {
             json.field("ok", "false");
