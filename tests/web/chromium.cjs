@@ -51,4 +51,26 @@ function checker() {
   return tally;
 }
 
-module.exports = { launchChromium, watchForProblems, checker };
+// A test of named parts in one browser: each part run and timed, then the
+// tally said and the process ended with it (1 on a failed check or a throw).
+function runParts(what, tally, parts) {
+  (async () => {
+    const browser = await launchChromium();
+    try {
+      for (const [name, part] of parts) {
+        const started = Date.now();
+        await part(browser);
+        console.log(`${name}: ${((Date.now() - started) / 1000).toFixed(1)} s`);
+      }
+    } finally {
+      await browser.close();
+    }
+    console.log(tally.failures === 0 ? `${what}: all checks passed` : `${tally.failures} checks failed`);
+    process.exit(tally.failures === 0 ? 0 : 1);
+  })().catch((error) => {
+    console.log(`FAILED: ${error && error.stack ? error.stack : error}`);
+    process.exit(1);
+  });
+}
+
+module.exports = { launchChromium, watchForProblems, checker, runParts };

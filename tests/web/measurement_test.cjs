@@ -7,7 +7,7 @@
 // in a file stays text; axe-core finds nothing; a phone's width holds it all.
 //   node measurement_test.cjs VELKORA.HTML VELKORA-SIM MEASUREMENTS-DIR OUTPUT-FOLDER
 'use strict';
-const { launchChromium, watchForProblems, checker } = require('./chromium.cjs');
+const { watchForProblems, checker, runParts } = require('./chromium.cjs');
 const { loggerLog } = require('./logger_log.cjs');
 const { spawnSync } = require('child_process');
 const fs = require('fs');
@@ -495,25 +495,6 @@ async function longLogs(browser) {
   await broken.close();
 }
 
-async function main() {
-  const browser = await launchChromium();
-  try {
-    for (const [name, part] of [['files', filesInAndFitted], ['sessions', sessions], ['phone', phone],
-                                   ['practice', practiceLink],
-                                   ['withoutStorage', withoutStorage], ['longLogs', longLogs],
-                                   ['recording', recording]]) {
-      const started = Date.now();
-      await part(browser);
-      console.log(`${name}: ${((Date.now() - started) / 1000).toFixed(1)} s`);
-    }
-  } finally {
-    await browser.close();
-  }
-  console.log(tally.failures === 0 ? 'measurement section: all checks passed' : `${tally.failures} checks failed`);
-  process.exit(tally.failures === 0 ? 0 : 1);
-}
-
-main().catch((error) => {
-  console.log(`FAILED: ${error && error.stack ? error.stack : error}`);
-  process.exit(1);
-});
+runParts('measurement section', tally, [['files', filesInAndFitted], ['sessions', sessions], ['phone', phone],
+                                        ['practice', practiceLink], ['withoutStorage', withoutStorage],
+                                        ['longLogs', longLogs], ['recording', recording]]);

@@ -8,7 +8,7 @@
 // 44 pixels. Then the lab report as an A4 PDF: one page and the table's.
 //   node recording_screen_test.cjs VELKORA.HTML OUTPUT_DIR
 'use strict';
-const { launchChromium, watchForProblems, checker } = require('./chromium.cjs');
+const { watchForProblems, checker, runParts } = require('./chromium.cjs');
 const fs = require('fs');
 const path = require('path');
 
@@ -263,26 +263,9 @@ async function labReport(browser) {
   await page.close();
 }
 
-async function main() {
-  const browser = await launchChromium();
-  try {
-    const touch = { isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
-    for (const [name, device, across] of [
-      ['7b', { width: 390, height: 844, ...touch }, null],
-      ['8a', { width: 768, height: 1024, ...touch }, { width: 1024, height: 768, ...touch, isLandscape: true }]]) {
-      const started = Date.now();
-      await hourAtTheCounter(browser, name, device, across);
-      console.log(`${name} at ${device.width}x${device.height}: ${((Date.now() - started) / 1000).toFixed(1)} s`);
-    }
-    await labReport(browser);
-  } finally {
-    await browser.close();
-  }
-  console.log(tally.failures === 0 ? 'recording screen and lab report: all checks passed' : `${tally.failures} checks failed`);
-  process.exit(tally.failures === 0 ? 0 : 1);
-}
-
-main().catch((error) => {
-  console.log(`FAILED: ${error && error.stack ? error.stack : error}`);
-  process.exit(1);
-});
+const touch = { isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
+runParts('recording screen and lab report', tally, [
+  ['7b at 390x844', (browser) => hourAtTheCounter(browser, '7b', { width: 390, height: 844, ...touch }, null)],
+  ['8a at 768x1024, turned to 1024x768', (browser) => hourAtTheCounter(browser, '8a', { width: 768, height: 1024, ...touch },
+                                                                       { width: 1024, height: 768, ...touch, isLandscape: true })],
+  ['lab report', labReport]]);

@@ -6,7 +6,7 @@
 // character paste followed by a computation and a fit.
 //   node stored_recordings_test.cjs VELKORA.HTML MEASUREMENTS_DIR OUTPUT_DIR
 'use strict';
-const { launchChromium, watchForProblems, checker } = require('./chromium.cjs');
+const { watchForProblems, checker, runParts } = require('./chromium.cjs');
 const fs = require('fs');
 const path = require('path');
 
@@ -136,22 +136,5 @@ async function longPaste(browser) {
   await page.close();
 }
 
-async function main() {
-  const browser = await launchChromium();
-  try {
-    for (const [name, part] of [['twoTabs', twoTabs], ['junkBesideGood', junkBesideGood], ['longPaste', longPaste]]) {
-      const started = Date.now();
-      await part(browser);
-      console.log(`${name}: ${((Date.now() - started) / 1000).toFixed(1)} s`);
-    }
-  } finally {
-    await browser.close();
-  }
-  console.log(tally.failures === 0 ? 'stored recordings: all checks passed' : `${tally.failures} checks failed`);
-  process.exit(tally.failures === 0 ? 0 : 1);
-}
-
-main().catch((error) => {
-  console.log(`FAILED: ${error && error.stack ? error.stack : error}`);
-  process.exit(1);
-});
+runParts('stored recordings', tally, [['twoTabs', twoTabs], ['junkBesideGood', junkBesideGood],
+                                      ['longPaste', longPaste]]);
