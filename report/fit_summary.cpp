@@ -78,6 +78,8 @@ std::string fitSummaryText(const FitReport& r, char sep)
         out += "Für die Anpassung zusammengefasst zu " + std::to_string(f.data.size()) + " Intervallen von je höchstens " + shortestText(MergedIntervals::shortestMinutes * 60.0) + " s" +
                " (ab einer Viertelstunde 1/60 der Zeit nach Beladung): so schnell ändert sich die Kette nicht, die "
                "Anpassung verliert dabei nichts Nennenswertes.\n";
+    if (const std::string unexplained = unexplainedCounts(r, sep); !unexplained.empty())
+        out += "Achtung: " + unexplained + "\n";
     if (r.settings.deadTimeSeconds > 0.0)
         out += "Totzeit: " + shortestText(r.settings.deadTimeSeconds * 1e6) + " µs, korrigiert\n";
     if (r.settings.background)
@@ -139,7 +141,8 @@ std::string fitSummaryText(const FitReport& r, char sep)
         const ModelComparison& c = *r.comparison;
         out += "Vergleich: Likelihood-Quotient " + fixedText(c.likelihoodRatio, 2, sep) + ", " +
                pValueText(c.pValue, c.bootstrapReplicas, sep) + ": " +
-               (c.poAloneRejected() ? "Po-218 allein erklärt die Zählraten nicht; die Probe enthielt auch Pb-214 "
+               (!unexplainedCounts(r, sep).empty() ? "kein Urteil über die Probe, da keines der Modelle die Zählraten erklärt."
+                : c.poAloneRejected() ? "Po-218 allein erklärt die Zählraten nicht; die Probe enthielt auch Pb-214 "
                                       "oder Bi-214 (ein Filter sammelt alle drei)."
                                     : "Po-218 allein erklärt die Zählraten.") +
                "\n";

@@ -7,6 +7,7 @@
 
 #include "runtime/decimal_text.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velkora {
@@ -46,7 +47,53 @@ std::string loadSentence(const ChainFit& f, char sep)
 
 } // namespace
 
+std::string unexplainedCounts(const FitReport& r, char sep)
+{
+    const ChainFit& f = r.fit;
+    const bool leadFits = f.degreesOfFreedom <= 0 || f.pValue >= unexplainedBelow;
+    const bool membersFit = r.members && (r.members->degreesOfFreedom <= 0 || r.members->pValue >= unexplainedBelow);
+    if (leadFits || membersFit)
+        return "";
+    std::string text = "Keines der Modelle erklärt die Zählraten (p < " + fixedText(unexplainedBelow, 3, sep) +
+                       "): die Werte unten sind kein Ergebnis über die Probe.";
+    // Where to look: the interval farthest from the fitted chain, a rise throughout, a fall too fast.
+    std::size_t worst = 0;
+    double farthest = 0.0;
+    for (std::size_t i = 0; i < f.data.size() && i < f.expected.size(); ++i) {
+        const double residual = (f.data[i].counts - f.expected[i]) / std::sqrt(std::max(f.expected[i], 1.0));
+        if (std::fabs(residual) > farthest) {
+            farthest = std::fabs(residual);
+            worst = i;
+        }
+    }
+    if (farthest > 5.0)
+        text += " Am weitesten ab liegt das Intervall von " + minutesText(f.data[worst].startMinutes, sep) + " bis " +
+                minutesText(f.data[worst].endMinutes, sep) + ": " + fixedText(f.data[worst].counts, 0, sep) +
+                " Impulse, die Kette erwartet " + fixedText(f.expected[worst], 0, sep) + "; ist es ein Tippfehler?";
+    if (f.risingThroughout)
+        text += " Die Zählrate steigt während der ganzen Messung: stimmen die Beladung und der Zeitnullpunkt?";
+    if (f.fallsFasterThanTheChain)
+        text += " Die Zählrate fällt schneller, als die Kette es kann: stimmt die Zeiteinheit?";
+    if (farthest <= 5.0 && !f.risingThroughout && !f.fallsFasterThanTheChain)
+        text += " Prüfen Sie die Einträge, die Zeiteinheit und die Nullrate.";
+    return text;
+}
+
 std::vector<std::string> fitResultLines(const FitReport& r, char sep)
+{
+    const std::string unexplained = unexplainedCounts(r, sep);
+    if (!unexplained.empty()) {
+        std::vector<std::string> lines{unexplained};
+        FitReport told = r;
+        told.comparison.reset(); // no verdict on the sample
+        for (std::string& line : fitResultLinesOfFit(told, sep))
+            lines.push_back(std::move(line));
+        return lines;
+    }
+    return fitResultLinesOfFit(r, sep);
+}
+
+std::vector<std::string> fitResultLinesOfFit(const FitReport& r, char sep)
 {
     const ChainFit& f = r.fit;
     std::vector<std::string> lines;
@@ -64,13 +111,9 @@ std::vector<std::string> fitResultLines(const FitReport& r, char sep)
                         ". Dieser Wert braucht kein Modell, misst aber die mittlere Steigung über diese Intervalle "
                         "statt genau bei " + at + " und ist unsicherer; darum kann er vom Wert der Kette abweichen, "
                         "auch wo die Kette passt.");
-    // Which model explains the counts, said first where none does.
-    const bool leadFits = f.degreesOfFreedom <= 0 || f.pValue >= 0.001;
-    const bool membersFit = r.members && (r.members->degreesOfFreedom <= 0 || r.members->pValue >= 0.001);
-    if (!leadFits && !membersFit)
-        lines.push_back("Keines der Modelle erklärt die Zählraten gut (p < 0,001): prüfen Sie die Einträge, die "
-                        "Zeiteinheit und die Nullrate, bevor Sie die Werte verwenden.");
-    else if (r.comparison && r.comparison->poAloneRejected())
+    // Which model explains the counts (where none does, that stands first, and nothing here).
+    if (!r.comparison) {
+    } else if (r.comparison->poAloneRejected())
         lines.push_back("Die Zählraten verlangen mehr als Po-218 allein: die Probe enthielt auch Pb-214 oder Bi-214, "
                         "wie sie ein Filter sammelt.");
     else

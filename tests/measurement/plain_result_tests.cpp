@@ -57,9 +57,27 @@ TEST(PlainResult, SaysFirstWhereNoModelExplainsTheCounts)
     CountSeries rising; // counts that rise by 3 a minute for an hour: no sample of the chain does that
     for (int k = 0; k < 60; ++k)
         rising.push_back({static_cast<double>(k), k + 1.0, 100.0 + 3.0 * k, 1.0});
-    const std::string all = joined(fitResultLines(fitted(rising), ','));
-    EXPECT_NE(all.find("Keines der Modelle erklärt die Zählraten"), std::string::npos) << all;
+    const FitReport risingFit = fitted(rising);
+    const std::vector<std::string> lines = fitResultLines(risingFit, ',');
+    EXPECT_EQ(lines.front().rfind("Keines der Modelle erklärt die Zählraten (p < 0,001)", 0), 0u) << lines.front();
+    EXPECT_NE(lines.front().find("steigt während der ganzen Messung"), std::string::npos) << lines.front();
+    const std::string all = joined(lines);
     EXPECT_EQ(all.find("passen zu einer Probe"), std::string::npos) << all;
+    EXPECT_EQ(all.find("verlangen mehr"), std::string::npos) << all;
+    const std::string summary = fitSummaryText(risingFit, ',');
+    EXPECT_NE(summary.find("\nAchtung: Keines der Modelle"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("kein Urteil über die Probe"), std::string::npos) << summary;
+    EXPECT_EQ(summary.find("Po-218 allein erklärt die Zählraten."), std::string::npos) << summary;
+
+    // A tenfold typo among smooth counts: pointed at by its interval.
+    SyntheticCountsSettings s;
+    s.loadMinutes = 15;
+    s.totalMinutes = 45;
+    CountSeries typo = syntheticCounts(s);
+    typo[19].counts *= 10;
+    const std::string pointed = fitResultLines(fitted(typo), ',').front();
+    EXPECT_NE(pointed.find("Am weitesten ab liegt das Intervall von 19 min bis 20 min: " +
+                           fixedText(typo[19].counts, 0, ',') + " Impulse"), std::string::npos) << pointed;
 }
 
 // Counts no model explains, one count far above the others, counts near
