@@ -86,6 +86,8 @@ RowsAsIntervals intervalsOfRows(const std::vector<MeasuredRow>& rows, const Inte
     RowsAsIntervals out;
     const Checker check(rules);
     const std::size_t n = rows.size();
+    if (n == 0)
+        throw MeasurementError(0, 0, "", "no row holds a count");
     const bool isRate = rules.values == ValueReading::rate;
 
     if (rules.values == ValueReading::cumulative) {

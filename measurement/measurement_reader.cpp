@@ -665,6 +665,8 @@ LoggedRows readTable(const std::vector<TextLine>& lines, const std::vector<TextL
     const TableCells cells =
         readCells(lines, header, layout, options, header.separator != ',' || quotedCommas, logged.rows);
     reading.decimalComma = cells.commaSeen;
+    if (logged.rows.empty()) // every row below the header was blank
+        throw MeasurementError(header.line.number, 0, "", "the file has a header but no measurements");
     const Column& timeColumn = layout.time ? *layout.time : *layout.start;
     logged.stampTimes = cells.times.stamps();
     logged.stampColumn = timeColumn.index + 1;

@@ -463,6 +463,8 @@ TEST(SpreadsheetLeavings, BlankRowsGapsAndThousands)
     EXPECT_EQ(blank.intervals[2].startMinutes, 2.0);
     EXPECT_NE(std::find(blank.reading.notes.begin(), blank.reading.notes.end(),
                         "3 leere Zeilen (nur Trennzeichen) ausgelassen."), blank.reading.notes.end());
+    // Nothing but blank rows below the header: no measurement, said at the header.
+    expectRefusedAt("t;Impulse\n;\n;\n", 1, 0, "header but no measurements", MeasurementNeed::nothing);
 
     const Measurement ends = readMeasurement("Ende (min);Impulse\n1;300\n2;290\n3;280\n9;250\n10;240\n11;235\n12;230\n");
     ASSERT_EQ(ends.intervals.size(), 7u);
