@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace velkora {
@@ -94,17 +95,27 @@ RowsAsIntervals intervalsOfRows(const std::vector<MeasuredRow>& rows, const Inte
         // A counter's readings: the counts between two readings are their difference.
         if (n < 2)
             throw MeasurementError(rows.front().line, 0, "", "one reading of the counter gives no interval");
-        for (std::size_t i = 1; i < n; ++i) {
-            const MeasuredRow& a = rows[i - 1];
+        // An empty reading loses nothing: the counts from the reading before it to the one after
+        // are one interval across both steps.
+        std::optional<std::size_t> last; // the last row with a reading
+        for (std::size_t i = 0; i < n; ++i) {
             const MeasuredRow& b = rows[i];
-            if (!a.value || !b.value) {
+            if (!b.value) {
                 ++out.emptyRows;
                 continue;
             }
+            if (!last) {
+                last = i;
+                continue;
+            }
+            const std::size_t before = *last;
+            const MeasuredRow& a = rows[before];
+            last = i;
             if (b.newSession || *b.value < *a.value) {
                 out.resetLines.push_back(b.line);
                 continue;
             }
+            out.bridgedReadings += i - before - 1;
             check.add(out.intervals, {b.line, a.start, b.start, *b.value - *a.value, false, std::nullopt}, false);
         }
         return out;

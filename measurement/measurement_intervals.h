@@ -53,6 +53,8 @@ struct RowsAsIntervals {
     // Times of regular steps with some missing: each gap kept as a gap, the
     // interval beside it one step long, not stretched over the gap.
     std::size_t gapsKept = 0;
+    // A counter's empty readings between two that hold one: the interval across them is kept.
+    std::size_t bridgedReadings = 0;
     double regularStep = 0.0; // minutes, where gaps were kept
 };
 

@@ -258,6 +258,10 @@ Measurement finishMeasurement(LoggedRows logged, const MeasurementReadOptions& o
     if (read.emptyRows > 0)
         notes.push_back(countedNote(read.emptyRows, " Zeile ohne Wert (leer oder NaN) ausgelassen.",
                                     " Zeilen ohne Wert (leer oder NaN) ausgelassen."));
+    if (read.bridgedReadings > 0)
+        notes.push_back(countedNote(read.bridgedReadings, " leerer Zählerstand überbrückt",
+                                    " leere Zählerstände überbrückt") +
+                        ": das Intervall reicht von der Ablesung davor bis zur nächsten.");
     if (read.gapsKept > 0)
         notes.push_back(countedNote(read.gapsKept, " Lücke in den Zeiten bleibt eine Lücke",
                                     " Lücken in den Zeiten bleiben Lücken") +

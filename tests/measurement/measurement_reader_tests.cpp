@@ -463,6 +463,15 @@ TEST(SpreadsheetLeavings, BlankRowsGapsAndThousands)
     EXPECT_EQ(blank.intervals[2].startMinutes, 2.0);
     EXPECT_NE(std::find(blank.reading.notes.begin(), blank.reading.notes.end(),
                         "3 leere Zeilen (nur Trennzeichen) ausgelassen."), blank.reading.notes.end());
+    // An empty reading of a counter: the interval from the reading before to the one after, nothing lost.
+    const Measurement readings = readMeasurement("Zeit (min);Zählerstand\n0;1000\n1;1300\n2;1590\n3;\n4;2130\n5;2390\n");
+    ASSERT_EQ(readings.intervals.size(), 4u);
+    EXPECT_EQ(readings.intervals[2].startMinutes, 2.0);
+    EXPECT_EQ(readings.intervals[2].endMinutes, 4.0);
+    EXPECT_EQ(readings.intervals[2].counts, 540.0);
+    EXPECT_NE(std::find(readings.reading.notes.begin(), readings.reading.notes.end(),
+                        "1 leerer Zählerstand überbrückt: das Intervall reicht von der Ablesung davor bis zur nächsten."),
+              readings.reading.notes.end());
     // Nothing but blank rows below the header: no measurement, said at the header.
     expectRefusedAt("t;Impulse\n;\n;\n", 1, 0, "header but no measurements", MeasurementNeed::nothing);
 
