@@ -58,10 +58,10 @@ std::string recordingText(const Recording& r)
 
 bool parseEntry(std::string_view text, double& value)
 {
-    const auto v = parseDecimal(text, true);
-    if (!v || *v < 0.0 || *v != std::floor(*v) || *v > 1e12)
+    const EntryReading entry = readEntry(text);
+    if (entry.fault != EntryFault::none)
         return false;
-    value = *v;
+    value = entry.value;
     return true;
 }
 

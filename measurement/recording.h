@@ -48,7 +48,8 @@ std::string recordingText(const Recording& recording);
 // Throws MeasurementError naming the line.
 Recording parseRecording(std::string_view text);
 
-// An entry as typed: a whole number of counts, or a reading; none where it is neither.
+// An entry as typed: a whole number of counts, or a reading; none where it is
+// neither (readEntry of recording_checks.h says why).
 bool parseEntry(std::string_view text, double& value);
 
 } // namespace velkora

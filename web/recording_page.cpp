@@ -184,15 +184,6 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_recording_enter(const char* text, int i
     return answer(json);
 }
 
-// The recording with the name the class gave it.
-EMSCRIPTEN_KEEPALIVE const char* velkora_recording_rename(const char* text, const char* name)
-{
-    return withRecording(text, [&](Recording& r) {
-        r.name = recordingName(name);
-        return std::string();
-    });
-}
-
 // The clicks the microphone counted in interval `index` and the seconds of it
 // in which a click could be heard.
 EMSCRIPTEN_KEEPALIVE const char* velkora_recording_enter_clicks(const char* text, int index, double counts,
@@ -240,7 +231,8 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_recording_clock(const char* text, doubl
         json.field("running", std::to_string(ended));
         const double toNext = elapsed < 0.0 ? -elapsed : (ended + 1) * static_cast<double>(r.intervalSeconds) - elapsed;
         json.field("secondsToNext", jsonNumber(toNext));
-        json.field("countdown", jsonString(durationText(std::ceil(toNext)).substr(durationText(std::ceil(toNext)).find(':') + 1)));
+        const std::string untilNext = durationText(std::ceil(toNext)); // "0:00:57"
+        json.field("countdown", jsonString(untilNext.substr(untilNext.find(':') + 1))); // "00:57"
         const long shown = asked >= 0 ? asked : ended;
         json.field("wanted", jsonString(elapsed < 0.0 ? texts::recordingBeforeStart(at(0))
                                                       : texts::recordingWanted(at(shown), at(shown + 1), r.readings)));

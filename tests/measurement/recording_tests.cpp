@@ -131,7 +131,7 @@ TEST(Recording, EntriesAreWholeCountsOnly)
     double v = 0.0;
     EXPECT_TRUE(parseEntry("312", v));
     EXPECT_EQ(v, 312.0);
-    for (const char* bad : {"", "-1", "3,5", "12a", "1e20", "<b>"})
+    for (const char* bad : {"", "-1", "3,5", "12a", "1e20", "<b>", "1.000", "-0"})
         EXPECT_FALSE(parseEntry(bad, v)) << bad;
 }
 

@@ -121,8 +121,13 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
       $('fit-residuals').closest('label').after(picture);
       $('mic-home').append($('mic'));
     }
-    $('rec-picture-waiting').hidden = Boolean(recording && recording.fitReady);
-    picture.hidden = open && !(recording && recording.fitReady);
+    showPictureOrWait();
+  }
+  // Until the fit follows the recording, the screen says when its picture will come.
+  function showPictureOrWait() {
+    const waiting = !(recording && recording.fitReady);
+    $('rec-picture-waiting').hidden = !waiting;
+    $('fit-box').hidden = waiting && !$('recorder-screen').hidden;
   }
 
   function showRunning(on) {
@@ -427,10 +432,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     $('rec-earlier-rows').tBodies[0].replaceChildren(...earlier.map(rowOf));
     $('rec-earlier').hidden = earlier.length === 0;
     $('rec-earlier-summary').textContent = `${texts.recEarlierRows} (${earlier.length})`;
-    const waiting = !recording.fitReady;
-    $('rec-picture-waiting').hidden = !waiting;
-    if (!$('recorder-screen').hidden)
-      $('fit-box').hidden = waiting;
+    showPictureOrWait();
   }
 
   // A deleted row can be had back until the next entry.
