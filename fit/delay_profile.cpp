@@ -122,7 +122,15 @@ DelayProfile profileLoadAndDelay(const LikelihoodProfile& profile, const ChainFi
         }
     const LinearFit start = result.best.fit;
     auto nll = [&](double l, double d) { return profile.at(l, d, &start).nll; };
-    LoadAndDelay refined = descend(result.best, nll, settings.loadMinutes ? 3 : 4, settings.loadMinutes.has_value());
+    // Along the valley where L and D trade off, steps in L and D in turn
+    // crawl: the delay is searched with L at its best for each D instead.
+    auto bestLoadAt = [&](double d) {
+        return settings.loadMinutes ? std::pair{*settings.loadMinutes, nll(*settings.loadMinutes, d)}
+                                    : smallestOver(loads, [&](double l) { return nll(l, d); });
+    };
+    const double delay = smallestOver(coarseDelays(), [&](double d) { return bestLoadAt(d).second; }).first;
+    LoadAndDelay refined{bestLoadAt(delay).first, delay, {}};
+    refined = descend(refined, nll, 2, settings.loadMinutes.has_value());
     refined.fit = profile.at(refined.load, refined.delay, &start);
     if (refined.fit.nll < result.best.fit.nll)
         result.best = refined;
@@ -178,23 +186,46 @@ Estimate delayInterval(const LikelihoodProfile& profile, const DelayProfile& p, 
     return e;
 }
 
-// A (which = 0) or B (which = 1) with L and D profiled, each theta starting
-// from the last theta's L and D.
+// A (which = 0) or B (which = 1) with L and D profiled. At a fixed theta the
+// best L and D may jump along the valley where they trade off (a saturated
+// sample carried long, a short loading counted soon), so each theta is
+// searched over every coarse grid point that can lie near the interval,
+// then refined from the best of them.
 Estimate linearIntervalWithDelay(const LikelihoodProfile& profile, const DelayProfile& p, int which, bool loadGiven)
 {
     const double best = which == 0 ? p.best.fit.amplitude : p.best.fit.background;
     const double minimum = p.best.fit.nll;
-    LoadAndDelay at = p.best;
+    // A grid point whose own optimum lies this far beyond the level cannot
+    // hold a point of the interval nearby: the grid is 2 min and a tenth of L apart.
+    constexpr double candidateReach = 8.0;
+    struct Candidate {
+        LoadAndDelay at;
+        std::vector<double> shapes;
+        LinearFit last;
+    };
+    std::vector<Candidate> candidates{{p.best, profile.shapes(p.best.load, p.best.delay), p.best.fit}};
+    for (const LoadAndDelay& point : p.grid)
+        if (beyondIntervalLevel(point.fit.nll, minimum) <= candidateReach)
+            candidates.push_back({point, profile.shapes(point.load, point.delay), point.fit});
+    auto fitAt = [&](const std::vector<double>& shapes, double theta, LinearFit& last) {
+        last = which == 0 ? fitBackgroundAtAmplitude(profile.terms(), shapes, theta, &last)
+                          : fitAmplitudeAtBackground(profile.terms(), shapes, theta, &last);
+        return last.nll;
+    };
     auto g = [&](double theta) {
-        LinearFit last = p.best.fit;
-        auto nll = [&](double l, double d) {
-            const std::vector<double> s = profile.shapes(l, d);
-            last = which == 0 ? fitBackgroundAtAmplitude(profile.terms(), s, theta, &last)
-                              : fitAmplitudeAtBackground(profile.terms(), s, theta, &last);
-            return last.nll;
-        };
-        at = descend(at, nll, 2, loadGiven);
-        return beyondIntervalLevel(nll(at.load, at.delay), minimum);
+        std::size_t k = 0;
+        double smallest = unbounded;
+        for (std::size_t c = 0; c < candidates.size(); ++c) {
+            const double v = fitAt(candidates[c].shapes, theta, candidates[c].last);
+            if (v < smallest) {
+                smallest = v;
+                k = c;
+            }
+        }
+        LinearFit last = candidates[k].last;
+        auto nll = [&](double l, double d) { return fitAt(profile.shapes(l, d), theta, last); };
+        const LoadAndDelay at = descend(candidates[k].at, nll, 3, loadGiven);
+        return beyondIntervalLevel(std::min(smallest, nll(at.load, at.delay)), minimum);
     };
     return outwardInterval(g, best, 0.0);
 }

@@ -180,10 +180,10 @@ Estimate linearInterval(const LikelihoodProfile& profile, const LoadProfile& loa
     // Each candidate starts from its own last answer.
     std::vector<LinearFit> last(loads.size(), load.fit);
 
-    // The best loading time moves smoothly with theta: from the last best
-    // candidate, walk downhill along the candidates until the value rises.
-    std::size_t bestIndex = static_cast<std::size_t>(
-        std::find(loads.begin(), loads.end(), load.best) - loads.begin());
+    // The best loading time at each theta over all candidates: the profile
+    // in L at a fixed theta may have more than one valley where L trades off
+    // against the others (a short measurement), so no walk from the last
+    // best will do.
     std::vector<double> values(loads.size());
     std::vector<double> valueTheta(loads.size(), std::numeric_limits<double>::quiet_NaN());
     auto valueAt = [&](std::size_t k, double theta) {
@@ -197,21 +197,13 @@ Estimate linearInterval(const LikelihoodProfile& profile, const LoadProfile& loa
         return values[k];
     };
     auto nllAt = [&](double theta) {
-        std::size_t k = bestIndex;
-        double here = valueAt(k, theta);
-        for (int direction : {-1, 1}) {
-            while (true) {
-                const std::ptrdiff_t next = static_cast<std::ptrdiff_t>(k) + direction;
-                if (next < 0 || next >= static_cast<std::ptrdiff_t>(loads.size()))
-                    break;
-                const double there = valueAt(static_cast<std::size_t>(next), theta);
-                if (!(there < here))
-                    break;
-                k = static_cast<std::size_t>(next);
-                here = there;
+        std::size_t k = 0;
+        double here = valueAt(0, theta);
+        for (std::size_t c = 1; c < loads.size(); ++c)
+            if (valueAt(c, theta) < here) {
+                k = c;
+                here = values[c];
             }
-        }
-        bestIndex = k;
         double smallest = here;
         // Between grid points: the vertex of the parabola through the best and its neighbours.
         if (k > 0 && k + 1 < loads.size() && std::isfinite(loads[k + 1])) {

@@ -19,6 +19,10 @@ using Member = ExactChain::Member;
 constexpr std::array<Member, 3> members = {Member::po, Member::pb, Member::bi};
 constexpr std::size_t backgroundColumn = 3;
 
+// With a loading time given (and the delay given too) the amplitudes are the
+// supplies during the loading; otherwise the activities at the start of counting.
+bool fromSupplies(const ChainFitSettings& settings) { return settings.loadMinutes && !settings.fitDelay; }
+
 // The model's columns and what its amplitudes mean: activity m at the start
 // of counting is sum_j activityOf[m][j] x_j; the beta activity of column j at
 // tau seconds after the start of counting is sum_k coefficients[j][k] e^{-lambda_k tau}
@@ -49,7 +53,7 @@ MembersModel::MembersModel(const CountSeries& data, const ChainFitSettings& sett
     for (std::size_t j = 0; j < 3; ++j) {
         // The beta activity per second that column j's amplitude of 1 gives.
         std::array<double, 3> perSecond{};
-        if (!settings.loadMinutes) {
+        if (!fromSupplies(settings)) {
             perSecond = memberActivityCoefficients(members[j]);
             m.activityOf[j][j] = 1.0;
         } else {
@@ -184,8 +188,8 @@ MembersFit fitMembers(const CountSeries& input, const ChainFitSettings& settings
     checkFitInput(input, settings, membersFreeParameters);
     MembersFit fit;
     fit.data = deadTimeCorrected(input, settings.deadTimeSeconds);
-    fit.loadGiven = settings.loadMinutes.has_value();
-    fit.loadMinutes = settings.loadMinutes.value_or(0.0);
+    fit.loadGiven = fromSupplies(settings);
+    fit.loadMinutes = fit.loadGiven ? *settings.loadMinutes : 0.0;
     fit.delayMinutes = settings.delayMinutes;
     const MembersModel m(fit.data, settings);
     const LinearPoissonSolution best = minimiseLinearPoisson(m.poisson);
@@ -244,6 +248,50 @@ MembersFit fitMembers(const CountSeries& input, const ChainFitSettings& settings
     fit.pValue = test.pValue;
     fit.bootstrapReplicas = test.bootstrapReplicas;
     return fit;
+}
+
+std::optional<double> daughterSupplyCorrelation(const CountSeries& data, const ChainFitSettings& settings,
+                                                const std::vector<double>& expected, double backgroundCpm)
+{
+    if (!fromSupplies(settings) || expected.size() != data.size())
+        return std::nullopt;
+    const MembersModel m(data, settings);
+    // The Fisher information of the four amplitudes: sum_i X_a[i] X_b[i] / mu_i.
+    constexpr std::size_t n = 4;
+    std::array<std::array<double, 2 * n>, n> a{};
+    for (std::size_t r = 0; r < n; ++r) {
+        for (std::size_t c = 0; c < n; ++c)
+            for (std::size_t i = 0; i < data.size(); ++i)
+                if (expected[i] > 0.0)
+                    a[r][c] += m.poisson.columns[r][i] * m.poisson.columns[c][i] / expected[i];
+        a[r][n + r] = 1.0;
+    }
+    if (settings.background && backgroundCpm > 0.0)
+        a[backgroundColumn][backgroundColumn] += settings.background->minutes / backgroundCpm;
+    // Inverted by Gauss-Jordan elimination with partial pivoting.
+    for (std::size_t col = 0; col < n; ++col) {
+        std::size_t pivot = col;
+        for (std::size_t r = col + 1; r < n; ++r)
+            if (std::fabs(a[r][col]) > std::fabs(a[pivot][col]))
+                pivot = r;
+        if (!(std::fabs(a[pivot][col]) > 0.0))
+            return std::nullopt;
+        std::swap(a[col], a[pivot]);
+        const double p = a[col][col];
+        for (double& v : a[col])
+            v /= p;
+        for (std::size_t r = 0; r < n; ++r)
+            if (r != col) {
+                const double f = a[r][col];
+                for (std::size_t c = 0; c < 2 * n; ++c)
+                    a[r][c] -= f * a[col][c];
+            }
+    }
+    const double v11 = a[1][n + 1], v22 = a[2][n + 2], v12 = a[1][n + 2];
+    const double rho = v12 / std::sqrt(v11 * v22);
+    if (!(v11 > 0.0 && v22 > 0.0) || !std::isfinite(rho))
+        return std::nullopt;
+    return std::clamp(rho, -1.0, 1.0);
 }
 
 } // namespace velkora

@@ -3,8 +3,8 @@
 // from the amounts of Po-218, Pb-214 and Bi-214 at the start of counting, each
 // at least 0, plus the background. This describes any collection history and
 // any delay before counting (a filter, a vacuum cleaner, rain). With a known
-// loading time the amounts come from constant supplies of the three during
-// the loading and the delay after it.
+// loading time (and a known delay) the amounts come from constant supplies of
+// the three during the loading and the delay after it.
 //
 // With a_m the activities at the start of counting in counts per minute of
 // the counter (Po-218 through the betas of its daughters, at the same
@@ -60,5 +60,12 @@ inline constexpr int membersFreeParameters = 4;
 
 // Throws FitInputError as fitChain does.
 MembersFit fitMembers(const CountSeries& data, const ChainFitSettings& settings);
+
+// Where the amplitudes are the supplies (a loading time and a delay given):
+// the correlation of the estimated supplies of Pb-214 and Bi-214 where the
+// counts (as fitted) have these expected values. None otherwise, or where
+// the information is singular.
+std::optional<double> daughterSupplyCorrelation(const CountSeries& data, const ChainFitSettings& settings,
+                                                const std::vector<double>& expected, double backgroundCpm);
 
 } // namespace velkora

@@ -1,6 +1,7 @@
 #include "fit/model_comparison.h"
 
 #include "fit/bootstrap_refits.h"
+#include "statistics/chi_bar_square.h"
 #include "statistics/chi_square_tail.h"
 #include "model/instruction_set.h"
 
@@ -29,6 +30,15 @@ ModelComparison compareModels(const ChainFit& po, const MembersFit& all,
         c.unfairness = ComparisonUnfairness::amplitudeAtZero;
     else if (!po.loadGiven && (po.loadMinutes.lowAtBound || po.loadSaturated))
         c.unfairness = ComparisonUnfairness::loadAtBound;
+    if (c.unfairness == ComparisonUnfairness::none && all.loadGiven) {
+        if (const auto rho = daughterSupplyCorrelation(po.data, settings, po.expected, po.backgroundCpm.value)) {
+            c.unfairness = ComparisonUnfairness::suppliesAtBound;
+            c.method = ComparisonMethod::chiBarSquare;
+            c.supplyCorrelation = *rho;
+            c.pValue = chiBarSquareUpperTail(*rho, c.likelihoodRatio);
+            return c;
+        }
+    }
     if (c.unfairness == ComparisonUnfairness::none) {
         c.method = ComparisonMethod::chiSquare;
         c.pValue = chiSquareUpperTail(c.degreesOfFreedom, c.likelihoodRatio);

@@ -135,14 +135,15 @@ std::string fitJsonText(const FitReport& r)
     if (r.comparison) {
         const ModelComparison& c = *r.comparison;
         static const char* const reasons[] = {"none", "an amplitude at 0", "the loading time at its bound",
-                                              "no degrees of freedom"};
+                                              "no degrees of freedom",
+                                              "the supplies of Pb-214 and Bi-214 at their bound 0"};
+        static const char* const methods[] = {"chi-square", "chi-bar-square", "parametric bootstrap"};
         field("modelComparison",
               JsonObject(JsonObject::Layout::inline_)
                   .field("likelihoodRatio", shortestText(c.likelihoodRatio))
                   .field("degreesOfFreedom", std::to_string(c.degreesOfFreedom))
                   .field("pValue", shortestText(c.pValue))
-                  .field("pValueMethod", jsonString(c.method == ComparisonMethod::bootstrap ? "parametric bootstrap"
-                                                                                            : "chi-square"))
+                  .field("pValueMethod", jsonString(methods[static_cast<int>(c.method)]))
                   .field("chiSquareUnfairBecause", jsonString(reasons[static_cast<int>(c.unfairness)]))
                   .field("poAloneRejected", jsonBool(c.poAloneRejected())));
     } else {

@@ -38,6 +38,11 @@ std::vector<std::string> fitWarnings(const FitReport& r, char separator)
     if (r.sampleAll && r.members && r.members->poCompatibleWithZero)
         warnings.push_back("Im Modell aller drei Glieder ist Po-218 mit 0 verträglich: die Messung bestimmt es nicht, "
                            "die Verhältnisse zu Po-218 haben keine obere Grenze.");
+    if (r.comparison && r.comparison->method == ComparisonMethod::chiBarSquare)
+        warnings.push_back("Für den Vergleich der Modelle ist die Chi-Quadrat-Verteilung mit 2 Freiheitsgraden kein "
+                           "fairer Maßstab (Po-218 allein heißt: keine Zufuhr von Pb-214 und Bi-214, und die liegt an "
+                           "ihrer Grenze 0): p kommt aus der Mischung der Chi-Quadrat-Verteilungen mit 0, 1 und 2 "
+                           "Freiheitsgraden, die eine solche Grenze gibt.");
     if (r.comparison && r.comparison->method == ComparisonMethod::bootstrap) {
         const char* why = r.comparison->unfairness == ComparisonUnfairness::amplitudeAtZero
                               ? "eine Aktivität des Modells aller drei Glieder liegt an ihrer Grenze 0"

@@ -79,4 +79,34 @@ double portableLogFactorial(long long k)
     return (n + 0.5) * portableLn(n) - n + 0.91893853320467274178 + correction;
 }
 
+namespace {
+
+constexpr double halfPi = 1.5707963267948966;
+
+double portableAtan(double x)
+{
+    if (x < 0.0)
+        return -portableAtan(-x);
+    if (x > 1.0)
+        return halfPi - portableAtan(1.0 / x);
+    // tan(a / 2) = tan a / (1 + sqrt(1 + tan^2 a)), twice: |x| <= tan(pi / 16) < 0.2.
+    for (int k = 0; k < 2; ++k)
+        x = x / (1.0 + std::sqrt(1.0 + x * x));
+    const double x2 = x * x;
+    double sum = 0.0;
+    for (int n = 24; n >= 0; --n)
+        sum = 1.0 / (2 * n + 1) - x2 * sum;
+    return 4.0 * x * sum;
+}
+
+} // namespace
+
+double portableAsin(double x)
+{
+    assert(x >= -1.0 && x <= 1.0);
+    if (x == 1.0 || x == -1.0)
+        return x * halfPi;
+    return portableAtan(x / std::sqrt((1.0 - x) * (1.0 + x)));
+}
+
 } // namespace velkora

@@ -13,6 +13,10 @@ double portableExp(double x);
 // ln x for finite x > 0.
 double portableLn(double x);
 
+// arcsin x for -1 <= x <= 1, in radians: through arctan, its argument
+// halved twice, then its series.
+double portableAsin(double x);
+
 // ln k! for k >= 0: exact sums of logarithms up to 15, Stirling's series above.
 double portableLogFactorial(long long k);
 

@@ -56,6 +56,22 @@ TEST(PortableMath, ExpWithinTwoUnitsOfTheLastPlaceAndItsRangeEnds)
     EXPECT_NEAR(portableExp(-740.0), std::exp(-740.0), 4 * std::numeric_limits<double>::denorm_min());
 }
 
+TEST(PortableMath, AsinWithinEightUnitsOfTheLastPlace)
+{
+    std::mt19937_64 random(9);
+    std::uniform_real_distribution<double> argument(-1.0, 1.0);
+    std::int64_t worst = 0;
+    for (int i = 0; i < 200'000; ++i) {
+        const double x = argument(random);
+        worst = std::max(worst, ulpsApart(portableAsin(x), std::asin(x)));
+    }
+    EXPECT_LE(worst, 8);
+    EXPECT_EQ(portableAsin(0.0), 0.0);
+    EXPECT_EQ(portableAsin(1.0), std::asin(1.0));
+    EXPECT_EQ(portableAsin(-1.0), std::asin(-1.0));
+    EXPECT_LE(ulpsApart(portableAsin(0.5), std::asin(0.5)), 1);
+}
+
 TEST(PortableMath, LogFactorialAgainstLgamma)
 {
     for (long long k : {0LL, 1LL, 2LL, 5LL, 15LL, 16LL, 17LL, 30LL, 100LL, 1000LL, 123456LL, 10000000LL}) {

@@ -23,6 +23,7 @@
 // 2.5 to 7.5 % of sets that hold Po-218 alone.
 
 #include "fit/chain_fit.h"
+#include "fit/load_profile.h"
 #include "fit/members_fit.h"
 #include "fit/merged_intervals.h"
 #include "fit/model_comparison.h"
@@ -56,7 +57,10 @@ void inParallel(int count, const std::function<void(int)>& work)
         t.join();
 }
 
-enum class Truth { regular, atABound };
+// regular: 65-71 % and a median near the truth. atABound: at least 65 %.
+// traded: where the loading time and the delay trade off along a valley of
+// the likelihood, the others' intervals within 65-75 %.
+enum class Truth { regular, atABound, traded };
 
 void expectHonest(const char* what, const std::vector<Estimate>& estimates, double truth,
                   Truth where = Truth::regular)
@@ -76,14 +80,22 @@ void expectHonest(const char* what, const std::vector<Estimate>& estimates, doub
     for (double v : values)
         squares += (v - mean) * (v - mean);
     const double sd = std::sqrt(squares / static_cast<double>(values.size() - 1));
+    const double atBound =
+        static_cast<double>(std::count_if(estimates.begin(), estimates.end(),
+                                          [](const Estimate& e) { return e.lowAtBound || e.highAtBound; })) /
+        static_cast<double>(estimates.size());
+    const char* kind = where == Truth::atABound ? "  (at a bound)" : where == Truth::traded ? "  (traded)" : "";
     if (std::isfinite(sd))
-        std::printf("  %-10s truth %8.3f  coverage %5.1f %%  median %8.3f  sd %7.3f  (median - truth) / sd %+.3f%s\n",
-                    what, truth, 100.0 * covered, median, sd, (median - truth) / sd,
-                    where == Truth::atABound ? "  (at a bound)" : "");
+        std::printf("  %-10s truth %8.3f  coverage %5.1f %%  median %8.3f  sd %7.3f  (median - truth) / sd %+.3f  "
+                    "reaching a bound %5.1f %%%s\n",
+                    what, truth, 100.0 * covered, median, sd, (median - truth) / sd, 100.0 * atBound, kind);
     else
         std::printf("  %-10s truth %8.3f  coverage %5.1f %%  median %8.3f  (saturated estimates: no sd)\n", what,
                     truth, 100.0 * covered, median);
     EXPECT_GE(covered, 0.65) << what;
+    if (where == Truth::traded) {
+        EXPECT_LE(covered, 0.75) << what;
+    }
     if (where == Truth::regular) {
         EXPECT_LE(covered, 0.71) << what;
         EXPECT_LE(std::fabs(median - truth), 0.1 * sd) << what;
@@ -103,6 +115,7 @@ struct PoCase {
     Truth loadTruth;   // atABound where the chain is near saturation
     Truth othersTruth; // atABound where the loading time's bound distorts the others too
     Truth delayTruth;  // atABound where a delay of 3 min is often indistinguishable from 0
+    int dataSets = 1000;
 };
 
 class PoCoverage : public ::testing::TestWithParam<PoCase> {};
@@ -110,7 +123,7 @@ class PoCoverage : public ::testing::TestWithParam<PoCase> {};
 TEST_P(PoCoverage, IntervalsHoldTheTruthAsOftenAsTheyClaim)
 {
     const PoCase c = GetParam();
-    constexpr int dataSets = 1000;
+    const int dataSets = c.dataSets;
     std::vector<Estimate> load(dataSets), delay(dataSets), peak(dataSets), background(dataSets);
     inParallel(dataSets, [&](int i) {
         SyntheticCountsSettings s;
@@ -157,7 +170,23 @@ INSTANTIATE_TEST_SUITE_P(
         PoCase{"load30_delay3_given", 30.0, 180.0, 500.0, 3.0, false, false, Truth::regular, Truth::regular,
                Truth::regular},
         PoCase{"load30_delay3_fitted", 30.0, 180.0, 500.0, 3.0, false, true, Truth::regular, Truth::regular,
-               Truth::atABound}),
+               Truth::atABound},
+        // Where the loading time and the delay trade off: a saturated sample
+        // carried for 10 minutes, and a short loading carried as long. Their
+        // estimates pile up at the ends of the valley (a delay of 0 or 30
+        // min, a loading of 1 min or saturation), so their intervals reach
+        // those ends and hold the truth more often; the peak's and the
+        // background's must hold it as they claim, or more often where the
+        // truth itself lies at a bound (saturation).
+        PoCase{"saturated_delay10_fitted", 600.0, 120.0, 500.0, 10.0, false, true, Truth::atABound, Truth::atABound,
+               Truth::atABound, 400},
+        PoCase{"load20_delay10_fitted", 20.0, 120.0, 500.0, 10.0, false, true, Truth::atABound, Truth::traded,
+               Truth::atABound, 400},
+        // Ten minutes of counts hardly tell the sample's part from the
+        // background's or the loading time: the intervals reach a bound in
+        // most sets.
+        PoCase{"load20_ten_minutes", 20.0, 10.0, 500.0, 0.0, false, false, Truth::atABound, Truth::atABound,
+               Truth::regular, 400}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- All three members ----
@@ -211,7 +240,8 @@ INSTANTIATE_TEST_SUITE_P(Filter, MembersCoverage,
 // ---- The comparison of the models ----
 
 // How often the comparison rejects Po-218 alone at its level.
-double rejectionRate(const SyntheticCountsSettings& s, std::uint64_t firstSeed, int& bootstrapped, int dataSets = 400)
+double rejectionRate(const SyntheticCountsSettings& s, std::uint64_t firstSeed, int& bootstrapped, int dataSets = 400,
+                     bool loadGiven = false)
 {
     std::vector<int> rejected(dataSets), viaBootstrap(dataSets);
     inParallel(dataSets, [&](int i) {
@@ -221,6 +251,8 @@ double rejectionRate(const SyntheticCountsSettings& s, std::uint64_t firstSeed, 
         ChainFitSettings f;
         f.delayMinutes = s.delayMinutes;
         f.bootstrapReplicas = 100;
+        if (loadGiven)
+            f.loadMinutes = s.loadMinutes;
         const ChainFit po = fitChain(data, f);
         const MembersFit all = fitMembers(data, f);
         const ModelComparison c = compareModels(po, all, f);
@@ -243,6 +275,27 @@ TEST(ModelComparison, RejectsPoAloneAsOftenAsItsLevelWhereItHolds)
                 bootstrapped);
     EXPECT_GE(rate, 0.025);
     EXPECT_LE(rate, 0.075);
+}
+
+// With the loading time given, Po-218 alone leaves the supplies of Pb-214 and
+// Bi-214 at their bound 0: in about half the sets the larger model finds
+// nothing better (a ratio of 0), so the chi-square with 2 degrees of freedom
+// rejects far too seldom, and the mixture that the bound gives must not.
+TEST(ModelComparison, RejectsPoAloneAsOftenAsItsLevelWithTheLoadingTimeGiven)
+{
+    for (const double load : {20.0, 60.0}) {
+        SyntheticCountsSettings s;
+        s.loadMinutes = load;
+        s.totalMinutes = 180.0;
+        s.peakCpm = 500.0;
+        int bootstrapped = 0;
+        const double rate = rejectionRate(s, 21000, bootstrapped, 1000, true);
+        std::printf("Po-218 alone, %.0f min given: rejected in %.1f %% of 1000 sets at the 5 %% level (%d by "
+                    "bootstrap)\n",
+                    load, 100.0 * rate, bootstrapped);
+        EXPECT_GE(rate, 0.025);
+        EXPECT_LE(rate, 0.075);
+    }
 }
 
 TEST(ModelComparison, HowOftenItTellsAFilterOrABiRichSampleFromPoAlone)
@@ -312,6 +365,52 @@ TEST(MergedIntervals, MoveTheEstimatesByFarLessThanTheirIntervals)
                     sum / dataSets, largest, dataSets);
         EXPECT_LT(largest, 0.12) << names[k];
         EXPECT_LT(sum / dataSets, 0.025) << names[k];
+    }
+}
+
+
+// ---- The search with a fitted delay ----
+
+// The fit's optimum against the best of a fine grid (the loading times of
+// the grid, delays 0.1 min apart): the search of a coarse grid and golden
+// sections must not stop in a valley beside the deepest one.
+TEST(DelayFit, ReachesTheOptimumOfAFineGrid)
+{
+    struct Case {
+        double load, delay, total;
+    };
+    const std::vector<Case> cases{{20.0, 8.0, 120.0}, {3.0, 3.0, 60.0}, {600.0, 10.0, 120.0}, {20.0, 10.0, 30.0}};
+    constexpr int seeds = 6;
+    std::vector<double> shortfall(cases.size() * seeds);
+    inParallel(static_cast<int>(shortfall.size()), [&](int i) {
+        const Case& c = cases[static_cast<std::size_t>(i / seeds)];
+        SyntheticCountsSettings s;
+        s.loadMinutes = c.load;
+        s.delayMinutes = c.delay;
+        s.totalMinutes = c.total;
+        s.seed = 70 + static_cast<std::uint64_t>(i % seeds);
+        const CountSeries data = syntheticCounts(s);
+        ChainFitSettings f;
+        f.fitDelay = true;
+        f.intervals = false;
+        const ChainFit fit = fitChain(data, f);
+        const LikelihoodProfile profile(data, std::nullopt);
+        double fine = unbounded;
+        for (int k = 0; k <= 300; ++k) {
+            const double d = 0.1 * k;
+            LinearFit previous;
+            for (int j = 0; j < gridPoints(); ++j) {
+                previous = profile.at(gridLoad(j), d, j > 0 ? &previous : nullptr);
+                fine = std::min(fine, previous.nll);
+            }
+        }
+        shortfall[static_cast<std::size_t>(i)] = 2.0 * (fit.nll - fine);
+    });
+    for (std::size_t i = 0; i < shortfall.size(); ++i) {
+        const Case& c = cases[i / seeds];
+        std::printf("L %5.1f D %4.1f over %5.1f min, seed %zu: deviance above the fine grid's %+.5f\n", c.load,
+                    c.delay, c.total, 70 + i % seeds, shortfall[i]);
+        EXPECT_LE(shortfall[i], 1e-3);
     }
 }
 
