@@ -26,6 +26,13 @@ inline constexpr std::string_view mapFailed = "Die Karte konnte nicht berechnet 
 // Where a worker fails without a message of its own.
 inline constexpr std::string_view mapWorkerFault = "ein Worker ist ausgefallen";
 inline constexpr std::string_view mapCsv = "Karte als CSV speichern";
+// When the page's module has failed in a call and is started afresh.
+inline constexpr std::string_view moduleLost =
+    "Das Rechenwerk der Seite ist ausgefallen und wird neu gestartet. Die Eingaben, die Messung und die Aufnahmen "
+    "sind erhalten; der letzte Schritt ist nicht ausgeführt.";
+inline constexpr std::string_view moduleBack =
+    "Das Rechenwerk der Seite ist neu gestartet. Die Eingaben, die Messung und die Aufnahmen sind erhalten; "
+    "wiederholen Sie den letzten Schritt.";
 inline std::string mapCsvFile()
 {
     return "velkora-karte-" + std::to_string(HalfLifeMap::defaultTotalMinutes) + ".csv";
@@ -51,6 +58,8 @@ inline void add(JsonObject& json)
     json.field("mapFailed", jsonString(mapFailed));
     json.field("mapWorkerFault", jsonString(mapWorkerFault));
     json.field("mapCsv", jsonString(mapCsv));
+    json.field("moduleLost", jsonString(moduleLost));
+    json.field("moduleBack", jsonString(moduleBack));
     json.field("mapCsvFile", jsonString(mapCsvFile()));
     json.field("halfLifeHeading", jsonString(halfLifeHeading));
     json.field("errorHeading", jsonString(errorHeading));

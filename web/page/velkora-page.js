@@ -6,9 +6,37 @@
 (function () {
   const $ = (id) => document.getElementById(id);
   const fields = [$('load'), $('total'), $('point')];
-  let module = null;
   let texts = null;
   let command = null;
+
+  // The module as the page's scripts hold it. A trap or an abort in a call
+  // (memory out of bounds, an exhausted heap) ends that instance: the call
+  // fails, a message says so, and a fresh instance takes over. Nothing the
+  // user made lives only in the module: the fields, the measurement's text
+  // and the recordings are the page's, so the fresh one is given them anew.
+  let instance = null;
+  const lost = new Error('the module is starting afresh');
+  const isTrap = (e) => e instanceof WebAssembly.RuntimeError || /^Aborted\(/.test(String(e && e.message));
+  function guarded(work) {
+    if (!instance)
+      throw lost;
+    try {
+      return work(instance);
+    } catch (e) {
+      if (isTrap(e) && instance)
+        restartModule(e);
+      throw e;
+    }
+  }
+  const module = {
+    heapCall: (...args) => guarded((m) => m.heapCall(...args)),
+    _malloc: (bytes) => guarded((m) => m._malloc(bytes)),
+    _free: (at) => guarded((m) => m._free(at)),
+    UTF8ToString: (at) => guarded((m) => m.UTF8ToString(at)),
+    get HEAPU8() { return guarded((m) => m.HEAPU8); },
+    get HEAPF64() { return guarded((m) => m.HEAPF64); },
+  };
+  const wrap = (name, returnType, types) => (...args) => module.heapCall(name, returnType, types, args);
   // Whether the workers' map has reached the module.
   let mapReady = false;
 
@@ -116,7 +144,7 @@
   }
 
   function paintChart() {
-    if (!module)
+    if (!instance)
       return;
     const picture = paintPicture($('chart'), (w, h, r) => command.draw(w, h, r, fields[2].value));
     if (picture.error !== undefined)
@@ -124,12 +152,12 @@
   }
 
   function paintHalfLife() {
-    if (module)
+    if (instance)
       paintPicture($('halflife'), (w, h, r) => command.drawHalfLife(w, h, r));
   }
 
   function paintMap() {
-    if (module && mapReady)
+    if (instance && mapReady)
       paintPicture($('map'), (w, h, r) => command.drawMap(w, h, r));
   }
 
@@ -314,22 +342,44 @@
     document.body.dataset.map = 'ready';
   }
 
-  function start(m) {
-    module = m;
+  function attach(m) {
+    instance = m;
     m.measureTextCell = measureTextCell;
     m.renderTextCell = renderTextCell;
+  }
+
+  function restartModule(cause) {
+    instance = null;
+    mapReady = false;
+    if (mapWorkers && mapWorkers.workers)
+      mapWorkers.workers.forEach((w) => w.terminate());
+    mapWorkers = null;
+    const notice = $('module-notice');
+    notice.textContent = `${texts.moduleLost} (${String(cause && cause.message).slice(0, 80)})`;
+    notice.hidden = false;
+    document.body.dataset.moduleRestarts = String(Number(document.body.dataset.moduleRestarts || 0) + 1);
+    createVelkora().then((m) => {
+      attach(m);
+      notice.textContent = texts.moduleBack;
+      compute();
+      whenParsed(computeMap);
+    });
+  }
+
+  function start(m) {
+    attach(m);
     command = {
-      compute: m.cwrap('velkora_compute', 'string', ['string', 'string', 'string', 'number', 'number']),
-      draw: m.cwrap('velkora_draw', 'string', ['number', 'number', 'number', 'string']),
-      drawHalfLife: m.cwrap('velkora_draw_halflife', 'string', ['number', 'number', 'number']),
-      reset: m.cwrap('velkora_reset', null, []),
-      mapAddRows: m.cwrap('velkora_map_add_rows', 'string', ['number', 'number']),
-      drawMap: m.cwrap('velkora_map_draw', 'string', ['number', 'number', 'number']),
-      mapCellAt: m.cwrap('velkora_map_cell_at', 'string', ['number', 'number', 'number', 'number', 'number']),
-      mapKey: m.cwrap('velkora_map_key', 'string', ['string', 'number']),
-      typedAccepted: m.cwrap('velkora_typed_accepted', 'number', ['number', 'string']),
-      separatorOf: m.cwrap('velkora_separator', 'number', ['string']),
-      mapCsv: m.cwrap('velkora_map_csv', 'number', []),
+      compute: wrap('velkora_compute', 'string', ['string', 'string', 'string', 'number', 'number']),
+      draw: wrap('velkora_draw', 'string', ['number', 'number', 'number', 'string']),
+      drawHalfLife: wrap('velkora_draw_halflife', 'string', ['number', 'number', 'number']),
+      reset: wrap('velkora_reset', null, []),
+      mapAddRows: wrap('velkora_map_add_rows', 'string', ['number', 'number']),
+      drawMap: wrap('velkora_map_draw', 'string', ['number', 'number', 'number']),
+      mapCellAt: wrap('velkora_map_cell_at', 'string', ['number', 'number', 'number', 'number', 'number']),
+      mapKey: wrap('velkora_map_key', 'string', ['string', 'number']),
+      typedAccepted: wrap('velkora_typed_accepted', 'number', ['number', 'string']),
+      separatorOf: wrap('velkora_separator', 'number', ['string']),
+      mapCsv: wrap('velkora_map_csv', 'number', []),
     };
     texts = JSON.parse(m.heapCall('velkora_form_texts', 'string', [], []));
     document.title = texts.title;
@@ -376,6 +426,7 @@
     });
   });
   $('compute').addEventListener('click', compute);
+  $('module-notice').addEventListener('click', () => { $('module-notice').hidden = instance !== null ? true : false; });
   $('error-ok').addEventListener('click', () => $('error-dialog').close());
   $('error-abort').addEventListener('click', () => {
     $('error-dialog').close();

@@ -1,0 +1,158 @@
+// The page's module survives what it is given: a 20 MB text, a 2-million-
+// row logger file and a 1.3-million-character line are each read (or
+// refused with a message), and the form still computes, the recorder still
+// records and a table is still fitted. A trap in a call (the module's memory
+// gone wrong) says so, starts a fresh module, and keeps the form, the
+// recording and the stored text.
+//   node module_survival_test.cjs VELKORA.HTML MEASUREMENTS_DIR OUTPUT_DIR
+'use strict';
+const { watchForProblems, checker, runParts } = require('./chromium.cjs');
+const { loggerLog } = require('./logger_log.cjs');
+const fs = require('fs');
+const path = require('path');
+
+const [pagePath, measurements, outDir] = process.argv.slice(2);
+const pageUrl = `file://${path.resolve(pagePath)}`;
+fs.mkdirSync(outDir, { recursive: true });
+const tally = checker();
+const { check } = tally;
+const clockStart = Date.UTC(2026, 2, 12, 10, 30, 0) + new Date(2026, 2, 12).getTimezoneOffset() * 60000;
+const handTable = () => fs.readFileSync(path.join(measurements, 'hand_from_zero_de.csv'), 'utf8');
+
+async function openPage(browser) {
+  const page = await browser.newPage();
+  page.problems = [];
+  watchForProblems(page, page.problems);
+  await page.evaluateOnNewDocument((start) => {
+    window.__clockMs = start;
+    Date.now = () => window.__clockMs;
+    // Every instance of the module the page starts, for the test to break one.
+    window.__instances = [];
+    let made = null;
+    Object.defineProperty(window, 'createVelkora', {
+      configurable: true,
+      get() { return made; },
+      set(create) {
+        made = (...args) => create(...args).then((m) => { window.__instances.push(m); return m; });
+      },
+    });
+  }, clockStart);
+  await page.setViewport({ width: 1280, height: 900 });
+  await page.goto(pageUrl);
+  await page.waitForFunction(() => document.body.dataset.ready === 'true' && document.body.dataset.recorder === 'ready');
+  return page;
+}
+
+async function finished(page, timeout = 120000) {
+  await page.waitForFunction(() => ['refused', 'done', 'failed'].includes(document.body.dataset.fit), { timeout });
+  return page.evaluate(() => ({ state: document.body.dataset.fit,
+                                said: (document.getElementById('read-error').hidden ? ''
+                                  : document.getElementById('read-error').textContent).slice(0, 300) }));
+}
+async function openFile(page, file) {
+  await page.evaluate(() => { document.body.dataset.fit = ''; });
+  await (await page.$('#open-file')).uploadFile(file);
+}
+async function paste(page, text) {
+  await page.evaluate(() => { document.body.dataset.fit = ''; });
+  await page.$eval('#paste', (t, v) => { t.value = v; }, text);
+  await page.click('#paste-read');
+}
+async function computes(page, load) {
+  await page.$eval('#load', (input, v) => { input.value = v; }, String(load));
+  await page.click('#compute');
+  return page.$eval('#result', (o) => o.value);
+}
+async function record(page, k, value) {
+  await page.evaluate((t) => { window.__clockMs = t; }, clockStart + ((k + 1) * 60 + 3) * 1000);
+  await page.waitForFunction((i) => document.body.dataset.asked === String(i), { polling: 100 }, k);
+  await page.$eval('#rec-entry', (input) => { input.value = ''; });
+  await page.type('#rec-entry', String(value));
+  await page.keyboard.press('Enter');
+  await page.waitForFunction((n) => Number(document.body.dataset.recordedRows) === n, { polling: 100 }, k + 1);
+}
+const storedCounts = (page) => page.evaluate(() => Object.keys(localStorage)
+  .filter((k) => k.startsWith('velkora.recording.'))
+  .map((k) => localStorage.getItem(k).split('\n').filter((l) => /^\d/.test(l)).map((l) => l.split(';')[2]).join(' ')));
+
+async function hugeInputs(browser) {
+  const page = await openPage(browser);
+  // 20 MB of a table whose second line is no measurement.
+  const big = path.join(outDir, 'twenty-megabytes.csv');
+  fs.writeFileSync(big, `Zeit (min);Impulse\n${'x'.repeat(20 * 1000 * 1000)};5\n`);
+  await openFile(page, big);
+  const twenty = await finished(page);
+  check(twenty.state === 'refused' && /twenty-megabytes.csv:2:/.test(twenty.said), `a 20 MB text is refused at its line: ${JSON.stringify(twenty)}`);
+  fs.unlinkSync(big);
+  // Two million one-second rows, fitted.
+  const log = path.join(outDir, 'logger-2000000.csv');
+  fs.writeFileSync(log, loggerLog(2000000));
+  await openFile(page, log);
+  const rows = await finished(page, 240000);
+  const merged = await page.$eval('#fit-plain', (d) => d.textContent);
+  check(rows.state === 'done' && /2000000 Zeilen/.test(merged), `two million rows are fitted: ${rows.state} ${merged.slice(-160)}`);
+  fs.unlinkSync(log);
+  // One line of 1.3 million characters.
+  await paste(page, `t;Impulse\n${'1'.repeat(1300000)};5\n`);
+  const line = await finished(page);
+  check(line.state === 'refused', `a 1.3 M-character line is refused: ${JSON.stringify(line)}`);
+  // And everything works as before.
+  check(/min$/.test(await computes(page, 20)), 'the form computes after them');
+  await page.type('#rec-name', 'Nach den großen Dateien');
+  await page.click('#rec-start');
+  await record(page, 0, 412);
+  check((await storedCounts(page)).includes('412'), 'the recorder records after them');
+  await page.click('#rec-show-page');
+  await paste(page, handTable());
+  check((await finished(page)).state === 'done', 'a table is fitted after them');
+  const restarts = await page.evaluate(() => document.body.dataset.moduleRestarts);
+  check(restarts === undefined, `no input needed a fresh module: ${restarts}`);
+  check(page.problems.length === 0, `huge inputs: no console error: ${page.problems.join('; ')}`);
+  await page.close();
+}
+
+async function trapInACall(browser) {
+  const page = await openPage(browser);
+  await page.type('#rec-name', 'Vor dem Ausfall');
+  await page.click('#rec-start');
+  await record(page, 0, 388);
+  await record(page, 1, 377);
+  await page.click('#rec-show-page');
+  await page.$eval('#paste', (t, v) => { t.value = v; }, handTable());
+  // The next computation traps, as a module whose memory went wrong does.
+  await page.$eval('#load', (input) => { input.value = '25'; });
+  await page.evaluate(() => {
+    const m = window.__instances[window.__instances.length - 1];
+    m._velkora_compute = () => { throw new WebAssembly.RuntimeError('memory access out of bounds'); };
+  });
+  await page.click('#compute');
+  await page.waitForFunction(() => document.body.dataset.moduleRestarts === '1' &&
+                             window.__instances.length === 2 && /neu gestartet\./.test(document.getElementById('module-notice').textContent));
+  const after = await page.evaluate(() => ({
+    notice: document.getElementById('module-notice').textContent,
+    shown: !document.getElementById('module-notice').hidden,
+    load: document.getElementById('load').value,
+    result: document.getElementById('result').value,
+    paste: document.getElementById('paste').value.length,
+  }));
+  check(after.shown && /^Das Rechenwerk der Seite ist neu gestartet\./.test(after.notice),
+        `the trap is told and the module is back: ${after.notice}`);
+  check(after.load === '25' && /min$/.test(after.result), `the form is kept and computed by the fresh module: ${JSON.stringify(after)}`);
+  check(after.paste > 100, 'the pasted text is kept');
+  await page.click('#module-notice');
+  check(await page.$eval('#module-notice', (n) => n.hidden), 'the notice goes when clicked');
+  check((await storedCounts(page)).some((c) => c === '388 377'), `the recording is kept: ${await storedCounts(page)}`);
+  await page.click('#rec-show-screen');
+  await record(page, 2, 366);
+  check((await storedCounts(page)).some((c) => c === '388 377 366'), 'the recorder goes on with the fresh module');
+  await page.click('#rec-show-page');
+  await page.evaluate(() => { document.body.dataset.fit = ''; });
+  await page.click('#paste-read');
+  check((await finished(page)).state === 'done', 'the pasted table is fitted with the fresh module');
+  // The trap's own error is the only one the console saw.
+  const others = page.problems.filter((p) => !/memory access out of bounds/.test(p));
+  check(others.length === 0, `a trap in a call: no other console error: ${others.join('; ')}`);
+  await page.close();
+}
+
+runParts('module survival', tally, [['hugeInputs', hugeInputs], ['trapInACall', trapInACall]]);
