@@ -94,9 +94,13 @@ std::optional<double> crossingAmong(const std::function<double(double)>& g, doub
     double inside = best, gInside = -intervalDevianceRise;
     for (double c : candidates) {
         const double gc = g(c);
-        if (gc > 0.0)
-            return std::isfinite(c) ? std::optional<double>(zeroCrossing(g, inside, gInside, c, gc, 1e-4))
-                                    : std::nullopt;
+        if (gc > 0.0) {
+            if (!std::isfinite(c))
+                return std::nullopt;
+            // From saturation to the range's end, which is as saturated: no crossing to search between them.
+            return std::isfinite(inside) ? std::optional<double>(zeroCrossing(g, inside, gInside, c, gc, 1e-4))
+                                         : std::optional<double>(c);
+        }
         inside = c;
         gInside = gc;
     }

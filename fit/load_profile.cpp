@@ -147,7 +147,10 @@ Estimate loadInterval(const LikelihoodProfile& profile, const LoadProfile& load,
         e.lowAtBound = true;
     } else {
         const double outside = gridLoad(first - 1);
-        e.low = zeroCrossing(g, innerLow, g(innerLow), outside, g(outside), 1e-4);
+        if (!std::isfinite(innerLow)) // only saturation inside: the range's end is as saturated
+            e.low = FitLoadRange::maxMinutes;
+        else
+            e.low = zeroCrossing(g, innerLow, g(innerLow), outside, g(outside), 1e-4);
         if (!std::isfinite(e.low)) // a profile without a crossing the false position can take
             e.low = innerLow;
     }

@@ -4,6 +4,7 @@
 // that says what it means.
 
 #include "report/fit_report.h"
+#include "statistics/chi_square_tail.h"
 
 #include "runtime/decimal_text.h"
 
@@ -50,8 +51,18 @@ std::string loadSentence(const ChainFit& f, char sep)
 std::string unexplainedCounts(const FitReport& r, char sep)
 {
     const ChainFit& f = r.fit;
-    const bool leadFits = f.degreesOfFreedom <= 0 || f.pValue >= unexplainedBelow;
-    const bool membersFit = r.members && (r.members->degreesOfFreedom <= 0 || r.members->pValue >= unexplainedBelow);
+    // A bootstrap's p cannot fall below 1/(N+1): at that floor the
+    // chi-square tail of the deviance decides.
+    const auto explains = [](double p, int replicas, int freedom, double deviance) {
+        if (freedom <= 0)
+            return true;
+        if (replicas > 0 && p * (replicas + 1) <= 1.0 + 1e-9)
+            return chiSquareUpperTail(freedom, deviance) >= unexplainedBelow;
+        return p >= unexplainedBelow;
+    };
+    const bool leadFits = explains(f.pValue, f.bootstrapReplicas, f.degreesOfFreedom, f.deviance);
+    const bool membersFit = r.members && explains(r.members->pValue, r.members->bootstrapReplicas,
+                                                  r.members->degreesOfFreedom, r.members->deviance);
     if (leadFits || membersFit)
         return "";
     std::string text = "Keines der Modelle erklärt die Zählraten (p < " + fixedText(unexplainedBelow, 3, sep) +
