@@ -126,15 +126,23 @@ DelayProfile profileLoadAndDelay(const LikelihoodProfile& profile, const ChainFi
         }
     const LinearFit start = result.best.fit;
     auto nll = [&](double l, double d) { return profile.at(l, d, &start).nll; };
-    // Along the valley where L and D trade off, steps in L and D in turn
-    // crawl: the delay is searched with L at its best for each D instead.
-    auto bestLoadAt = [&](double d) {
-        return settings.loadMinutes ? std::pair{*settings.loadMinutes, nll(*settings.loadMinutes, d)}
-                                    : smallestOver(loads, [&](double l) { return nll(l, d); });
-    };
-    const double delay = smallestOver(coarseDelays(), [&](double d) { return bestLoadAt(d).second; }).first;
-    LoadAndDelay refined{bestLoadAt(delay).first, delay, {}};
-    refined = descend(refined, nll, 2, settings.loadMinutes.has_value());
+    LoadAndDelay refined = result.best;
+    if (settings.intervals) {
+        // Along the valley where L and D trade off, steps in L and D in turn
+        // crawl: the delay is searched with L at its best for each D instead.
+        // The bootstrap's refits (no intervals) keep the cheaper steps: a
+        // replica's deviance a little above its optimum leaves its p-value
+        // on the cautious side.
+        auto bestLoadAt = [&](double d) {
+            return settings.loadMinutes ? std::pair{*settings.loadMinutes, nll(*settings.loadMinutes, d)}
+                                        : smallestOver(loads, [&](double l) { return nll(l, d); });
+        };
+        const double delay = smallestOver(coarseDelays(), [&](double d) { return bestLoadAt(d).second; }).first;
+        refined = {bestLoadAt(delay).first, delay, {}};
+        refined = descend(refined, nll, 2, settings.loadMinutes.has_value());
+    } else {
+        refined = descend(refined, nll, settings.loadMinutes ? 3 : 4, settings.loadMinutes.has_value());
+    }
     refined.fit = profile.at(refined.load, refined.delay, &start);
     if (refined.fit.nll < result.best.fit.nll)
         result.best = refined;
@@ -211,6 +219,15 @@ Estimate linearIntervalWithDelay(const LikelihoodProfile& profile, const DelayPr
     for (const LoadAndDelay& point : p.grid)
         if (beyondIntervalLevel(point.fit.nll, minimum) <= candidateReach)
             candidates.push_back({point, profile.shapes(point.load, point.delay), point.fit});
+    // A point's NLL at any theta is at least its own optimum's: in that order
+    // the search ends at the first point whose optimum lies above the best so far.
+    std::vector<std::size_t> order(candidates.size());
+    for (std::size_t c = 0; c < order.size(); ++c)
+        order[c] = c;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const double x = candidates[a].at.fit.nll, y = candidates[b].at.fit.nll;
+        return x < y || (x == y && a < b);
+    });
     auto fitAt = [&](const std::vector<double>& shapes, double theta, LinearFit& last) {
         last = which == 0 ? fitBackgroundAtAmplitude(profile.terms(), shapes, theta, &last)
                           : fitAmplitudeAtBackground(profile.terms(), shapes, theta, &last);
@@ -219,7 +236,8 @@ Estimate linearIntervalWithDelay(const LikelihoodProfile& profile, const DelayPr
     auto g = [&](double theta) {
         std::size_t k = 0;
         double smallest = unbounded;
-        for (std::size_t c = 0; c < candidates.size(); ++c) {
+        for (std::size_t i = 0; i < order.size() && candidates[order[i]].at.fit.nll < smallest; ++i) {
+            const std::size_t c = order[i];
             const double v = fitAt(candidates[c].shapes, theta, candidates[c].last);
             if (v < smallest) {
                 smallest = v;

@@ -199,13 +199,27 @@ Estimate linearInterval(const LikelihoodProfile& profile, const LoadProfile& loa
         }
         return values[k];
     };
+    // A loading time's NLL at any theta is at least its own optimum's: in
+    // that order the search ends at the first whose optimum lies above the best so far.
+    std::vector<std::size_t> order(loads.size());
+    std::vector<double> own(loads.size(), minimum);
+    for (std::size_t c = 0; c < loads.size(); ++c) {
+        order[c] = c;
+        if (loads[c] != load.best) {
+            const auto j = static_cast<std::size_t>(
+                std::lower_bound(loadGrid().begin(), loadGrid().end(), loads[c]) - loadGrid().begin());
+            own[c] = load.gridNll[j];
+        }
+    }
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return own[a] < own[b] || (own[a] == own[b] && a < b); });
     auto nllAt = [&](double theta) {
-        std::size_t k = 0;
-        double here = valueAt(0, theta);
-        for (std::size_t c = 1; c < loads.size(); ++c)
-            if (valueAt(c, theta) < here) {
-                k = c;
-                here = values[c];
+        std::size_t k = order[0];
+        double here = valueAt(k, theta);
+        for (std::size_t i = 1; i < order.size() && own[order[i]] < here; ++i)
+            if (valueAt(order[i], theta) < here) {
+                k = order[i];
+                here = values[k];
             }
         double smallest = here;
         // Between grid points: the vertex of the parabola through the best and its neighbours.

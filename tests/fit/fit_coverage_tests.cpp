@@ -392,7 +392,7 @@ TEST(DelayFit, ReachesTheOptimumOfAFineGrid)
         const CountSeries data = syntheticCounts(s);
         ChainFitSettings f;
         f.fitDelay = true;
-        f.intervals = false;
+        f.bootstrapReplicas = 0;
         const ChainFit fit = fitChain(data, f);
         const LikelihoodProfile profile(data, std::nullopt);
         double fine = unbounded;
