@@ -167,6 +167,42 @@ double endStampFor(const LoadingEnd& end, double firstStamp)
     return stamp;
 }
 
+// An end of loading after the first count, or a day or more before it, is
+// refused: a mistyped date, or a UTC offset on one side only, which the
+// message names. Where only one side has an offset, the note says how it was read.
+std::string checkLoadingEnd(const LoadingEnd& end, double endStamp, const MeasuredRow& first, const LoggedRows& logged)
+{
+    const std::string written = visibleText(logged.timeText(first));
+    const auto offset = timestampOffset(written);
+    std::string offsets;
+    if (offset && !end.offset && !end.timeOfDay)
+        offsets = "; the timestamps carry the UTC offset " + *offset +
+                  ", the end of loading none (read as UTC): give it with the same offset";
+    else if (offset && end.timeOfDay)
+        offsets = "; the timestamps carry the UTC offset " + *offset +
+                  ", so the clock time of the end of loading is read as UTC: give it as a timestamp with that offset";
+    else if (!offset && end.offset)
+        offsets = "; the end of loading carries the UTC offset " + *end.offset +
+                  ", the timestamps none: give it without one";
+    const std::string endText = "the end of loading, " + timestampText(endStamp) + (end.offset || offset ? " UTC" : "");
+    if (endStamp > first.start + 1e-3)
+        throw MeasurementError(first.line, logged.stampColumn, logged.stampHeader,
+                               endText + ", lies after the first timestamp \"" + written + "\"" + offsets);
+    if (first.start - endStamp >= secondsPerDay)
+        throw MeasurementError(first.line, logged.stampColumn, logged.stampHeader,
+                               endText + ", lies " + shortestText(std::floor((first.start - endStamp) / 3600.0)) +
+                                   " h before the first timestamp \"" + written + "\": is its date right?" + offsets);
+    if (offset && !end.offset && !end.timeOfDay)
+        return "Die Zeitstempel tragen den UTC-Versatz " + *offset + ", das Ende der Beladung keinen: es ist als UTC gelesen.";
+    if (offset && end.timeOfDay)
+        return "Die Zeitstempel tragen den UTC-Versatz " + *offset +
+               ": die Uhrzeit des Endes der Beladung ist als UTC gelesen.";
+    if (!offset && end.offset)
+        return "Das Ende der Beladung trägt den UTC-Versatz " + *end.offset +
+               ", die Zeitstempel keinen: sie sind als UTC gelesen.";
+    return "";
+}
+
 std::string countedNote(std::size_t n, const char* one, const char* many)
 {
     return std::to_string(n) + (n == 1 ? one : many);
@@ -247,8 +283,12 @@ Measurement finishMeasurement(LoggedRows logged, const MeasurementReadOptions& o
                                    "\"" + visibleText(logged.timeText(first)) +
                                        "\" is a timestamp; give the time at which loading ended",
                                    MeasurementNeed::loadingEnd);
-        rows = countedFrom(logged.rows, range, endStampFor(*options.loadingEnded, first.start), startsAndEnds);
+        const double endStamp = endStampFor(*options.loadingEnded, first.start);
+        const std::string offsets = checkLoadingEnd(*options.loadingEnded, endStamp, first, logged);
+        rows = countedFrom(logged.rows, range, endStamp, startsAndEnds);
         reading.notes.push_back("Zeitstempel ab dem Ende der Beladung gezählt.");
+        if (!offsets.empty())
+            reading.notes.push_back(offsets);
     }
 
     RowsAsIntervals read = intervalsOfRows(rows, logged.rules);

@@ -155,12 +155,25 @@ std::optional<double> parseTimeOfDay(std::string_view text)
     return clock;
 }
 
+std::optional<std::string> timestampOffset(std::string_view text)
+{
+    if (!parseTimestamp(text))
+        return std::nullopt;
+    const std::string_view t = trimmed(text);
+    // After the date (which holds '-' of its own): its separator, then the clock.
+    const std::size_t clock = t.find_first_of("T ", 8);
+    const std::size_t sign = clock == std::string_view::npos ? std::string_view::npos : t.find_first_of("+-Z", clock);
+    if (sign == std::string_view::npos)
+        return std::nullopt;
+    return std::string(t.substr(sign));
+}
+
 std::optional<LoadingEnd> parseLoadingEnd(std::string_view text)
 {
     if (const auto stamp = parseTimestamp(text))
-        return LoadingEnd{*stamp, false};
+        return LoadingEnd{*stamp, false, timestampOffset(text)};
     if (const auto clock = parseTimeOfDay(text))
-        return LoadingEnd{*clock, true};
+        return LoadingEnd{*clock, true, std::nullopt};
     return std::nullopt;
 }
 

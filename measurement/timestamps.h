@@ -14,6 +14,10 @@ namespace velkora {
 // time is taken as it stands. None where the text is no such timestamp.
 std::optional<double> parseTimestamp(std::string_view text);
 
+// The UTC offset a timestamp carries, as written ("+01:00", "-0500", "Z");
+// none where it carries none or is no timestamp.
+std::optional<std::string> timestampOffset(std::string_view text);
+
 // A stopwatch's time since a start: "12:30" (minutes and seconds) or
 // "1:02:03" (hours, minutes, seconds), the seconds with an optional decimal
 // point; in seconds. Minutes may exceed 59 in the first form ("75:00"); the
@@ -28,6 +32,7 @@ std::optional<double> parseTimeOfDay(std::string_view text);
 struct LoadingEnd {
     double seconds = 0.0; // since 1970, or since midnight for a clock time
     bool timeOfDay = false;
+    std::optional<std::string> offset; // a timestamp's UTC offset, as written
 };
 
 std::optional<LoadingEnd> parseLoadingEnd(std::string_view text);

@@ -587,5 +587,53 @@ TEST(Timestamps, IsoAndGermanFormsWithOffsets)
     EXPECT_EQ(timestampText(*parseTimestamp("2026-03-12T23:59:59.7")), "2026-03-13 00:00:00") << "never 24:00:00";
 }
 
+// An end of loading after the first timestamp, or days before it, is refused
+// at the first row, and an offset on one side only is named there and in the notes.
+TEST(Timestamps, TheEndOfLoadingAgainstTheFirstTimestamp)
+{
+    const std::string withOffset = "time,counts\n2026-03-01T10:10:00+01:00,500\n2026-03-01T10:11:00+01:00,490\n"
+                                   "2026-03-01T10:12:00+01:00,480\n2026-03-01T10:13:00+01:00,470\n";
+    const std::string without = "time,counts\n2026-03-01T10:10:00,500\n2026-03-01T10:11:00,490\n"
+                                "2026-03-01T10:12:00,480\n2026-03-01T10:13:00,470\n";
+    struct Case {
+        const std::string* text;
+        const char* end;
+        const char* refusal; // none: read, with this note
+        const char* note;
+    };
+    const Case cases[] = {
+        {&withOffset, "2026-03-01T10:09:00", "carry the UTC offset +01:00, the end of loading none", nullptr},
+        {&withOffset, "10:09", "clock time of the end of loading is read as UTC", nullptr},
+        {&withOffset, "2030-03-01T10:09:00+01:00", "lies after the first timestamp", nullptr},
+        {&withOffset, "2026-02-25T10:09:00+01:00", "lies 96 h before the first timestamp", nullptr},
+        {&withOffset, "2026-03-01T09:09:00", nullptr, "Die Zeitstempel tragen den UTC-Versatz +01:00, das Ende"},
+        {&without, "2026-03-01T10:09:00+01:00", nullptr, "trägt den UTC-Versatz +01:00, die Zeitstempel keinen"},
+        {&without, "2026-03-01T10:09:00", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        MeasurementReadOptions options;
+        options.loadingEnded = parseLoadingEnd(c.end);
+        try {
+            const Measurement m = readMeasurement(*c.text, options);
+            EXPECT_FALSE(c.refusal) << c.end;
+            std::string notes;
+            for (const std::string& n : m.reading.notes)
+                notes += n + "\n";
+            if (c.note)
+                EXPECT_NE(notes.find(c.note), std::string::npos) << c.end << ": " << notes;
+            else
+                EXPECT_EQ(notes.find("UTC"), std::string::npos) << c.end << ": " << notes;
+        } catch (const MeasurementError& e) {
+            ASSERT_TRUE(c.refusal) << c.end << ": " << e.message();
+            EXPECT_EQ(e.line(), 2u) << c.end;
+            EXPECT_NE(e.message().find(c.refusal), std::string::npos) << c.end << ": " << e.message();
+        }
+    }
+    EXPECT_EQ(timestampOffset("2026-03-01T10:10:00+01:00"), "+01:00");
+    EXPECT_EQ(timestampOffset("2026-03-01 10:10:00Z"), "Z");
+    EXPECT_FALSE(timestampOffset("2026-03-01 10:10:00"));
+    EXPECT_FALSE(timestampOffset("12.03.2026 10:31"));
+}
+
 } // namespace
 } // namespace velkora
