@@ -230,7 +230,8 @@ MembersFit fitMembers(const CountSeries& input, const ChainFitSettings& settings
         sample[j] = 1.0;
     fit.sampleCompatibleWithZero = allReachZero && linearFunctionInterval(m.poisson, best, sample).lowAtBound;
     fit.poCompatibleWithZero = fit.activitiesCpm[0].lowAtBound;
-    if (fit.activitiesCpm[0].value > 0.0) {
+    // A sample compatible with none has no ratio worth a number (all counts equal give one from 1e-4 per minute).
+    if (fit.activitiesCpm[0].value > 0.0 && !fit.sampleCompatibleWithZero) {
         fit.pbToPo = ratioOf(m, best, 1);
         fit.biToPo = ratioOf(m, best, 2);
     }

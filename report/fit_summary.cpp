@@ -121,7 +121,11 @@ std::string fitSummaryText(const FitReport& r, char sep)
             all += std::string(memberNames[k]) + ": " + estimateText(m.activitiesCpm[k], 1, " Impulse/min", sep) + "\n";
         all += "Nullrate: " + estimateText(m.backgroundCpm, 1, " Impulse/min", sep) + "\n";
         auto ratio = [&](const char* name, const std::optional<Estimate>& e) {
-            all += std::string(name) + ": " + (e ? estimateText(*e, 2, "", sep) : std::string("nicht bestimmbar")) + "\n";
+            all += std::string(name) + ": " +
+                   (e                          ? estimateText(*e, 2, "", sep)
+                    : m.sampleCompatibleWithZero ? std::string("nicht bestimmbar (Probe mit 0 verträglich)")
+                                                 : std::string("nicht bestimmbar")) +
+                   "\n";
         };
         ratio("Verhältnis Pb-214/Po-218", m.pbToPo);
         ratio("Verhältnis Bi-214/Po-218", m.biToPo);

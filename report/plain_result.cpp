@@ -90,15 +90,24 @@ std::string unexplainedCounts(const FitReport& r, char sep)
     return text;
 }
 
+namespace {
+
+std::string mergedSentence(const FitReport& r)
+{
+    return "Die " + std::to_string(r.intervalsRead) + " Zeilen der Datei sind für die Anpassung zu " +
+           std::to_string(r.fit.data.size()) + " Intervallen zusammengefasst.";
+}
+
+} // namespace
+
 std::vector<std::string> fitResultLines(const FitReport& r, char sep)
 {
     const std::string unexplained = unexplainedCounts(r, sep);
     if (!unexplained.empty()) {
+        // No value to copy into a lab book: the values stand in the details, under that warning.
         std::vector<std::string> lines{unexplained};
-        FitReport told = r;
-        told.comparison.reset(); // no verdict on the sample
-        for (std::string& line : fitResultLinesOfFit(told, sep))
-            lines.push_back(std::move(line));
+        if (r.intervalsRead > 0)
+            lines.push_back(mergedSentence(r));
         return lines;
     }
     return fitResultLinesOfFit(r, sep);
@@ -130,8 +139,7 @@ std::vector<std::string> fitResultLinesOfFit(const FitReport& r, char sep)
     else
         lines.push_back("Die Zählraten passen zu einer Probe aus Po-218 allein.");
     if (r.intervalsRead > 0)
-        lines.push_back("Die " + std::to_string(r.intervalsRead) + " Zeilen der Datei sind für die Anpassung zu " +
-                        std::to_string(f.data.size()) + " Intervallen zusammengefasst.");
+        lines.push_back(mergedSentence(r));
     return lines;
 }
 

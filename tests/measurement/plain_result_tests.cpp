@@ -64,6 +64,9 @@ TEST(PlainResult, SaysFirstWhereNoModelExplainsTheCounts)
     const std::string all = joined(lines);
     EXPECT_EQ(all.find("passen zu einer Probe"), std::string::npos) << all;
     EXPECT_EQ(all.find("verlangen mehr"), std::string::npos) << all;
+    // No value offered for the lab book, not the loading time, not a half-life.
+    EXPECT_EQ(lines.size(), 1u) << all;
+    EXPECT_EQ(all.find("Laborbuch"), std::string::npos) << all;
     const std::string summary = fitSummaryText(risingFit, ',');
     EXPECT_NE(summary.find("\nAchtung: Keines der Modelle"), std::string::npos) << summary;
     EXPECT_NE(summary.find("kein Urteil über die Probe"), std::string::npos) << summary;
@@ -78,6 +81,37 @@ TEST(PlainResult, SaysFirstWhereNoModelExplainsTheCounts)
     const std::string pointed = fitResultLines(fitted(typo), ',').front();
     EXPECT_NE(pointed.find("Am weitesten ab liegt das Intervall von 19 min bis 20 min: " +
                            fixedText(typo[19].counts, 0, ',') + " Impulse"), std::string::npos) << pointed;
+}
+
+// One count far above the others in a bootstrapped fit (few counts
+// elsewhere): the bootstrap's p cannot fall below its floor, and the
+// deviance still says that no model explains the counts.
+TEST(PlainResult, AHugeCountAmongFewIsNoResultEvenWhereTheBootstrapDecides)
+{
+    CountSeries few;
+    for (int k = 0; k < 30; ++k)
+        few.push_back({static_cast<double>(k), k + 1.0, k == 7 ? 1e9 : 5.0, 1.0});
+    const FitReport r = fitted(few);
+    ASSERT_GT(r.fit.bootstrapReplicas, 0);
+    const std::vector<std::string> lines = fitResultLines(r, ',');
+    EXPECT_EQ(lines.front().rfind("Keines der Modelle erklärt die Zählraten", 0), 0u) << joined(lines);
+    EXPECT_NE(lines.front().find("von 7 min bis 8 min"), std::string::npos) << lines.front();
+}
+
+// Counts that are all equal: the sample is compatible with none, and no ratio
+// of its members is given (one from activities of 1e-4 per minute said 0.41).
+TEST(PlainResult, EqualCountsGiveNoRatioOfMembers)
+{
+    CountSeries equal;
+    for (int k = 0; k < 60; ++k)
+        equal.push_back({static_cast<double>(k), k + 1.0, 100.0, 1.0});
+    const FitReport r = fitted(equal);
+    ASSERT_TRUE(r.members);
+    EXPECT_TRUE(r.members->sampleCompatibleWithZero);
+    EXPECT_FALSE(r.members->pbToPo);
+    EXPECT_FALSE(r.members->biToPo);
+    EXPECT_NE(fitSummaryText(r, ',').find("Verhältnis Pb-214/Po-218: nicht bestimmbar (Probe mit 0 verträglich)"),
+              std::string::npos);
 }
 
 // Counts no model explains, one count far above the others, counts near
