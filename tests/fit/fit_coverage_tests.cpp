@@ -28,6 +28,7 @@
 #include "fit/merged_intervals.h"
 #include "fit/model_comparison.h"
 #include "practice/synthetic_counts.h"
+#include "statistics/chi_square_tail.h"
 
 #include <gtest/gtest.h>
 
@@ -296,6 +297,32 @@ TEST(ModelComparison, RejectsPoAloneAsOftenAsItsLevelWithTheLoadingTimeGiven)
         EXPECT_GE(rate, 0.025);
         EXPECT_LE(rate, 0.075);
     }
+    // And a sample with a little Pb-214 and Bi-214 beside its Po-218 (1 : 0.15 : 0.1) is found more
+    // often than by the chi-square with 2 degrees of freedom, on the same sets.
+    SyntheticCountsSettings mixed;
+    mixed.loadMinutes = 20.0;
+    mixed.totalMinutes = 60.0;
+    mixed.peakCpm = 150.0;
+    mixed.supply = {1.0, 0.15, 0.1};
+    constexpr int sets = 400;
+    std::vector<int> byMixture(sets), byChiSquare(sets);
+    inParallel(sets, [&](int i) {
+        SyntheticCountsSettings own = mixed;
+        own.seed = 22000 + static_cast<std::uint64_t>(i);
+        const CountSeries data = syntheticCounts(own);
+        ChainFitSettings f;
+        f.loadMinutes = mixed.loadMinutes;
+        f.bootstrapReplicas = 100;
+        const ModelComparison c = compareModels(fitChain(data, f), fitMembers(data, f), f);
+        byMixture[static_cast<std::size_t>(i)] = c.poAloneRejected();
+        byChiSquare[static_cast<std::size_t>(i)] = chiSquareUpperTail(2, c.likelihoodRatio) < ModelComparison::level;
+    });
+    const double mixture = std::accumulate(byMixture.begin(), byMixture.end(), 0) / static_cast<double>(sets);
+    const double chiSquare = std::accumulate(byChiSquare.begin(), byChiSquare.end(), 0) / static_cast<double>(sets);
+    std::printf("1 : 0.15 : 0.1, 20 min given, peak 150 a minute for an hour: Po-218 alone rejected in %.1f %% of %d sets (%.1f %% by the chi-square "
+                "with 2 degrees of freedom)\n",
+                100.0 * mixture, sets, 100.0 * chiSquare);
+    EXPECT_GE(mixture, chiSquare);
 }
 
 TEST(ModelComparison, HowOftenItTellsAFilterOrABiRichSampleFromPoAlone)
