@@ -73,4 +73,19 @@ function runParts(what, tally, parts) {
   });
 }
 
-module.exports = { launchChromium, watchForProblems, checker, runParts };
+// A new page (of a browser or a context) whose Date.now reads
+// window.__clockMs, which the test drives; `setUp(...args)` runs before the
+// page's own scripts too. Its console errors gather in page.problems.
+async function pageAtClock(owner, clockMs, setUp = () => {}, ...args) {
+  const page = await owner.newPage();
+  page.problems = [];
+  watchForProblems(page, page.problems);
+  await page.evaluateOnNewDocument((start) => {
+    window.__clockMs = start;
+    Date.now = () => window.__clockMs;
+  }, clockMs);
+  await page.evaluateOnNewDocument(setUp, ...args);
+  return page;
+}
+
+module.exports = { launchChromium, watchForProblems, checker, runParts, pageAtClock };

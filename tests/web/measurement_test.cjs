@@ -7,7 +7,7 @@
 // in a file stays text; axe-core finds nothing; a phone's width holds it all.
 //   node measurement_test.cjs VELKORA.HTML VELKORA-SIM MEASUREMENTS-DIR OUTPUT-FOLDER
 'use strict';
-const { watchForProblems, checker, runParts } = require('./chromium.cjs');
+const { watchForProblems, checker, runParts, pageAtClock } = require('./chromium.cjs');
 const { loggerLog } = require('./logger_log.cjs');
 const { spawnSync } = require('child_process');
 const fs = require('fs');
@@ -403,14 +403,9 @@ async function practiceLink(browser) {
 // A private window, or storage that is full: the page says so once, records in memory and offers the export.
 async function withoutStorage(browser) {
   clockMs = clockStart;
-  const page = await browser.newPage();
-  page.problems = [];
-  watchForProblems(page, page.problems);
-  await page.evaluateOnNewDocument((start) => {
-    window.__clockMs = start;
-    Date.now = () => window.__clockMs;
+  const page = await pageAtClock(browser, clockMs, () => {
     Storage.prototype.setItem = function () { throw new DOMException('full', 'QuotaExceededError'); };
-  }, clockMs);
+  });
   await page.goto(pageUrl);
   await page.waitForFunction(() => document.body.dataset.recorder === 'ready');
   await page.click('#rec-start');

@@ -6,7 +6,7 @@
 // recording and the stored text.
 //   node module_survival_test.cjs VELKORA.HTML MEASUREMENTS_DIR OUTPUT_DIR
 'use strict';
-const { watchForProblems, checker, runParts } = require('./chromium.cjs');
+const { checker, runParts, pageAtClock } = require('./chromium.cjs');
 const { loggerLog } = require('./logger_log.cjs');
 const fs = require('fs');
 const path = require('path');
@@ -20,12 +20,7 @@ const clockStart = Date.UTC(2026, 2, 12, 10, 30, 0) + new Date(2026, 2, 12).getT
 const handTable = () => fs.readFileSync(path.join(measurements, 'hand_from_zero_de.csv'), 'utf8');
 
 async function openPage(browser) {
-  const page = await browser.newPage();
-  page.problems = [];
-  watchForProblems(page, page.problems);
-  await page.evaluateOnNewDocument((start) => {
-    window.__clockMs = start;
-    Date.now = () => window.__clockMs;
+  const page = await pageAtClock(browser, clockStart, () => {
     // Every instance of the module the page starts, for the test to break one.
     window.__instances = [];
     let made = null;
@@ -36,7 +31,7 @@ async function openPage(browser) {
         made = (...args) => create(...args).then((m) => { window.__instances.push(m); return m; });
       },
     });
-  }, clockStart);
+  });
   await page.setViewport({ width: 1280, height: 900 });
   await page.goto(pageUrl);
   await page.waitForFunction(() => document.body.dataset.ready === 'true' && document.body.dataset.recorder === 'ready');

@@ -8,7 +8,7 @@
 // 44 pixels. Then the lab report as an A4 PDF: one page and the table's.
 //   node recording_screen_test.cjs VELKORA.HTML OUTPUT_DIR
 'use strict';
-const { watchForProblems, checker, runParts } = require('./chromium.cjs');
+const { checker, runParts, pageAtClock } = require('./chromium.cjs');
 const fs = require('fs');
 const path = require('path');
 
@@ -24,12 +24,7 @@ const counts = Array.from({ length: 30 }, (_, k) => Math.round(120 + 300 * (1 - 
 const hhmm = (minutes) => `${String(10 + Math.floor((30 + minutes) / 60)).padStart(2, '0')}:${String((30 + minutes) % 60).padStart(2, '0')}`;
 
 async function openPage(browser, device, clockMs) {
-  const page = await browser.newPage();
-  page.problems = [];
-  watchForProblems(page, page.problems);
-  await page.evaluateOnNewDocument((start) => {
-    window.__clockMs = start;
-    Date.now = () => window.__clockMs;
+  const page = await pageAtClock(browser, clockMs, () => {
     // A screen wake lock that counts its requests, as a tablet's would be taken.
     window.__wakeLocks = 0;
     Object.defineProperty(navigator, 'wakeLock', { configurable: true, value: {
@@ -44,7 +39,7 @@ async function openPage(browser, device, clockMs) {
       if (cue && cue.textContent && cue.textContent !== window.__said[window.__said.length - 1])
         window.__said.push(cue.textContent);
     }).observe(document, { subtree: true, childList: true, characterData: true });
-  }, clockMs);
+  });
   await page.setViewport(device);
   await page.goto(pageUrl);
   await page.waitForFunction(() => document.body.dataset.ready === 'true' && document.body.dataset.recorder === 'ready');

@@ -6,7 +6,7 @@
 // character paste followed by a computation and a fit.
 //   node stored_recordings_test.cjs VELKORA.HTML MEASUREMENTS_DIR OUTPUT_DIR
 'use strict';
-const { watchForProblems, checker, runParts } = require('./chromium.cjs');
+const { checker, runParts, pageAtClock } = require('./chromium.cjs');
 const fs = require('fs');
 const path = require('path');
 
@@ -18,15 +18,10 @@ const { check } = tally;
 const clockStart = Date.UTC(2026, 2, 12, 10, 30, 0) + new Date(2026, 2, 12).getTimezoneOffset() * 60000;
 
 async function openPage(context, { full = false } = {}) {
-  const page = await context.newPage();
-  page.problems = [];
-  watchForProblems(page, page.problems);
-  await page.evaluateOnNewDocument((start, full) => {
-    window.__clockMs = start;
-    Date.now = () => window.__clockMs;
-    if (full)
+  const page = await pageAtClock(context, clockStart, (storageFull) => {
+    if (storageFull)
       Storage.prototype.setItem = function () { throw new DOMException('full', 'QuotaExceededError'); };
-  }, clockStart, full);
+  }, full);
   await page.setViewport({ width: 1280, height: 900 });
   await page.goto(pageUrl);
   await page.waitForFunction(() => document.body.dataset.ready === 'true' && document.body.dataset.recorder === 'ready');
