@@ -260,18 +260,12 @@ Measurement finishMeasurement(LoggedRows logged, const MeasurementReadOptions& o
                                 " Sprünge zurück): nach ihren Zeitstempeln geordnet.");
     }
     if (logged.stampTimes) {
-        // A reading fetched twice has one timestamp twice: the first is kept.
-        std::size_t twice = 0;
-        std::vector<MeasuredRow> once;
-        once.reserve(rows.size());
-        for (MeasuredRow& row : rows) {
-            if (!once.empty() && row.start == once.back().start) {
-                ++twice;
-                continue;
-            }
-            once.push_back(row);
-        }
-        rows = std::move(once);
+        // A reading fetched twice has one timestamp twice: the first is kept (in place, no second copy).
+        const std::size_t before = rows.size();
+        rows.erase(std::unique(rows.begin(), rows.end(),
+                               [](const MeasuredRow& a, const MeasuredRow& b) { return a.start == b.start; }),
+                   rows.end());
+        const std::size_t twice = before - rows.size();
         if (twice > 0)
             reading.notes.push_back(countedNote(twice, " Zeile mit dem Zeitstempel der Zeile davor ausgelassen.",
                                                 " Zeilen mit dem Zeitstempel der Zeile davor ausgelassen."));

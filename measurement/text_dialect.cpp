@@ -104,6 +104,13 @@ void splitLines(std::string_view text, std::vector<TextLine>& lines, std::vector
         const std::string_view line = text.substr(begin, end - begin);
         if (line.find('\0') != std::string_view::npos)
             throw MeasurementError(number, 0, "", "the line holds a NUL byte: this is no text file");
+        // Each field becomes a string: a line of a million separators would take a million of them.
+        if (line.size() >= maxFieldsPerLine)
+            for (char separator : {';', ',', '\t'})
+                if (static_cast<std::size_t>(std::count(line.begin(), line.end(), separator)) >= maxFieldsPerLine)
+                    throw MeasurementError(number, 0, "",
+                                           "the line has more than " + std::to_string(maxFieldsPerLine) +
+                                               " fields, more than a spreadsheet's widest row");
         const std::string_view content = trimmed(line);
         if (!content.empty())
             (content.front() == '#' ? comments : lines).push_back({number, line});

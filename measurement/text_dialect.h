@@ -37,8 +37,11 @@ struct TextLine {
     std::string_view text;
 };
 
+// A spreadsheet's widest row (16384 columns): a line with more fields is no table.
+inline constexpr std::size_t maxFieldsPerLine = 16384;
+
 // The lines with something on them; lines that begin with '#' go to comments.
-// Throws MeasurementError for a NUL byte.
+// Throws MeasurementError for a NUL byte and for more than maxFieldsPerLine fields.
 void splitLines(std::string_view text, std::vector<TextLine>& lines, std::vector<TextLine>& comments);
 
 // A tab, ';' or ',' (the first of these outside quotes), or ' ' for runs of blanks.

@@ -2,6 +2,7 @@
 // the line and column of every problem.
 
 #include "measurement/measurement_reader.h"
+#include "measurement/text_dialect.h"
 
 #include <gtest/gtest.h>
 
@@ -532,6 +533,25 @@ TEST(Messages, AChoiceOfOneColumnTwiceIsRefused)
     } catch (const MeasurementError& e) {
         EXPECT_NE(e.message().find("names column 2 twice"), std::string::npos) << e.message();
     }
+}
+
+// A line of separators beyond a spreadsheet's widest row is refused at its
+// line before it is split (each field would be a string: 50 MB of ';' took 2.2 GB).
+TEST(Messages, ALineOfMoreFieldsThanASpreadsheetHasIsRefused)
+{
+    for (const char separator : {';', ',', '\t'}) {
+        try {
+            readMeasurement("t;Impulse\n1;300\n" + std::string(maxFieldsPerLine, separator) + "\n2;290\n");
+            FAIL() << "read";
+        } catch (const MeasurementError& e) {
+            EXPECT_EQ(e.line(), 3u);
+            EXPECT_NE(e.message().find("more than 16384 fields"), std::string::npos) << e.message();
+        }
+    }
+    // A spreadsheet's row of separators alone, as wide as one is, is still a blank row.
+    const Measurement m =
+        readMeasurement("t;Impulse\n1;300\n" + std::string(maxFieldsPerLine - 1, ';') + "\n2;290\n3;280\n");
+    EXPECT_EQ(m.intervals.size(), 3u);
 }
 
 // A cell of a megabyte is named by its first characters: the message stays a line.
