@@ -89,6 +89,7 @@ RowsAsIntervals intervalsOfRows(const std::vector<MeasuredRow>& rows, const Inte
     const std::size_t n = rows.size();
     if (n == 0)
         throw MeasurementError(0, 0, "", "no row holds a count");
+    out.intervals.reserve(n); // a row an interval at most: no doubling of a long log's list
     const bool isRate = rules.values == ValueReading::rate;
 
     if (rules.values == ValueReading::cumulative) {

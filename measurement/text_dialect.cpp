@@ -95,6 +95,8 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' ||
 
 void splitLines(std::string_view text, std::vector<TextLine>& lines, std::vector<TextLine>& comments)
 {
+    // As many as the text has: no doubling of a long log's list.
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     std::size_t number = 0;
     for (std::size_t begin = 0; begin <= text.size();) {
         auto end = text.find('\n', begin);
