@@ -21,14 +21,17 @@ const handTable = () => fs.readFileSync(path.join(measurements, 'hand_from_zero_
 
 async function openPage(browser) {
   const page = await pageAtClock(browser, clockStart, () => {
-    // Every instance of the module the page starts, for the test to break one.
+    // Every instance of the module the page starts, for the test to break one;
+    // a fresh one starts when the test lets it (window.__letStart).
     window.__instances = [];
     let made = null;
     Object.defineProperty(window, 'createVelkora', {
       configurable: true,
       get() { return made; },
       set(create) {
-        made = (...args) => create(...args).then((m) => { window.__instances.push(m); return m; });
+        made = (...args) => (window.__instances.length === 0 ? Promise.resolve()
+          : new Promise((resolve) => { window.__letStart = resolve; }))
+          .then(() => create(...args)).then((m) => { window.__instances.push(m); return m; });
       },
     });
   });
@@ -121,6 +124,14 @@ async function trapInACall(browser) {
     m._velkora_compute = () => { throw new WebAssembly.RuntimeError('memory access out of bounds'); };
   });
   await page.click('#compute');
+  // While the fresh one starts, what calls the module does nothing and reports no error: a key in a
+  // field (its check is the module's) and the recorder's clock.
+  await page.waitForFunction(() => typeof window.__letStart === 'function' &&
+                             /ausgefallen/.test(document.getElementById('module-notice').textContent));
+  await page.focus('#point');
+  await page.keyboard.press('End');
+  await page.keyboard.type('5');
+  await page.evaluate(() => window.__letStart());
   await page.waitForFunction(() => document.body.dataset.moduleRestarts === '1' &&
                              window.__instances.length === 2 && /neu gestartet\./.test(document.getElementById('module-notice').textContent));
   const after = await page.evaluate(() => ({

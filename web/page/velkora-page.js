@@ -28,6 +28,10 @@
       throw e;
     }
   }
+  // A call while the fresh instance starts (a clock's tick, a resize) does
+  // nothing: the notice asks to repeat the last step, and ticks come again.
+  window.addEventListener('error', (event) => { if (event.error === lost) event.preventDefault(); });
+  window.addEventListener('unhandledrejection', (event) => { if (event.reason === lost) event.preventDefault(); });
   const module = {
     heapCall: (...args) => guarded((m) => m.heapCall(...args)),
     _malloc: (bytes) => guarded((m) => m._malloc(bytes)),
