@@ -32,7 +32,13 @@ const setClock = (page, ms) => page.evaluate((t) => { window.__clockMs = t; }, m
 async function enter(page, k, value) {
   await page.bringToFront();
   await setClock(page, clockStart + ((k + 1) * 60 + 3) * 1000);
-  await page.waitForFunction((i) => document.body.dataset.asked === String(i), { polling: 100 }, k);
+  await page.waitForFunction((i) => document.body.dataset.asked === String(i), { polling: 100 }, k).catch(async (e) => {
+    // What the recorder showed instead, for the log.
+    console.log(await page.evaluate(() => JSON.stringify({ ...document.body.dataset,
+      storage: document.getElementById('rec-storage').textContent,
+      screen: !document.getElementById('recorder-screen').hidden })), page.problems);
+    throw e;
+  });
   await page.$eval('#rec-entry', (input) => { input.value = ''; });
   await page.type('#rec-entry', String(value));
   await page.keyboard.press('Enter');
