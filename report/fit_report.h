@@ -38,9 +38,6 @@ std::vector<std::string> fitWarnings(const FitReport& report, char separator);
 // model explains the counts.
 std::vector<std::string> fitResultLines(const FitReport& report, char separator);
 
-// The same without the sentence of a model that fails.
-std::vector<std::string> fitResultLinesOfFit(const FitReport& report, char separator);
-
 // Where neither model explains the counts (p below unexplainedBelow for
 // both): that first, and where to look (the interval farthest from the
 // chain, a rise throughout, a fall too fast); empty where a model fits.

@@ -2,6 +2,7 @@
 // range, both models and what their comparison says.
 
 #include "report/fit_report.h"
+#include "statistics/parametric_bootstrap.h"
 
 #include "fit/merged_intervals.h"
 
@@ -50,7 +51,7 @@ std::string loadText(const ChainFit& f, char separator)
 // A bootstrap's p at its floor, 1/(N+1), is an upper bound: "p < 1/201".
 std::string pValueText(double p, int replicas, char separator)
 {
-    if (replicas > 0 && p <= 1.0 / (replicas + 1.0))
+    if (atBootstrapFloor(p, replicas))
         return "p < 1/" + std::to_string(replicas + 1) + " (Bootstrap)";
     return "p = " + fixedText(p, 3, separator) + (replicas > 0 ? " (Bootstrap)" : " (Chi-Quadrat)");
 }
@@ -78,7 +79,8 @@ std::string fitSummaryText(const FitReport& r, char sep)
         out += "Für die Anpassung zusammengefasst zu " + std::to_string(f.data.size()) + " Intervallen von je höchstens " + shortestText(MergedIntervals::shortestMinutes * 60.0) + " s" +
                " (ab einer Viertelstunde 1/60 der Zeit nach Beladung): so schnell ändert sich die Kette nicht, die "
                "Anpassung verliert dabei nichts Nennenswertes.\n";
-    if (const std::string unexplained = unexplainedCounts(r, sep); !unexplained.empty())
+    const std::string unexplained = unexplainedCounts(r, sep);
+    if (!unexplained.empty())
         out += "Achtung: " + unexplained + "\n";
     if (r.settings.deadTimeSeconds > 0.0)
         out += "Totzeit: " + shortestText(r.settings.deadTimeSeconds * 1e6) + " µs, korrigiert\n";
@@ -145,7 +147,7 @@ std::string fitSummaryText(const FitReport& r, char sep)
         const ModelComparison& c = *r.comparison;
         out += "Vergleich: Likelihood-Quotient " + fixedText(c.likelihoodRatio, 2, sep) + ", " +
                pValueText(c.pValue, c.bootstrapReplicas, sep) + ": " +
-               (!unexplainedCounts(r, sep).empty() ? "kein Urteil über die Probe, da keines der Modelle die Zählraten erklärt."
+               (!unexplained.empty() ? "kein Urteil über die Probe, da keines der Modelle die Zählraten erklärt."
                 : c.poAloneRejected() ? "Po-218 allein erklärt die Zählraten nicht; die Probe enthielt auch Pb-214 "
                                       "oder Bi-214 (ein Filter sammelt alle drei)."
                                     : "Po-218 allein erklärt die Zählraten.") +

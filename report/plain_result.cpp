@@ -5,6 +5,7 @@
 
 #include "report/fit_report.h"
 #include "statistics/chi_square_tail.h"
+#include "statistics/parametric_bootstrap.h"
 
 #include "runtime/decimal_text.h"
 
@@ -56,7 +57,7 @@ std::string unexplainedCounts(const FitReport& r, char sep)
     const auto explains = [](double p, int replicas, int freedom, double deviance) {
         if (freedom <= 0)
             return true;
-        if (replicas > 0 && p * (replicas + 1) <= 1.0 + 1e-9)
+        if (atBootstrapFloor(p, replicas))
             return chiSquareUpperTail(freedom, deviance) >= unexplainedBelow;
         return p >= unexplainedBelow;
     };
@@ -98,21 +99,6 @@ std::string mergedSentence(const FitReport& r)
            std::to_string(r.fit.data.size()) + " Intervallen zusammengefasst.";
 }
 
-} // namespace
-
-std::vector<std::string> fitResultLines(const FitReport& r, char sep)
-{
-    const std::string unexplained = unexplainedCounts(r, sep);
-    if (!unexplained.empty()) {
-        // No value to copy into a lab book: the values stand in the details, under that warning.
-        std::vector<std::string> lines{unexplained};
-        if (r.intervalsRead > 0)
-            lines.push_back(mergedSentence(r));
-        return lines;
-    }
-    return fitResultLinesOfFit(r, sep);
-}
-
 std::vector<std::string> fitResultLinesOfFit(const FitReport& r, char sep)
 {
     const ChainFit& f = r.fit;
@@ -141,6 +127,21 @@ std::vector<std::string> fitResultLinesOfFit(const FitReport& r, char sep)
     if (r.intervalsRead > 0)
         lines.push_back(mergedSentence(r));
     return lines;
+}
+
+} // namespace
+
+std::vector<std::string> fitResultLines(const FitReport& r, char sep)
+{
+    const std::string unexplained = unexplainedCounts(r, sep);
+    if (!unexplained.empty()) {
+        // No value to copy into a lab book: the values stand in the details, under that warning.
+        std::vector<std::string> lines{unexplained};
+        if (r.intervalsRead > 0)
+            lines.push_back(mergedSentence(r));
+        return lines;
+    }
+    return fitResultLinesOfFit(r, sep);
 }
 
 std::vector<std::string> fitDetailMeanings(const FitReport& r, char sep)

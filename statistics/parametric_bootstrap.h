@@ -29,4 +29,8 @@ double parametricBootstrapPValue(const std::vector<double>& expected, std::optio
                                  const std::function<std::optional<double>(const BootstrapReplica&)>& statistic,
                                  double ofRefused);
 
+// Whether p is the floor 1/(1 + replicas), where no replica reached the
+// measured statistic: then p is an upper bound, not a value.
+inline bool atBootstrapFloor(double p, int replicas) { return replicas > 0 && p <= 1.0 / (1.0 + replicas); }
+
 } // namespace velkora
