@@ -174,33 +174,31 @@ std::string checkLoadingEnd(const LoadingEnd& end, double endStamp, const Measur
 {
     const std::string written = visibleText(logged.timeText(first));
     const auto offset = timestampOffset(written);
-    std::string offsets;
-    if (offset && !end.offset && !end.timeOfDay)
-        offsets = "; the timestamps carry the UTC offset " + *offset +
-                  ", the end of loading none (read as UTC): give it with the same offset";
-    else if (offset && end.timeOfDay)
-        offsets = "; the timestamps carry the UTC offset " + *offset +
-                  ", so the clock time of the end of loading is read as UTC: give it as a timestamp with that offset";
-    else if (!offset && end.offset)
-        offsets = "; the end of loading carries the UTC offset " + *end.offset +
-                  ", the timestamps none: give it without one";
+    // The offset on one side only: the refusal's advice, and the note of how it was read.
+    std::string advice, note;
+    if (offset && end.timeOfDay) {
+        advice = "; the timestamps carry the UTC offset " + *offset +
+                 ", so the clock time of the end of loading is read as UTC: give it as a timestamp with that offset";
+        note = "Die Zeitstempel tragen den UTC-Versatz " + *offset +
+               ": die Uhrzeit des Endes der Beladung ist als UTC gelesen.";
+    } else if (offset && !end.offset) {
+        advice = "; the timestamps carry the UTC offset " + *offset +
+                 ", the end of loading none (read as UTC): give it with the same offset";
+        note = "Die Zeitstempel tragen den UTC-Versatz " + *offset + ", das Ende der Beladung keinen: es ist als UTC gelesen.";
+    } else if (!offset && end.offset) {
+        advice = "; the end of loading carries the UTC offset " + *end.offset + ", the timestamps none: give it without one";
+        note = "Das Ende der Beladung trägt den UTC-Versatz " + *end.offset +
+               ", die Zeitstempel keinen: sie sind als UTC gelesen.";
+    }
     const std::string endText = "the end of loading, " + timestampText(endStamp) + (end.offset || offset ? " UTC" : "");
     if (endStamp > first.start + 1e-3)
         throw MeasurementError(first.line, logged.stampColumn, logged.stampHeader,
-                               endText + ", lies after the first timestamp \"" + written + "\"" + offsets);
+                               endText + ", lies after the first timestamp \"" + written + "\"" + advice);
     if (first.start - endStamp >= secondsPerDay)
         throw MeasurementError(first.line, logged.stampColumn, logged.stampHeader,
                                endText + ", lies " + shortestText(std::floor((first.start - endStamp) / 3600.0)) +
-                                   " h before the first timestamp \"" + written + "\": is its date right?" + offsets);
-    if (offset && !end.offset && !end.timeOfDay)
-        return "Die Zeitstempel tragen den UTC-Versatz " + *offset + ", das Ende der Beladung keinen: es ist als UTC gelesen.";
-    if (offset && end.timeOfDay)
-        return "Die Zeitstempel tragen den UTC-Versatz " + *offset +
-               ": die Uhrzeit des Endes der Beladung ist als UTC gelesen.";
-    if (!offset && end.offset)
-        return "Das Ende der Beladung trägt den UTC-Versatz " + *end.offset +
-               ", die Zeitstempel keinen: sie sind als UTC gelesen.";
-    return "";
+                                   " h before the first timestamp \"" + written + "\": is its date right?" + advice);
+    return note;
 }
 
 std::string countedNote(std::size_t n, const char* one, const char* many)
@@ -278,11 +276,11 @@ Measurement finishMeasurement(LoggedRows logged, const MeasurementReadOptions& o
                                        "\" is a timestamp; give the time at which loading ended",
                                    MeasurementNeed::loadingEnd);
         const double endStamp = endStampFor(*options.loadingEnded, first.start);
-        const std::string offsets = checkLoadingEnd(*options.loadingEnded, endStamp, first, logged);
+        const std::string offsetNote = checkLoadingEnd(*options.loadingEnded, endStamp, first, logged);
         rows = countedFrom(logged.rows, range, endStamp, startsAndEnds);
         reading.notes.push_back("Zeitstempel ab dem Ende der Beladung gezählt.");
-        if (!offsets.empty())
-            reading.notes.push_back(offsets);
+        if (!offsetNote.empty())
+            reading.notes.push_back(offsetNote);
     }
 
     RowsAsIntervals read = intervalsOfRows(rows, logged.rules);

@@ -61,6 +61,7 @@ public:
         return value;
     }
     char peek() const { return i_ < s_.size() ? s_[i_] : '\0'; }
+    std::string_view rest() const { return s_.substr(std::min(i_, s_.size())); }
 
 private:
     std::string_view s_;
@@ -88,9 +89,13 @@ std::optional<double> clockSeconds(Scanner& s, bool oneDigitHour)
     return *hour * 3600.0 + *minute * 60.0 + second;
 }
 
-} // namespace
+// A timestamp's seconds since 1970 and its UTC offset as written, if any.
+struct Timestamp {
+    double seconds = 0.0;
+    std::optional<std::string> offset;
+};
 
-std::optional<double> parseTimestamp(std::string_view text)
+std::optional<Timestamp> scanTimestamp(std::string_view text)
 {
     Scanner s(trimmed(text));
     std::optional<int> year, month, day;
@@ -128,6 +133,9 @@ std::optional<double> parseTimestamp(std::string_view text)
     if (!clock)
         return std::nullopt;
     double offsetMinutes = 0.0;
+    std::optional<std::string> written;
+    if (s.peek() == 'Z' || s.peek() == '+' || s.peek() == '-')
+        written = std::string(s.rest());
     if (s.take('Z')) {
     } else if (s.peek() == '+' || s.peek() == '-') {
         const double sign = s.take('-') ? -1.0 : (s.take('+'), 1.0);
@@ -143,7 +151,16 @@ std::optional<double> parseTimestamp(std::string_view text)
     if (!s.done())
         return std::nullopt;
     const auto days = std::chrono::sys_days{date}.time_since_epoch().count();
-    return static_cast<double>(days) * secondsPerDay + *clock - offsetMinutes * 60.0;
+    return Timestamp{static_cast<double>(days) * secondsPerDay + *clock - offsetMinutes * 60.0, std::move(written)};
+}
+
+} // namespace
+
+std::optional<double> parseTimestamp(std::string_view text)
+{
+    if (auto stamp = scanTimestamp(text))
+        return stamp->seconds;
+    return std::nullopt;
 }
 
 std::optional<double> parseTimeOfDay(std::string_view text)
@@ -157,21 +174,15 @@ std::optional<double> parseTimeOfDay(std::string_view text)
 
 std::optional<std::string> timestampOffset(std::string_view text)
 {
-    if (!parseTimestamp(text))
-        return std::nullopt;
-    const std::string_view t = trimmed(text);
-    // After the date (which holds '-' of its own): its separator, then the clock.
-    const std::size_t clock = t.find_first_of("T ", 8);
-    const std::size_t sign = clock == std::string_view::npos ? std::string_view::npos : t.find_first_of("+-Z", clock);
-    if (sign == std::string_view::npos)
-        return std::nullopt;
-    return std::string(t.substr(sign));
+    if (auto stamp = scanTimestamp(text))
+        return std::move(stamp->offset);
+    return std::nullopt;
 }
 
 std::optional<LoadingEnd> parseLoadingEnd(std::string_view text)
 {
-    if (const auto stamp = parseTimestamp(text))
-        return LoadingEnd{*stamp, false, timestampOffset(text)};
+    if (auto stamp = scanTimestamp(text))
+        return LoadingEnd{stamp->seconds, false, std::move(stamp->offset)};
     if (const auto clock = parseTimeOfDay(text))
         return LoadingEnd{*clock, true, std::nullopt};
     return std::nullopt;
