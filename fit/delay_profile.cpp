@@ -219,31 +219,18 @@ Estimate linearIntervalWithDelay(const LikelihoodProfile& profile, const DelayPr
     for (const LoadAndDelay& point : p.grid)
         if (beyondIntervalLevel(point.fit.nll, minimum) <= candidateReach)
             candidates.push_back({point, profile.shapes(point.load, point.delay), point.fit});
-    // A point's NLL at any theta is at least its own optimum's: in that order
-    // the search ends at the first point whose optimum lies above the best so far.
-    std::vector<std::size_t> order(candidates.size());
-    for (std::size_t c = 0; c < order.size(); ++c)
-        order[c] = c;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const double x = candidates[a].at.fit.nll, y = candidates[b].at.fit.nll;
-        return x < y || (x == y && a < b);
-    });
+    std::vector<double> floors;
+    for (const Candidate& c : candidates)
+        floors.push_back(c.at.fit.nll);
+    const FlooredSearch search(std::move(floors));
     auto fitAt = [&](const std::vector<double>& shapes, double theta, LinearFit& last) {
         last = which == 0 ? fitBackgroundAtAmplitude(profile.terms(), shapes, theta, &last)
                           : fitAmplitudeAtBackground(profile.terms(), shapes, theta, &last);
         return last.nll;
     };
     auto g = [&](double theta) {
-        std::size_t k = 0;
-        double smallest = unbounded;
-        for (std::size_t i = 0; i < order.size() && candidates[order[i]].at.fit.nll < smallest; ++i) {
-            const std::size_t c = order[i];
-            const double v = fitAt(candidates[c].shapes, theta, candidates[c].last);
-            if (v < smallest) {
-                smallest = v;
-                k = c;
-            }
-        }
+        const auto [k, smallest] = search.smallest(
+            [&](std::size_t c) { return fitAt(candidates[c].shapes, theta, candidates[c].last); });
         LinearFit last = candidates[k].last;
         auto nll = [&](double l, double d) { return fitAt(profile.shapes(l, d), theta, last); };
         const LoadAndDelay at = descend(candidates[k].at, nll, 3, loadGiven);

@@ -1,12 +1,15 @@
 #pragma once
 // The one-dimensional searches of the fits: a minimum by golden section,
-// where a function crosses 0 by false position, and a profile interval from them.
+// where a function crosses 0 by false position, and a profile interval from
+// them; and the smallest of candidates' values whose lower bounds are known.
 
 #include "fit/fit_estimates.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace velkora {
 
@@ -97,5 +100,41 @@ inline Estimate outwardInterval(const std::function<double(double)>& g, double b
     e.high = outwardCrossing(g, best, 1.0, lowest, scale);
     return e;
 }
+
+// The smallest of the candidates' values where each value is at least its
+// candidate's floor (a profile at a held parameter is never below the
+// profile's own optimum there): searched in ascending floor, ties by index,
+// it ends at the first candidate whose floor is not below the smallest so far.
+class FlooredSearch {
+public:
+    explicit FlooredSearch(std::vector<double> floors) : floors_(std::move(floors)), order_(floors_.size())
+    {
+        for (std::size_t c = 0; c < order_.size(); ++c)
+            order_[c] = c;
+        std::sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
+            return floors_[a] < floors_[b] || (floors_[a] == floors_[b] && a < b);
+        });
+    }
+
+    // The candidate of the smallest value(k), and that value (+infinity for none).
+    template <typename Value>
+    std::pair<std::size_t, double> smallest(const Value& value) const
+    {
+        std::size_t best = 0;
+        double smallest = unbounded;
+        for (std::size_t i = 0; i < order_.size() && floors_[order_[i]] < smallest; ++i) {
+            const double v = value(order_[i]);
+            if (v < smallest) {
+                smallest = v;
+                best = order_[i];
+            }
+        }
+        return {best, smallest};
+    }
+
+private:
+    std::vector<double> floors_;
+    std::vector<std::size_t> order_;
+};
 
 } // namespace velkora

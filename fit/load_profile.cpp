@@ -170,16 +170,23 @@ Estimate linearInterval(const LikelihoodProfile& profile, const LoadProfile& loa
     const double best = which == 0 ? load.fit.amplitude : load.fit.background;
     const double minimum = load.fit.nll;
 
-    // The loading times that can take part: those whose own profile is within the interval.
-    std::vector<double> loads{load.best};
+    // The loading times that can take part: those whose own profile is within
+    // the interval, each with that profile's value, below which it cannot go.
+    std::vector<std::pair<double, double>> candidates{{load.best, minimum}};
     if (!load.gridNll.empty())
-        for (int j = 0; j < gridPoints(); ++j)
-            if (2.0 * (load.gridNll[static_cast<std::size_t>(j)] - minimum) <= intervalDevianceRise + 1e-9)
-                loads.push_back(gridLoad(j));
-    std::sort(loads.begin(), loads.end());
+        for (int j = 0; j < gridPoints(); ++j) {
+            const double own = load.gridNll[static_cast<std::size_t>(j)];
+            if (2.0 * (own - minimum) <= intervalDevianceRise + 1e-9)
+                candidates.push_back({gridLoad(j), gridLoad(j) == load.best ? minimum : own});
+        }
+    std::sort(candidates.begin(), candidates.end());
+    std::vector<double> loads, floors;
     std::vector<std::vector<double>> shapes;
-    for (double l : loads)
+    for (const auto& [l, own] : candidates) {
+        loads.push_back(l);
+        floors.push_back(own);
         shapes.push_back(profile.shapes(l, delay));
+    }
     // Each candidate starts from its own last answer.
     std::vector<LinearFit> last(loads.size(), load.fit);
 
@@ -199,28 +206,9 @@ Estimate linearInterval(const LikelihoodProfile& profile, const LoadProfile& loa
         }
         return values[k];
     };
-    // A loading time's NLL at any theta is at least its own optimum's: in
-    // that order the search ends at the first whose optimum lies above the best so far.
-    std::vector<std::size_t> order(loads.size());
-    std::vector<double> own(loads.size(), minimum);
-    for (std::size_t c = 0; c < loads.size(); ++c) {
-        order[c] = c;
-        if (loads[c] != load.best) {
-            const auto j = static_cast<std::size_t>(
-                std::lower_bound(loadGrid().begin(), loadGrid().end(), loads[c]) - loadGrid().begin());
-            own[c] = load.gridNll[j];
-        }
-    }
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return own[a] < own[b] || (own[a] == own[b] && a < b); });
+    const FlooredSearch search(std::move(floors));
     auto nllAt = [&](double theta) {
-        std::size_t k = order[0];
-        double here = valueAt(k, theta);
-        for (std::size_t i = 1; i < order.size() && own[order[i]] < here; ++i)
-            if (valueAt(order[i], theta) < here) {
-                k = order[i];
-                here = values[k];
-            }
+        const auto [k, here] = search.smallest([&](std::size_t c) { return valueAt(c, theta); });
         double smallest = here;
         // Between grid points: the vertex of the parabola through the best and its neighbours.
         if (k > 0 && k + 1 < loads.size() && std::isfinite(loads[k + 1])) {
