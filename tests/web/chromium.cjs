@@ -88,4 +88,33 @@ async function pageAtClock(owner, clockMs, setUp = () => {}, ...args) {
   return page;
 }
 
-module.exports = { launchChromium, watchForProblems, checker, runParts, pageAtClock };
+// The recording tests' clock at their start: 10:30 local time on 12 March 2026.
+const classClockStart = Date.UTC(2026, 2, 12, 10, 30, 0) + new Date(2026, 2, 12).getTimezoneOffset() * 60000;
+
+// A minute's count into the running recording, as a pupil types it when the
+// cue asks for it: the clock set 3 s past the k-th minute's end, then the
+// count typed and Enter. The tab is brought to the front, as a pupil's is (a
+// tab behind another is throttled). Where the cue never asks, the log says
+// what the recorder showed instead.
+async function enterCount(page, clockStart, k, value) {
+  await page.bringToFront();
+  await page.evaluate((t) => { window.__clockMs = t; }, clockStart + ((k + 1) * 60 + 3) * 1000);
+  await page.waitForFunction((i) => document.body.dataset.asked === String(i), { polling: 100 }, k).catch(async (e) => {
+    console.log(await page.evaluate(() => JSON.stringify({ ...document.body.dataset,
+      storage: document.getElementById('rec-storage').textContent,
+      screen: !document.getElementById('recorder-screen').hidden })), page.problems);
+    throw e;
+  });
+  await page.$eval('#rec-entry', (input) => { input.value = ''; });
+  await page.type('#rec-entry', String(value));
+  await page.keyboard.press('Enter');
+  await page.waitForFunction((n) => Number(document.body.dataset.recordedRows) === n, { polling: 100 }, k + 1);
+}
+
+// Each stored recording's counts, in its rows' order, joined by spaces.
+const storedCounts = (page) => page.evaluate(() => Object.keys(localStorage)
+  .filter((k) => k.startsWith('velkora.recording.'))
+  .map((k) => localStorage.getItem(k).split('\n').filter((l) => /^\d/.test(l)).map((l) => l.split(';')[2]).join(' ')));
+
+module.exports = { launchChromium, watchForProblems, checker, runParts, pageAtClock, classClockStart, enterCount,
+                   storedCounts };

@@ -7,7 +7,7 @@
 // in a file stays text; axe-core finds nothing; a phone's width holds it all.
 //   node measurement_test.cjs VELKORA.HTML VELKORA-SIM MEASUREMENTS-DIR OUTPUT-FOLDER
 'use strict';
-const { watchForProblems, checker, runParts, pageAtClock } = require('./chromium.cjs');
+const { watchForProblems, checker, runParts, pageAtClock, classClockStart } = require('./chromium.cjs');
 const { loggerLog } = require('./logger_log.cjs');
 const { spawnSync } = require('child_process');
 const fs = require('fs');
@@ -24,7 +24,7 @@ function sim(args) {
 }
 
 // The page's clock, driven by the test: Date.now() is what the test last set.
-const clockStart = Date.UTC(2026, 2, 12, 10, 30, 0) + new Date(2026, 2, 12).getTimezoneOffset() * 60000;
+const clockStart = classClockStart;
 let clockMs = clockStart;
 
 async function openPage(browser, { width = 1280, height = 900, url = pageUrl } = {}) {

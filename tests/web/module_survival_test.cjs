@@ -6,7 +6,7 @@
 // recording and the stored text.
 //   node module_survival_test.cjs VELKORA.HTML MEASUREMENTS_DIR OUTPUT_DIR
 'use strict';
-const { checker, runParts, pageAtClock } = require('./chromium.cjs');
+const { checker, runParts, pageAtClock, classClockStart, enterCount, storedCounts } = require('./chromium.cjs');
 const { loggerLog } = require('./logger_log.cjs');
 const fs = require('fs');
 const path = require('path');
@@ -16,7 +16,7 @@ const pageUrl = `file://${path.resolve(pagePath)}`;
 fs.mkdirSync(outDir, { recursive: true });
 const tally = checker();
 const { check } = tally;
-const clockStart = Date.UTC(2026, 2, 12, 10, 30, 0) + new Date(2026, 2, 12).getTimezoneOffset() * 60000;
+const clockStart = classClockStart;
 const handTable = () => fs.readFileSync(path.join(measurements, 'hand_from_zero_de.csv'), 'utf8');
 
 async function openPage(browser) {
@@ -61,17 +61,7 @@ async function computes(page, load) {
   await page.click('#compute');
   return page.$eval('#result', (o) => o.value);
 }
-async function record(page, k, value) {
-  await page.evaluate((t) => { window.__clockMs = t; }, clockStart + ((k + 1) * 60 + 3) * 1000);
-  await page.waitForFunction((i) => document.body.dataset.asked === String(i), { polling: 100 }, k);
-  await page.$eval('#rec-entry', (input) => { input.value = ''; });
-  await page.type('#rec-entry', String(value));
-  await page.keyboard.press('Enter');
-  await page.waitForFunction((n) => Number(document.body.dataset.recordedRows) === n, { polling: 100 }, k + 1);
-}
-const storedCounts = (page) => page.evaluate(() => Object.keys(localStorage)
-  .filter((k) => k.startsWith('velkora.recording.'))
-  .map((k) => localStorage.getItem(k).split('\n').filter((l) => /^\d/.test(l)).map((l) => l.split(';')[2]).join(' ')));
+const record = (page, k, value) => enterCount(page, clockStart, k, value);
 
 async function hugeInputs(browser) {
   const page = await openPage(browser);

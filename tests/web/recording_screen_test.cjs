@@ -8,7 +8,7 @@
 // 44 pixels. Then the lab report as an A4 PDF: one page and the table's.
 //   node recording_screen_test.cjs VELKORA.HTML OUTPUT_DIR
 'use strict';
-const { checker, runParts, pageAtClock } = require('./chromium.cjs');
+const { checker, runParts, pageAtClock, classClockStart } = require('./chromium.cjs');
 const fs = require('fs');
 const path = require('path');
 
@@ -19,7 +19,7 @@ const tally = checker();
 const { check } = tally;
 
 // The page's clock reads 10:30 local time when the test begins.
-const clockStart = Date.UTC(2026, 2, 12, 10, 30, 0) + new Date(2026, 2, 12).getTimezoneOffset() * 60000;
+const clockStart = classClockStart;
 const counts = Array.from({ length: 30 }, (_, k) => Math.round(120 + 300 * (1 - Math.exp(-k / 6)) - 3 * k));
 const hhmm = (minutes) => `${String(10 + Math.floor((30 + minutes) / 60)).padStart(2, '0')}:${String((30 + minutes) % 60).padStart(2, '0')}`;
 

@@ -6,7 +6,7 @@
 // character paste followed by a computation and a fit.
 //   node stored_recordings_test.cjs VELKORA.HTML MEASUREMENTS_DIR OUTPUT_DIR
 'use strict';
-const { checker, runParts, pageAtClock } = require('./chromium.cjs');
+const { checker, runParts, pageAtClock, classClockStart, enterCount, storedCounts } = require('./chromium.cjs');
 const fs = require('fs');
 const path = require('path');
 
@@ -15,7 +15,7 @@ const pageUrl = `file://${path.resolve(pagePath)}`;
 fs.mkdirSync(outDir, { recursive: true });
 const tally = checker();
 const { check } = tally;
-const clockStart = Date.UTC(2026, 2, 12, 10, 30, 0) + new Date(2026, 2, 12).getTimezoneOffset() * 60000;
+const clockStart = classClockStart;
 
 async function openPage(context, { full = false } = {}) {
   const page = await pageAtClock(context, clockStart, (storageFull) => {
@@ -28,22 +28,7 @@ async function openPage(context, { full = false } = {}) {
   return page;
 }
 const setClock = (page, ms) => page.evaluate((t) => { window.__clockMs = t; }, ms);
-// Each tab in front while it is used: a tab behind another is throttled, as a browser's is.
-async function enter(page, k, value) {
-  await page.bringToFront();
-  await setClock(page, clockStart + ((k + 1) * 60 + 3) * 1000);
-  await page.waitForFunction((i) => document.body.dataset.asked === String(i), { polling: 100 }, k).catch(async (e) => {
-    // What the recorder showed instead, for the log.
-    console.log(await page.evaluate(() => JSON.stringify({ ...document.body.dataset,
-      storage: document.getElementById('rec-storage').textContent,
-      screen: !document.getElementById('recorder-screen').hidden })), page.problems);
-    throw e;
-  });
-  await page.$eval('#rec-entry', (input) => { input.value = ''; });
-  await page.type('#rec-entry', String(value));
-  await page.keyboard.press('Enter');
-  await page.waitForFunction((n) => Number(document.body.dataset.recordedRows) === n, { polling: 100 }, k + 1);
-}
+const enter = (page, k, value) => enterCount(page, clockStart, k, value);
 const storedRecordings = (page) => page.evaluate(() => Object.keys(localStorage)
   .filter((k) => k.startsWith('velkora.recording.')).map((k) => localStorage.getItem(k)));
 const listed = (page) => page.$$eval('#rec-saved-list li', (items) => items.map((li) => ({
@@ -72,8 +57,8 @@ async function twoTabs(browser) {
   const firstSays = await first.$eval('#rec-storage', (p) => p.textContent);
   check(/anderer Tab hat diese Aufnahme übernommen/.test(firstSays), `the first tab says it was taken over: ${firstSays}`);
   await enter(second, 4, 111);
-  const stored = (await storedRecordings(second))[0].split('\n').filter((l) => /^\d/.test(l)).map((l) => l.split(';')[2]);
-  check(stored.join(' ') === '300 301 302 303 111', `both tabs' entries are stored, none replaced: ${stored}`);
+  const stored = (await storedCounts(second))[0];
+  check(stored === '300 301 302 303 111', `both tabs' entries are stored, none replaced: ${stored}`);
   check(first.problems.length === 0 && second.problems.length === 0,
         `two tabs: no console error: ${[...first.problems, ...second.problems].join('; ')}`);
   await context.close();
