@@ -93,13 +93,10 @@ std::string unexplainedCounts(const FitReport& r, char sep)
 
 namespace {
 
-std::string mergedSentence(const FitReport& r)
-{
-    return "Die " + std::to_string(r.intervalsRead) + " Zeilen der Datei sind für die Anpassung zu " +
-           std::to_string(r.fit.data.size()) + " Intervallen zusammengefasst.";
-}
-
-std::vector<std::string> fitResultLinesOfFit(const FitReport& r, char sep)
+// The values, and which model explains the counts. Where none does, the
+// warning stands before them (it says that they are no result about the
+// sample): the verdict is left out, and no value is offered for the lab book.
+std::vector<std::string> resultLinesOfFit(const FitReport& r, char sep, bool explained)
 {
     const ChainFit& f = r.fit;
     std::vector<std::string> lines;
@@ -108,7 +105,7 @@ std::vector<std::string> fitResultLinesOfFit(const FitReport& r, char sep)
     if (f.chainHalfLife.meaningful && !f.sampleCompatibleWithZero)
         lines.push_back("Halbwertszeit der Betastrahlung " + at + " nach der Beladung, aus der angepassten Kette: " +
                         withRange(f.chainHalfLife.minutes, "min", sep) +
-                        ". Diesen Wert ins Laborbuch: er nutzt alle Messwerte.");
+                        (explained ? ". Diesen Wert ins Laborbuch: er nutzt alle Messwerte." : "."));
     else
         lines.push_back("Halbwertszeit der Betastrahlung " + at + " nach der Beladung: aus der Kette nicht bestimmbar.");
     if (f.dataHalfLife && f.dataHalfLife->meaningful)
@@ -117,15 +114,15 @@ std::vector<std::string> fitResultLinesOfFit(const FitReport& r, char sep)
                         ". Dieser Wert braucht kein Modell, misst aber die mittlere Steigung über diese Intervalle "
                         "statt genau bei " + at + " und ist unsicherer; darum kann er vom Wert der Kette abweichen, "
                         "auch wo die Kette passt.");
-    // Which model explains the counts (where none does, that stands first, and nothing here).
-    if (!r.comparison) {
+    if (!explained || !r.comparison) {
     } else if (r.comparison->poAloneRejected())
         lines.push_back("Die Zählraten verlangen mehr als Po-218 allein: die Probe enthielt auch Pb-214 oder Bi-214, "
                         "wie sie ein Filter sammelt.");
     else
         lines.push_back("Die Zählraten passen zu einer Probe aus Po-218 allein.");
     if (r.intervalsRead > 0)
-        lines.push_back(mergedSentence(r));
+        lines.push_back("Die " + std::to_string(r.intervalsRead) + " Zeilen der Datei sind für die Anpassung zu " +
+                        std::to_string(f.data.size()) + " Intervallen zusammengefasst.");
     return lines;
 }
 
@@ -134,14 +131,12 @@ std::vector<std::string> fitResultLinesOfFit(const FitReport& r, char sep)
 std::vector<std::string> fitResultLines(const FitReport& r, char sep)
 {
     const std::string unexplained = unexplainedCounts(r, sep);
-    if (!unexplained.empty()) {
-        // No value to copy into a lab book: the values stand in the details, under that warning.
-        std::vector<std::string> lines{unexplained};
-        if (r.intervalsRead > 0)
-            lines.push_back(mergedSentence(r));
-        return lines;
-    }
-    return fitResultLinesOfFit(r, sep);
+    if (unexplained.empty())
+        return resultLinesOfFit(r, sep, true);
+    std::vector<std::string> lines{unexplained};
+    for (std::string& line : resultLinesOfFit(r, sep, false))
+        lines.push_back(std::move(line));
+    return lines;
 }
 
 std::vector<std::string> fitDetailMeanings(const FitReport& r, char sep)

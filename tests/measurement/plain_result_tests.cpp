@@ -64,8 +64,8 @@ TEST(PlainResult, SaysFirstWhereNoModelExplainsTheCounts)
     const std::string all = joined(lines);
     EXPECT_EQ(all.find("passen zu einer Probe"), std::string::npos) << all;
     EXPECT_EQ(all.find("verlangen mehr"), std::string::npos) << all;
-    // No value offered for the lab book, not the loading time, not a half-life.
-    EXPECT_EQ(lines.size(), 1u) << all;
+    // The values stand under the warning, but none is offered for the lab book.
+    EXPECT_EQ(lines.at(1).rfind("Beladungszeit: ", 0), 0u) << all;
     EXPECT_EQ(all.find("Laborbuch"), std::string::npos) << all;
     const std::string summary = fitSummaryText(risingFit, ',');
     EXPECT_NE(summary.find("\nAchtung: Keines der Modelle"), std::string::npos) << summary;
