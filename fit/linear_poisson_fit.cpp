@@ -367,7 +367,9 @@ LinearInterval linearFunctionInterval(const LinearPoissonModel& model, const Lin
         }
         const double root = zeroCrossing(excess, inside, gInside, outside, gOutside, 1e-10 * std::fabs(outside));
         excess(root);
-        return lastTheta;
+        // A tilt moves w.x its own way from the value: where counts of 1e10 leave the tilted
+        // minimum a rounding away on the other side, the end is the value itself.
+        return direction > 0.0 ? std::max(lastTheta, theta) : std::min(lastTheta, theta);
     };
     interval.high = end(1.0);
     Mask zero{};
