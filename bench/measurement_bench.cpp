@@ -7,6 +7,7 @@
 
 #include "report/fit_report.h"
 #include "measurement/measurement_reader.h"
+#include "long_logs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,28 +35,10 @@ std::string manyRows()
     return text;
 }
 
-// A logger's log of one-second rows: a sample loaded for 20 minutes over a
-// background of 15 a minute, each second's counts the mean's whole part and
-// a share of the rest that comes and goes, as in the page's benchmark.
-std::string loggerLog(int rows)
-{
-    std::string text = "t (s);Impulse\n";
-    text.reserve(static_cast<std::size_t>(rows) * 12);
-    double carried = 0.0;
-    for (int k = 0; k < rows; ++k) {
-        const double t = k / 60.0;
-        carried += (15.0 + 500.0 * (std::exp(-t / 38.7) - std::exp(-t / 4.4))) / 60.0;
-        const double counts = std::floor(carried);
-        carried -= counts;
-        text += std::to_string(k + 1) + ";" + std::to_string(static_cast<int>(counts)) + "\n";
-    }
-    return text;
-}
-
 // Read and fitted with both models and their comparison, as the page's worker does.
 void loggerLogReadAndFit(benchmark::State& state)
 {
-    const std::string text = loggerLog(static_cast<int>(state.range(0)));
+    const std::string text = velkora::bench::secondsLog(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         const Measurement m = readMeasurement(text);
         FitReport report = fitMeasurement("log.csv", m, ChainFitSettings{}, false);
@@ -68,7 +51,7 @@ BENCHMARK(loggerLogReadAndFit)->Name("measurement/logger_seconds_read_and_fit")-
 // An hour of one-second rows with the delay before counting fitted too: the costliest fit a logger's hour asks for.
 void loggerHourDelayFitted(benchmark::State& state)
 {
-    const std::string text = loggerLog(3600);
+    const std::string text = velkora::bench::secondsLog(3600);
     ChainFitSettings settings;
     settings.fitDelay = true;
     for (auto _ : state) {

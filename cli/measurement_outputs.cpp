@@ -5,9 +5,12 @@
 #include "runtime/visible_text.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace velkora::sim {
 
@@ -21,6 +24,11 @@ std::string readAll(const std::string& path)
     if (!file)
         throw Failure{"cannot read \"" + visibleText(path) + "\": " + std::strerror(errno), exitUsage, false};
     std::string data;
+    // A file's size is known: read into room of that size, not a string that doubles past it.
+    struct stat status {};
+    if (fstat(fileno(file.get()), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
+        static_cast<std::uint64_t>(status.st_size) <= (std::uint64_t{256} << 20))
+        data.reserve(static_cast<std::size_t>(status.st_size));
     char buffer[65536];
     std::size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {

@@ -27,13 +27,29 @@ struct LoggedRows {
     std::string columnsUsed;
 };
 
-// The rows into the measurement: a duplicated timestamp kept once, the
-// sessions found and one chosen, its times counted from the end of loading,
-// the intervals made and the notes on what was left out.
-Measurement finishMeasurement(LoggedRows logged, const MeasurementReadOptions& options);
+// A logger's rows as the intervals are made of them: the session chosen, its
+// times in minutes after the end of loading. Nothing of the text is needed any more.
+struct CountedRows {
+    std::vector<MeasuredRow> rows;
+    IntervalRules rules;
+    std::size_t headerLine = 0;
+    MeasurementReading reading;
+    std::string columnsUsed;
+};
+
+// The rows counted from the end of loading: out of order put in order, a
+// duplicated timestamp kept once, the sessions found and one chosen. Uses the
+// text (through timeText) for its messages.
+CountedRows countRows(LoggedRows logged, const MeasurementReadOptions& options);
+
+// The counted rows into the measurement: the intervals made and the notes on
+// what was left out.
+Measurement measurementOf(CountedRows counted);
 
 // The median of the steps by which the times move on (0 where none does): a logger's cycle.
 double medianStep(const std::vector<double>& times);
+// The median of the steps forward themselves (0 where there are none).
+double medianOfSteps(std::vector<double> steps);
 
 // The fewest intervals that make a session worth fitting on its own.
 inline constexpr std::size_t sessionMinIntervals = 10;

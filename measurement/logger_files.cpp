@@ -152,22 +152,24 @@ std::vector<Segment> segmentsOf(const std::vector<TextLine>& comments, std::size
     return segments;
 }
 
-// A row's time and value, before the segment's mode says what the value is.
-struct RawRow {
-    std::size_t line;
-    double stamp;
-    std::optional<double> value;
+// The rows, their timestamps and values checked, as the text holds them
+// (before each segment's mode says what a value is), and where each segment's
+// rows end. The segments follow each other in the text, so do their rows.
+struct SegmentRows {
+    std::vector<MeasuredRow> rows;
+    std::vector<std::size_t> ends; // of each segment, an index into rows
 };
 
-// The rows of each segment, their timestamps and values checked.
-std::vector<std::vector<RawRow>> rowsBySegment(const std::vector<TextLine>& lines, const GeigerColumns& columns,
-                                               const std::vector<Segment>& segments, const IntervalRules& rules)
+SegmentRows rowsBySegment(const std::vector<TextLine>& lines, const GeigerColumns& columns,
+                          const std::vector<Segment>& segments, const IntervalRules& rules)
 {
-    std::vector<std::vector<RawRow>> bySegment(segments.size());
+    SegmentRows out;
+    out.rows.reserve(lines.size()); // a long log: no doubling of its rows
+    out.ends.assign(segments.size(), 0);
     std::size_t s = 0;
     for (const TextLine& line : lines) {
         while (s + 1 < segments.size() && segments[s + 1].line < line.number)
-            ++s;
+            out.ends[++s] = out.rows.size();
         const std::vector<std::string> fields = splitFields(line.text, ',');
         auto cell = [&](std::size_t index, const std::string& header) -> const std::string& {
             if (index >= fields.size())
@@ -192,10 +194,16 @@ std::vector<std::vector<RawRow>> rowsBySegment(const std::vector<TextLine>& line
                 throw MeasurementError(line.number, rules.valueColumn, rules.valueHeader,
                                        quotedText(valueText) + " is negative; counts cannot be");
         }
-        bySegment[s].push_back({line.number, *stamp, value});
+        MeasuredRow row;
+        row.line = static_cast<std::uint32_t>(line.number);
+        row.start = *stamp;
+        row.value = value;
+        out.rows.push_back(row);
+        out.ends[s] = out.rows.size();
     }
-
-    return bySegment;
+    for (std::size_t k = s + 1; k < segments.size(); ++k)
+        out.ends[k] = out.rows.size();
+    return out;
 }
 
 std::optional<LoggedRows> readGeigerLog(const std::vector<TextLine>& lines, const std::vector<TextLine>& comments,
@@ -225,49 +233,54 @@ std::optional<LoggedRows> readGeigerLog(const std::vector<TextLine>& lines, cons
     rules.valueColumn = columns.value + 1;
     rules.valueHeader = columns.headers[columns.value];
 
-    const std::vector<std::vector<RawRow>> bySegment = rowsBySegment(lines, columns, segments, rules);
+    SegmentRows read = rowsBySegment(lines, columns, segments, rules);
     std::vector<std::string>& notes = logged.reading.notes;
-    const bool severalSegments =
-        std::count_if(bySegment.begin(), bySegment.end(), [](const auto& rows) { return !rows.empty(); }) > 1;
+    const auto beginOf = [&](std::size_t k) { return k == 0 ? std::size_t{0} : read.ends[k - 1]; };
+    std::size_t filled = 0;
+    for (std::size_t k = 0; k < segments.size(); ++k)
+        filled += beginOf(k) < read.ends[k] ? 1 : 0;
+    const bool severalSegments = filled > 1;
     for (std::size_t k = 0; k < segments.size(); ++k) {
-        const std::vector<RawRow>& raw = bySegment[k];
-        if (raw.empty())
+        const auto first = read.rows.begin() + static_cast<std::ptrdiff_t>(beginOf(k));
+        const auto last = read.rows.begin() + static_cast<std::ptrdiff_t>(read.ends[k]);
+        if (first == last)
             continue;
-        std::vector<double> stamps;
-        stamps.reserve(raw.size());
-        for (const RawRow& r : raw)
-            stamps.push_back(r.stamp);
-        const double cycle = segments[k].cycleSeconds.value_or(medianStep(stamps));
+        double median = 0.0;
+        {
+            std::vector<double> stamps;
+            stamps.reserve(static_cast<std::size_t>(last - first));
+            for (auto r = first; r != last; ++r)
+                stamps.push_back(r->start);
+            median = medianStep(stamps);
+        }
+        const double cycle = segments[k].cycleSeconds.value_or(median);
         GeigerMode mode = segments[k].mode;
         bool guessed = false;
         if (!secondsColumn && mode == GeigerMode::unknown) {
             // A one-second history whose every value is a multiple of 60 holds each second's count times 60.
-            const bool multiples = std::all_of(raw.begin(), raw.end(), [](const RawRow& r) {
+            const bool multiples = std::all_of(first, last, [](const MeasuredRow& r) {
                 return !r.value || std::fmod(*r.value, 60.0) == 0.0;
             });
-            mode = raw.size() >= 10 && medianStep(stamps) == 1.0 && multiples ? GeigerMode::cps : GeigerMode::cpm;
+            mode = last - first >= 10 && median == 1.0 && multiples ? GeigerMode::cps : GeigerMode::cpm;
             guessed = mode == GeigerMode::cps;
         }
-        for (const RawRow& r : raw) {
-            MeasuredRow row;
-            row.line = r.line;
-            row.start = r.stamp;
-            row.value = r.value;
+        // The segment's mode says what its values are: the rows are read in place.
+        for (auto row = first; row != last; ++row) {
             if (secondsColumn) {
-                row.minutes = 1.0 / 60.0;
+                row->minutes = 1.0 / 60.0;
             } else if (mode == GeigerMode::cps) {
-                if (r.value && std::fmod(*r.value, 60.0) != 0.0)
-                    throw MeasurementError(r.line, rules.valueColumn, rules.valueHeader,
-                                           shortestText(*r.value) +
+                if (row->value && std::fmod(*row->value, 60.0) != 0.0)
+                    throw MeasurementError(row->line, rules.valueColumn, rules.valueHeader,
+                                           shortestText(*row->value) +
                                                " is no multiple of 60; in mode CPS GeigerLog writes a second's "
                                                "count times 60");
-                if (r.value)
-                    row.value = *r.value / 60.0;
-                row.minutes = 1.0 / 60.0;
+                if (row->value)
+                    row->value = *row->value / 60.0;
+                row->minutes = 1.0 / 60.0;
             }
-            logged.rows.push_back(row);
         }
-        std::string note = severalSegments ? "Abschnitt ab Zeile " + std::to_string(raw.front().line) + ": " : "";
+        const std::size_t firstLine = first->line;
+        std::string note = severalSegments ? "Abschnitt ab Zeile " + std::to_string(firstLine) + ": " : "";
         note += "Zyklus " + secondsText(cycle) + ", ";
         if (secondsColumn)
             note += "Spalte CPS: jeder Wert als Impulse der Sekunde vor seiner Zeit gelesen.";
@@ -289,6 +302,7 @@ std::optional<LoggedRows> readGeigerLog(const std::vector<TextLine>& lines, cons
         notes.push_back("Keine Kopfzeile: Spalte " + std::to_string(columns.time + 1) + " als Zeitstempel, Spalte " +
                         std::to_string(columns.value + 1) + " als Wert gelesen.");
 
+    logged.rows = std::move(read.rows);
     logged.stampTimes = true;
     logged.stampColumn = rules.timeColumn;
     logged.stampHeader = rules.timeHeader;
@@ -372,7 +386,7 @@ LoggedRows readBGeigie(const std::vector<TextLine>& lines)
             throw MeasurementError(line.number, 5, rules.valueHeader,
                                    quotedText(fields[4]) + " is no whole number of counts");
         MeasuredRow row;
-        row.line = line.number;
+        row.line = static_cast<std::uint32_t>(line.number);
         row.start = *stamp;
         row.value = *counts;
         row.minutes = 5.0 / 60.0;
@@ -486,7 +500,7 @@ std::optional<LoggedRows> readRadiacode(const std::vector<TextLine>& lines)
             continue;
         }
         MeasuredRow row;
-        row.line = sum.line;
+        row.line = static_cast<std::uint32_t>(sum.line);
         row.start = static_cast<double>(minute) * 60.0;
         row.value = std::round(sum.counts);
         logged.rows.push_back(row);

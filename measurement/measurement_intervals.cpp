@@ -89,13 +89,13 @@ RowsAsIntervals intervalsOfRows(const std::vector<MeasuredRow>& rows, const Inte
     const std::size_t n = rows.size();
     if (n == 0)
         throw MeasurementError(0, 0, "", "no row holds a count");
-    out.intervals.reserve(n); // a row an interval at most: no doubling of a long log's list
     const bool isRate = rules.values == ValueReading::rate;
 
     if (rules.values == ValueReading::cumulative) {
         // A counter's readings: the counts between two readings are their difference.
         if (n < 2)
             throw MeasurementError(rows.front().line, 0, "", "one reading of the counter gives no interval");
+        out.intervals.reserve(n - 1); // a row an interval at most: no doubling of a long log's list
         // An empty reading loses nothing: the counts from the reading before it to the one after
         // are one interval across both steps.
         std::optional<std::size_t> last; // the last row with a reading
@@ -131,18 +131,21 @@ RowsAsIntervals intervalsOfRows(const std::vector<MeasuredRow>& rows, const Inte
     // One time per row of a regular step: a missing row is a gap, not a longer interval.
     double step = 0.0;
     if (rules.times == TimeReading::starts || rules.times == TimeReading::ends) {
-        std::vector<double> times;
-        times.reserve(n);
-        for (const MeasuredRow& row : rows)
-            times.push_back(row.start);
-        const double median = medianStep(times);
+        std::vector<double> steps; // forward only, as medianStep takes them; one list, not a copy of the times too
+        steps.reserve(n - 1);
+        for (std::size_t i = 1; i < n; ++i)
+            if (rows[i].start > rows[i - 1].start)
+                steps.push_back(rows[i].start - rows[i - 1].start);
+        const double median = medianOfSteps(std::move(steps));
         std::size_t regular = 0;
         for (std::size_t i = 1; i < n; ++i)
-            regular += std::fabs(times[i] - times[i - 1] - median) <= RegularSteps::tolerance * median ? 1 : 0;
+            regular +=
+                std::fabs(rows[i].start - rows[i - 1].start - median) <= RegularSteps::tolerance * median ? 1 : 0;
         if (median > 0.0 && regular >= RegularSteps::atLeast &&
             static_cast<double>(regular) >= RegularSteps::share * static_cast<double>(n - 1))
             step = median;
     }
+    out.intervals.reserve(n); // after the steps are given back: the two are not held at once
     const auto isGap = [&](double from, double to) { return step > 0.0 && to - from > RegularSteps::gapFrom * step; };
     for (std::size_t i = 0; i < n; ++i) {
         const MeasuredRow& row = rows[i];

@@ -6,7 +6,10 @@
 
 #include "measurement/count_interval.h"
 
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,14 +26,32 @@ enum class TimeReading {
 
 enum class ValueReading { counts, rate, cumulative };
 
+// A number a cell may lack, in the room of the number: a long log's rows stay
+// small. A cell that holds NaN is empty, so NaN stands for "none".
+class OptionalNumber {
+public:
+    OptionalNumber() = default;
+    OptionalNumber(double v) : v_(v) {}
+    OptionalNumber(std::optional<double> v) : v_(v.value_or(none)) {}
+    bool has_value() const { return !std::isnan(v_); }
+    explicit operator bool() const { return has_value(); }
+    double operator*() const { return v_; }
+    operator std::optional<double>() const { return has_value() ? std::optional<double>(v_) : std::nullopt; }
+
+private:
+    static constexpr double none = std::numeric_limits<double>::quiet_NaN();
+    double v_ = none;
+};
+
+// One row of a log; 48 bytes, as a log of millions of rows holds millions of them.
 struct MeasuredRow {
-    std::size_t line = 0;
-    double start = 0.0; // minutes; the row's one time where there is one
+    std::uint32_t line = 0;  // the text's lines are counted in 32 bits (splitLines refuses more)
+    bool newSession = false; // a counter's new session: no interval ends at this row
+    double start = 0.0;      // minutes; the row's one time where there is one
     double end = 0.0;
-    std::optional<double> value; // none: the cell is empty (NaN, blank)
-    double minutes = 1.0;        // spanBefore, minuteFrom: the length counted (fewer seconds at a gap)
-    bool newSession = false;     // a counter's new session: no interval ends at this row
-    std::optional<double> liveMinutes; // a click counter's live time in the interval
+    OptionalNumber value;    // none: the cell is empty (NaN, blank)
+    double minutes = 1.0;    // spanBefore, minuteFrom: the length counted (fewer seconds at a gap)
+    OptionalNumber liveMinutes; // a click counter's live time in the interval
 };
 
 struct IntervalRules {

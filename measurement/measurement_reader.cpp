@@ -504,7 +504,7 @@ TableCells readCells(const std::vector<TextLine>& lines, const Header& header, c
             continue;
         }
         MeasuredRow row;
-        row.line = line.number;
+        row.line = static_cast<std::uint32_t>(line.number);
         const std::string& timeText = fieldOf(line.number, fields, timeColumn);
         // Only a time with a comma in it can show a decimal comma: no second parse of every other time.
         commaSeen = commaSeen || (decimalComma && timeText.find(',') != std::string::npos &&
@@ -705,7 +705,7 @@ std::optional<LoggedRows> readSingleColumn(const std::vector<TextLine>& lines, c
                                    quotedText(trimmed(line.text)) + " is no whole count, in a column of counts "
                                                                     "without a header");
         MeasuredRow row;
-        row.line = line.number;
+        row.line = static_cast<std::uint32_t>(line.number);
         row.start = static_cast<double>(i) * seconds / 60.0;
         row.value = *counts;
         logged.rows.push_back(row);
@@ -731,9 +731,9 @@ std::optional<LoggedRows> readSingleColumn(const std::vector<TextLine>& lines, c
 
 Measurement readMeasurement(std::string_view bytes, const MeasurementReadOptions& options)
 {
-    const DecodedText decoded = decodeText(bytes);
+    DecodedText decoded = decodeText(bytes);
     std::vector<TextLine> lines, comments;
-    splitLines(decoded.utf8, lines, comments);
+    splitLines(decoded.utf8(), lines, comments);
     if (lines.empty())
         throw MeasurementError(0, 0, "", "the file holds no header and no measurements");
     std::optional<LoggedRows> logged = readSingleColumn(lines, options);
@@ -742,6 +742,13 @@ Measurement readMeasurement(std::string_view bytes, const MeasurementReadOptions
     if (!logged)
         logged = readTable(lines, comments, options);
     logged->reading.encoding = decoded.encoding;
-    return finishMeasurement(std::move(*logged), options);
+    CountedRows counted = countRows(std::move(*logged), options);
+    // The text's lines and a converted copy are given back before the intervals are made:
+    // of a long log, only the rows and the intervals are held at once.
+    logged.reset();
+    std::vector<TextLine>().swap(lines);
+    std::vector<TextLine>().swap(comments);
+    decoded = DecodedText{};
+    return measurementOf(std::move(counted));
 }
 } // namespace velkora

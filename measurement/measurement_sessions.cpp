@@ -52,16 +52,21 @@ std::vector<Range> sessionsOf(const std::vector<MeasuredRow>& rows, const Interv
 }
 
 // The rows' timestamps as minutes after the given end of loading, as the time column has always counted them.
+void countFrom(std::vector<MeasuredRow>& rows, double endStamp, bool startsAndEnds)
+{
+    for (MeasuredRow& row : rows) {
+        row.start = (row.start - endStamp) / 60.0;
+        if (startsAndEnds)
+            row.end = (row.end - endStamp) / 60.0;
+    }
+}
+
 std::vector<MeasuredRow> countedFrom(const std::vector<MeasuredRow>& rows, Range range, double endStamp,
                                      bool startsAndEnds)
 {
     std::vector<MeasuredRow> out(rows.begin() + static_cast<std::ptrdiff_t>(range.begin),
                                  rows.begin() + static_cast<std::ptrdiff_t>(range.end));
-    for (MeasuredRow& row : out) {
-        row.start = (row.start - endStamp) / 60.0;
-        if (startsAndEnds)
-            row.end = (row.end - endStamp) / 60.0;
-    }
+    countFrom(out, endStamp, startsAndEnds);
     return out;
 }
 
@@ -78,8 +83,8 @@ MeasurementSession describe(const LoggedRows& logged, Range range, std::size_t n
     s.firstLine = logged.rows[range.begin].line;
     s.lastLine = s.firstLine;
     for (std::size_t i = range.begin; i < range.end; ++i) {
-        s.firstLine = std::min(s.firstLine, logged.rows[i].line);
-        s.lastLine = std::max(s.lastLine, logged.rows[i].line);
+        s.firstLine = std::min<std::size_t>(s.firstLine, logged.rows[i].line);
+        s.lastLine = std::max<std::size_t>(s.lastLine, logged.rows[i].line);
     }
     s.start = timestampText(logged.rows[range.begin].start);
     s.intervals = read.intervals.size();
@@ -208,6 +213,15 @@ std::string countedNote(std::size_t n, const char* one, const char* many)
 
 } // namespace
 
+double medianOfSteps(std::vector<double> steps)
+{
+    if (steps.empty())
+        return 0.0;
+    const auto middle = steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2);
+    std::nth_element(steps.begin(), middle, steps.end());
+    return *middle;
+}
+
 double medianStep(const std::vector<double>& times)
 {
     std::vector<double> steps;
@@ -215,11 +229,7 @@ double medianStep(const std::vector<double>& times)
     for (std::size_t i = 1; i < times.size(); ++i)
         if (times[i] > times[i - 1])
             steps.push_back(times[i] - times[i - 1]);
-    if (steps.empty())
-        return 0.0;
-    const auto middle = steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2);
-    std::nth_element(steps.begin(), middle, steps.end());
-    return *middle;
+    return medianOfSteps(std::move(steps));
 }
 
 std::string sessionText(const MeasurementSession& s, char separator)
@@ -239,7 +249,7 @@ std::string sessionChoiceText(const MeasurementSession& s, char separator)
     return std::to_string(s.number) + ": " + when + ", " + fixedText(s.minutes, 0, separator) + " min";
 }
 
-Measurement finishMeasurement(LoggedRows logged, const MeasurementReadOptions& options)
+CountedRows countRows(LoggedRows logged, const MeasurementReadOptions& options)
 {
     MeasurementReading& reading = logged.reading;
     std::vector<MeasuredRow> rows = std::move(logged.rows);
@@ -277,16 +287,26 @@ Measurement finishMeasurement(LoggedRows logged, const MeasurementReadOptions& o
                                    MeasurementNeed::loadingEnd);
         const double endStamp = endStampFor(*options.loadingEnded, first.start);
         const std::string offsetNote = checkLoadingEnd(*options.loadingEnded, endStamp, first, logged);
-        rows = countedFrom(logged.rows, range, endStamp, startsAndEnds);
+        // The chosen session alone, in place: a long log's rows are not copied.
+        rows = std::move(logged.rows);
+        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(range.end), rows.end());
+        rows.erase(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(range.begin));
+        countFrom(rows, endStamp, startsAndEnds);
         reading.notes.push_back("Zeitstempel ab dem Ende der Beladung gezählt.");
         if (!offsetNote.empty())
             reading.notes.push_back(offsetNote);
     }
+    return {std::move(rows), std::move(logged.rules), logged.headerLine, std::move(logged.reading),
+            std::move(logged.columnsUsed)};
+}
 
-    RowsAsIntervals read = intervalsOfRows(rows, logged.rules);
+Measurement measurementOf(CountedRows counted)
+{
+    RowsAsIntervals read = intervalsOfRows(counted.rows, counted.rules);
+    std::vector<MeasuredRow>().swap(counted.rows); // the rows are done with before the notes
     if (read.intervals.empty())
-        throw MeasurementError(logged.headerLine, 0, "", "no row holds a count");
-    std::vector<std::string>& notes = reading.notes;
+        throw MeasurementError(counted.headerLine, 0, "", "no row holds a count");
+    std::vector<std::string>& notes = counted.reading.notes;
     if (read.emptyRows > 0)
         notes.push_back(countedNote(read.emptyRows, " Zeile ohne Wert (leer oder NaN) ausgelassen.",
                                     " Zeilen ohne Wert (leer oder NaN) ausgelassen."));
@@ -309,7 +329,7 @@ Measurement finishMeasurement(LoggedRows logged, const MeasurementReadOptions& o
             where += ", …";
         notes.push_back("Zähler neu begonnen in Zeile " + where + ": das Intervall davor fehlt.");
     }
-    return {std::move(read.intervals), std::move(logged.columnsUsed), std::move(reading)};
+    return {std::move(read.intervals), std::move(counted.columnsUsed), std::move(counted.reading)};
 }
 
 } // namespace velkora

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 namespace velkora {
 
@@ -62,21 +63,34 @@ std::string fromUtf16(std::string_view bytes, bool bigEndian)
 
 DecodedText decodeText(std::string_view bytes)
 {
+    const auto converted = [](std::string text, TextEncoding encoding) {
+        DecodedText d;
+        d.converted = std::move(text);
+        d.isConverted = true;
+        d.encoding = encoding;
+        return d;
+    };
+    const auto viewed = [](std::string_view text, TextEncoding encoding) {
+        DecodedText d;
+        d.original = text;
+        d.encoding = encoding;
+        return d;
+    };
     if (bytes.starts_with("\xFF\xFE"))
-        return {fromUtf16(bytes.substr(2), false), TextEncoding::utf16LittleEndian};
+        return converted(fromUtf16(bytes.substr(2), false), TextEncoding::utf16LittleEndian);
     if (bytes.starts_with("\xFE\xFF"))
-        return {fromUtf16(bytes.substr(2), true), TextEncoding::utf16BigEndian};
+        return converted(fromUtf16(bytes.substr(2), true), TextEncoding::utf16BigEndian);
     if (bytes.starts_with("\xEF\xBB\xBF"))
-        return {std::string(bytes.substr(3)), TextEncoding::utf8WithMark};
+        return viewed(bytes.substr(3), TextEncoding::utf8WithMark);
     if (isValidUtf8(bytes))
-        return {std::string(bytes), TextEncoding::utf8};
+        return viewed(bytes, TextEncoding::utf8);
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);
     for (char ch : bytes) {
         const auto c = static_cast<unsigned char>(ch);
         appendUtf8(out, c < 0x80 ? c : c < 0xA0 ? cp1252High[c - 0x80] : c);
     }
-    return {std::move(out), TextEncoding::windows1252};
+    return converted(std::move(out), TextEncoding::windows1252);
 }
 
 bool isBinaryFile(std::string_view bytes)
@@ -102,7 +116,9 @@ void splitLines(std::string_view text, std::vector<TextLine>& lines, std::vector
         auto end = text.find('\n', begin);
         if (end == std::string_view::npos)
             end = text.size();
-        ++number;
+        // The rows keep their line in 32 bits; a text of more lines is no log (and over 4 GB).
+        if (++number > std::numeric_limits<std::uint32_t>::max())
+            throw MeasurementError(0, 0, "", "the text has more than 4294967295 lines");
         const std::string_view line = text.substr(begin, end - begin);
         if (line.find('\0') != std::string_view::npos)
             throw MeasurementError(number, 0, "", "the line holds a NUL byte: this is no text file");

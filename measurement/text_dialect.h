@@ -17,14 +17,19 @@ enum class TextEncoding { utf8, utf8WithMark, utf16LittleEndian, utf16BigEndian,
 // "UTF-8", "UTF-8 mit BOM", "UTF-16 (LE)", "UTF-16 (BE)", "Windows-1252".
 const char* encodingName(TextEncoding encoding);
 
+// The text as UTF-8: UTF-8 bytes are viewed where they lie (a long log is not
+// copied), others converted into `converted`. Valid while the bytes are.
 struct DecodedText {
-    std::string utf8;
+    std::string_view utf8() const { return isConverted ? std::string_view(converted) : original; }
+    std::string converted;
+    std::string_view original;
+    bool isConverted = false;
     TextEncoding encoding = TextEncoding::utf8;
 };
 
 // UTF-16 with its byte order mark and UTF-8 with or without one as they are;
 // any other text that is not valid UTF-8 is Windows-1252 (what Excel writes
-// on a German Windows). Throws MeasurementError for a broken UTF-16 text.
+// on a German Windows). The result views `bytes` where they are UTF-8. Throws MeasurementError for a broken UTF-16 text.
 DecodedText decodeText(std::string_view bytes);
 
 // True for what is plainly no text table, by its first bytes: a picture, a

@@ -34,7 +34,7 @@ std::string lineOfText(std::string_view bytes, std::size_t number)
 {
     if (number == 0)
         return "";
-    const std::string text = decodeText(bytes).utf8;
+    const std::string text(decodeText(bytes).utf8());
     std::size_t begin = 0;
     for (std::size_t n = 1; n < number; ++n) {
         begin = text.find('\n', begin);

@@ -568,10 +568,10 @@ TEST(Messages, QuoteACellInShort)
 
 TEST(TextDecoding, SpreadsheetsEncodingsAllBecomeUtf8)
 {
-    EXPECT_EQ(decodeText("Z\xE4hlrate;\x80").utf8, "Zählrate;€");
+    EXPECT_EQ(decodeText("Z\xE4hlrate;\x80").utf8(), "Zählrate;€");
     EXPECT_EQ(decodeText("Z\xE4hlrate").encoding, TextEncoding::windows1252);
-    EXPECT_EQ(decodeText(std::string("\xFF\xFEZ\0\xE4\0", 6)).utf8, "Zä");
-    EXPECT_EQ(decodeText(std::string("\xFE\xFF\0Z\0\xE4", 6)).utf8, "Zä");
+    EXPECT_EQ(decodeText(std::string("\xFF\xFEZ\0\xE4\0", 6)).utf8(), "Zä");
+    EXPECT_EQ(decodeText(std::string("\xFE\xFF\0Z\0\xE4", 6)).utf8(), "Zä");
     EXPECT_EQ(decodeText("Zählrate").encoding, TextEncoding::utf8);
     EXPECT_TRUE(isBinaryFile("PK\x03\x04 an .xlsx"));
     EXPECT_TRUE(isBinaryFile("\x89PNG\r\n"));
