@@ -579,6 +579,15 @@ TEST(TextDecoding, SpreadsheetsEncodingsAllBecomeUtf8)
     EXPECT_FALSE(isBinaryFile("t;N\n1;5\n"));
 }
 
+TEST(TextDecoding, Utf8IsReadWhereItLiesNotCopied)
+{
+    // A long log is held once: the reader views UTF-8 (with or without its mark) in the caller's bytes.
+    const std::string plain = "t;Impulse\n1;5\n", marked = "\xEF\xBB\xBFt;Impulse\n";
+    EXPECT_EQ(decodeText(plain).utf8().data(), plain.data());
+    EXPECT_EQ(decodeText(marked).utf8().data(), marked.data() + 3);
+    EXPECT_EQ(decodeText(marked).encoding, TextEncoding::utf8WithMark);
+}
+
 TEST(Timestamps, ClockTimesAndTheEndOfLoading)
 {
     EXPECT_EQ(parseTimeOfDay("10:31"), 10 * 3600.0 + 31 * 60.0);
