@@ -18,6 +18,7 @@
 #include "runtime/floating_point.h"
 #include "runtime/locale_separator.h"
 #include "runtime/visible_text.h"
+#include "texts/texts.h"
 
 #include <cstdio>
 #include <future>
@@ -200,6 +201,8 @@ int main(int argc, char** argv)
 {
     setFloatingPointEnvironment();
     decimalSeparator();
+    // Messages and summaries in the language gettext would take: German for de*, English otherwise.
+    setTextLanguage(languageOfEnvironment());
     int status;
     try {
         status = run(argc, argv);

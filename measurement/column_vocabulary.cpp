@@ -1,6 +1,7 @@
 #include "measurement/column_vocabulary.h"
 
 #include "measurement/text_dialect.h"
+#include "texts/texts.h"
 
 #include <algorithm>
 #include <utility>
@@ -162,17 +163,17 @@ bool isTimeRole(ColumnRole role)
     return role == ColumnRole::start || role == ColumnRole::end || role == ColumnRole::time;
 }
 
-const char* roleName(ColumnRole role)
+std::string roleName(ColumnRole role)
 {
     switch (role) {
-    case ColumnRole::start: return "Beginn";
-    case ColumnRole::end: return "Ende";
-    case ColumnRole::time: return "Zeit";
-    case ColumnRole::counts: return "Impulse";
-    case ColumnRole::rate: return "Zählrate";
-    case ColumnRole::cumulative: return "Zählerstand";
-    case ColumnRole::secondCount: return "Impulse je Sekunde";
-    case ColumnRole::liveTime: return "Lebenszeit";
+    case ColumnRole::start: return say(Text::roleStart);
+    case ColumnRole::end: return say(Text::roleEnd);
+    case ColumnRole::time: return say(Text::roleTime);
+    case ColumnRole::counts: return say(Text::roleCounts);
+    case ColumnRole::rate: return say(Text::roleRate);
+    case ColumnRole::cumulative: return say(Text::roleCumulative);
+    case ColumnRole::secondCount: return say(Text::roleSecondCount);
+    case ColumnRole::liveTime: return say(Text::roleLiveTime);
     case ColumnRole::none: break;
     }
     return "";

@@ -49,7 +49,7 @@ Column describeColumn(std::size_t index, const std::string& header);
 bool isTimeRole(ColumnRole role);
 
 // "Zeit", "Beginn", "Impulse", "Zählrate", "Zählerstand": what a role is, for the summary.
-const char* roleName(ColumnRole role);
+std::string roleName(ColumnRole role);
 
 // The column that a choice names: a number from 1 ("3") or a header text (case
 // and umlauts folded); none where the header lacks it.

@@ -1,10 +1,12 @@
 #include "measurement/logger_files.h"
 
+
 #include "measurement/column_vocabulary.h"
 #include "measurement/measurement_error.h"
 #include "measurement/timestamps.h"
 #include "runtime/decimal_text.h"
 #include "runtime/visible_text.h"
+#include "texts/texts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,7 +75,7 @@ std::optional<Segment> segmentOf(const TextLine& comment)
     return segment;
 }
 
-std::string secondsText(double seconds) { return shortestText(seconds) + " s"; }
+std::string secondsText(double seconds) { return numberText(seconds) + " s"; }
 
 struct GeigerColumns {
     std::vector<std::string> headers;
@@ -111,11 +113,11 @@ std::optional<GeigerColumns> geigerColumns(const std::vector<std::string>& first
         const auto time = columnOfChoice(options.columns[0], columns.headers);
         const auto value = columnOfChoice(options.columns[1], columns.headers);
         if (!time || !value)
-            throw MeasurementError(0, 0, "", "the choice names a column that GeigerLog's rows do not have");
+            throw MeasurementError(0, 0, "", say(Text::geigerChoiceMissing));
         columns.time = *time;
         columns.value = *value;
     } else if (!options.columns.empty()) {
-        throw MeasurementError(0, 0, "", "GeigerLog's rows have one time and one value: choose TIME,COUNTS");
+        throw MeasurementError(0, 0, "", say(Text::geigerChoiceShape));
     }
     if (columns.time >= firstRow.size() || columns.value >= firstRow.size() ||
         !parseTimestamp(firstRow[columns.time]))
@@ -174,25 +176,24 @@ SegmentRows rowsBySegment(const std::vector<TextLine>& lines, const GeigerColumn
         auto cell = [&](std::size_t index, const std::string& header) -> const std::string& {
             if (index >= fields.size())
                 throw MeasurementError(line.number, index + 1, header,
-                                       "the line ends after " + std::to_string(fields.size()) +
-                                           (fields.size() == 1 ? " field" : " fields"));
+                                       say(Text::readerLineEndsEarly, fields.size()));
             return fields[index];
         };
         const std::string& timeText = cell(columns.time, rules.timeHeader);
         const auto stamp = parseTimestamp(timeText);
         if (!stamp)
             throw MeasurementError(line.number, rules.timeColumn, rules.timeHeader,
-                                   quotedText(timeText) + " is no timestamp such as 2017-06-01 12:43:08");
+                                   say(Text::geigerNoTimestamp, {{"value", quotedText(timeText)}}));
         const std::string& valueText = cell(columns.value, rules.valueHeader);
         std::optional<double> value;
         if (!isEmptyCell(valueText)) {
             value = parseDecimal(valueText, false);
             if (!value)
                 throw MeasurementError(line.number, rules.valueColumn, rules.valueHeader,
-                                       quotedText(valueText) + " is not a number");
+                                       say(Text::readerNotANumber, {{"value", quotedText(valueText)}}));
             if (*value < 0.0)
                 throw MeasurementError(line.number, rules.valueColumn, rules.valueHeader,
-                                       quotedText(valueText) + " is negative; counts cannot be");
+                                       say(Text::readerNegativeCounts, {{"value", quotedText(valueText)}}));
         }
         MeasuredRow row;
         row.line = static_cast<std::uint32_t>(line.number);
@@ -271,36 +272,27 @@ std::optional<LoggedRows> readGeigerLog(const std::vector<TextLine>& lines, cons
             } else if (mode == GeigerMode::cps) {
                 if (row->value && std::fmod(*row->value, 60.0) != 0.0)
                     throw MeasurementError(row->line, rules.valueColumn, rules.valueHeader,
-                                           shortestText(*row->value) +
-                                               " is no multiple of 60; in mode CPS GeigerLog writes a second's "
-                                               "count times 60");
+                                           say(Text::geigerNotSixtyTimes, {{"value", numberText(*row->value)}}));
                 if (row->value)
                     row->value = *row->value / 60.0;
                 row->minutes = 1.0 / 60.0;
             }
         }
         const std::size_t firstLine = first->line;
-        std::string note = severalSegments ? "Abschnitt ab Zeile " + std::to_string(firstLine) + ": " : "";
-        note += "Zyklus " + secondsText(cycle) + ", ";
-        if (secondsColumn)
-            note += "Spalte CPS: jeder Wert als Impulse der Sekunde vor seiner Zeit gelesen.";
-        else if (mode == GeigerMode::cps)
-            note += std::string("Modus CPS") + (guessed ? " (erkannt: jede Sekunde ein Wert, alle Vielfache von 60)" : "") +
-                    ": jeder Wert ist die Zählung einer Sekunde mal 60, als Impulse der Sekunde vor seiner Zeit "
-                    "gelesen.";
-        else if (cycle < 60.0)
-            note += "Modus CPM: jeder Wert zählt die 60 s vor seiner Zeit; genommen sind Zeilen im Abstand einer "
-                    "Minute, die übrigen überlappen sie.";
-        else
-            note += "Modus CPM: jeder Wert als Impulse der Minute vor seiner Zeit gelesen.";
-        notes.push_back(note);
+        const Text modeNote = secondsColumn              ? Text::noteGeigerCpsColumn
+                              : mode == GeigerMode::cps ? (guessed ? Text::noteGeigerCpsModeFound : Text::noteGeigerCpsMode)
+                              : cycle < 60.0            ? Text::noteGeigerCpmOverlapping
+                                                        : Text::noteGeigerCpm;
+        const std::string note = say(modeNote, {{"cycle", secondsText(cycle)}});
+        notes.push_back(severalSegments
+                            ? say(Text::noteSegment, {{"line", std::to_string(firstLine)}, {"note", note}})
+                            : note);
     }
     if (warnings > 0)
-        notes.push_back(std::to_string(warnings) + (warnings == 1 ? " Warnzeile von GeigerLog (als Kommentar) übersprungen."
-                                                                  : " Warnzeilen von GeigerLog (als Kommentar) übersprungen."));
+        notes.push_back(say(Text::noteGeigerWarnings, warnings));
     if (!columns.legend)
-        notes.push_back("Keine Kopfzeile: Spalte " + std::to_string(columns.time + 1) + " als Zeitstempel, Spalte " +
-                        std::to_string(columns.value + 1) + " als Wert gelesen.");
+        notes.push_back(say(Text::noteGeigerNoHeader, {{"time", std::to_string(columns.time + 1)},
+                                                       {"value", std::to_string(columns.value + 1)}}));
 
     logged.rows = std::move(read.rows);
     logged.stampTimes = true;
@@ -309,11 +301,13 @@ std::optional<LoggedRows> readGeigerLog(const std::vector<TextLine>& lines, cons
     logged.timeText = [&lines, index = columns.time](const MeasuredRow& row) {
         return fieldOfLine(lines, row.line, index, ',');
     };
-    logged.reading.columns.push_back({rules.timeColumn, rules.timeHeader, roleName(ColumnRole::time), "Zeitstempel"});
+    logged.reading.columns.push_back({rules.timeColumn, rules.timeHeader, roleName(ColumnRole::time), say(Text::unitTimestamp)});
     logged.reading.columns.push_back({rules.valueColumn, rules.valueHeader, roleName(ColumnRole::counts), ""});
-    logged.columnsUsed = (rules.timeHeader.empty() ? "Spalte " + std::to_string(rules.timeColumn) : rules.timeHeader) +
-                         ", " +
-                         (rules.valueHeader.empty() ? "Spalte " + std::to_string(rules.valueColumn) : rules.valueHeader);
+    const auto columnName = [](const std::string& header, std::size_t number) {
+        return header.empty() ? say(Text::columnNumber, {{"column", std::to_string(number)}}) : header;
+    };
+    logged.columnsUsed =
+        columnName(rules.timeHeader, rules.timeColumn) + ", " + columnName(rules.valueHeader, rules.valueColumn);
     return logged;
 }
 
@@ -353,7 +347,10 @@ LoggedRows readBGeigie(const std::vector<TextLine>& lines)
     LoggedRows logged;
     logged.reading.separator = ',';
     logged.reading.program = "Safecast bGeigie";
-    logged.reading.headers = {"Satz", "Gerät", "Zeit (UTC)", "CPM", "Impulse in 5 s", "Impulse gesamt", "gültig"};
+    logged.reading.headers = {say(Text::bgeigieHeaderSentence),    say(Text::bgeigieHeaderDevice),
+                              say(Text::bgeigieHeaderTime),        "CPM",
+                              say(Text::bgeigieHeaderFiveSeconds), say(Text::bgeigieHeaderTotal),
+                              say(Text::bgeigieHeaderValid)};
     IntervalRules& rules = logged.rules;
     rules.times = TimeReading::spanBefore;
     rules.values = ValueReading::counts;
@@ -365,8 +362,8 @@ LoggedRows readBGeigie(const std::vector<TextLine>& lines)
     for (const TextLine& line : lines) {
         const std::string_view sentence = trimmed(line.text);
         if (!isBGeigieSentence(sentence))
-            throw MeasurementError(line.number, 1, "", quotedText(sentence.substr(0, 40)) +
-                                                           " is no bGeigie sentence ($BMRDD, ...)");
+            throw MeasurementError(line.number, 1, "",
+                                   say(Text::bgeigieNoSentence, {{"value", quotedText(sentence.substr(0, 40))}}));
         std::string_view body;
         if (!checksumHolds(sentence, body)) {
             firstBad = firstBad ? firstBad : line.number;
@@ -376,15 +373,15 @@ LoggedRows readBGeigie(const std::vector<TextLine>& lines)
         const std::vector<std::string> fields = splitFields(body, ',');
         if (fields.size() < 7)
             throw MeasurementError(line.number, fields.size() + 1, "",
-                                   "the sentence ends after " + std::to_string(fields.size()) + " fields");
+                                   say(Text::bgeigieSentenceShort, fields.size()));
         const auto stamp = parseTimestamp(fields[2]);
         if (!stamp)
             throw MeasurementError(line.number, 3, rules.timeHeader,
-                                   quotedText(fields[2]) + " is no time such as 2011-12-08T18:15:21Z");
+                                   say(Text::bgeigieNoTime, {{"value", quotedText(fields[2])}}));
         const auto counts = parseDecimal(fields[4], false);
         if (!counts || *counts < 0.0 || *counts != std::floor(*counts))
             throw MeasurementError(line.number, 5, rules.valueHeader,
-                                   quotedText(fields[4]) + " is no whole number of counts");
+                                   say(Text::bgeigieNoCounts, {{"value", quotedText(fields[4])}}));
         MeasuredRow row;
         row.line = static_cast<std::uint32_t>(line.number);
         row.start = *stamp;
@@ -393,19 +390,17 @@ LoggedRows readBGeigie(const std::vector<TextLine>& lines)
         logged.rows.push_back(row);
     }
     if (logged.rows.empty())
-        throw MeasurementError(lines.front().number, 0, "", "no bGeigie sentence has a right checksum");
+        throw MeasurementError(lines.front().number, 0, "", say(Text::bgeigieNoChecksum));
     std::vector<std::string>& notes = logged.reading.notes;
-    notes.push_back("Jeder Satz als Impulse der 5 s vor seiner Zeit gelesen (Feld 5), nicht als CPM.");
-    notes.push_back("Die Zeiten sind in UTC: geben Sie das Ende der Beladung ebenfalls in UTC an.");
+    notes.push_back(say(Text::noteBgeigieFiveSeconds));
+    notes.push_back(say(Text::noteBgeigieUtc));
     if (badSums > 0)
-        notes.push_back(std::to_string(badSums) + (badSums == 1 ? " Satz" : " Sätze") +
-                        " mit falscher oder fehlender Prüfsumme ausgelassen (zuerst Zeile " + std::to_string(firstBad) +
-                        ").");
+        notes.push_back(say(Text::noteBgeigieBadSums, badSums, {{"line", std::to_string(firstBad)}}));
     logged.stampTimes = true;
     logged.stampColumn = 3;
     logged.stampHeader = rules.timeHeader;
     logged.timeText = [&lines](const MeasuredRow& row) { return fieldOfLine(lines, row.line, 2, ','); };
-    logged.reading.columns.push_back({3, rules.timeHeader, roleName(ColumnRole::time), "Zeitstempel"});
+    logged.reading.columns.push_back({3, rules.timeHeader, roleName(ColumnRole::time), say(Text::unitTimestamp)});
     logged.reading.columns.push_back({5, rules.valueHeader, roleName(ColumnRole::counts), ""});
     logged.columnsUsed = rules.timeHeader + ", " + rules.valueHeader;
     return logged;
@@ -453,25 +448,25 @@ std::optional<LoggedRows> readRadiacode(const std::vector<TextLine>& lines)
         const std::size_t number = lines[i].number;
         if (*time >= fields.size() || *rate >= fields.size())
             throw MeasurementError(number, std::max(*time, *rate) + 1, "",
-                                   "the line ends after " + std::to_string(fields.size()) + " fields");
+                                   say(Text::radiacodeLineShort, fields.size()));
         const auto stamp = parseTimestamp(fields[*time]);
         if (!stamp)
             throw MeasurementError(number, rules.timeColumn, rules.timeHeader,
-                                   quotedText(fields[*time]) + " is no time such as 2024-01-01 12:00:00");
+                                   say(Text::radiacodeNoTime, {{"value", quotedText(fields[*time])}}));
         const auto perSecond = parseDecimal(fields[*rate], true);
         if (!perSecond || *perSecond < 0.0)
             throw MeasurementError(number, rules.valueColumn, rules.valueHeader,
-                                   quotedText(fields[*rate]) + " is no rate per second");
+                                   say(Text::radiacodeNoRate, {{"value", quotedText(fields[*rate])}}));
         commaSeen = commaSeen || fields[*rate].find(',') != std::string::npos;
         points.push_back({number, *stamp, *perSecond});
     }
     if (points.empty())
-        throw MeasurementError(lines[1].number, 0, "", "the file has a header but no measurements");
+        throw MeasurementError(lines[1].number, 0, "", say(Text::readerHeaderWithoutRows));
     std::vector<std::string>& notes = logged.reading.notes;
     if (points.size() > 1 && std::is_sorted(points.begin(), points.end(),
                                             [](const Point& a, const Point& b) { return a.stamp > b.stamp; })) {
         std::reverse(points.begin(), points.end());
-        notes.push_back("Die Punkte stehen mit dem neuesten zuerst; in der Zeit aufsteigend gelesen.");
+        notes.push_back(say(Text::noteRadiacodeNewestFirst));
     }
     // Each point's rate over the time since the point before, summed over whole clock minutes.
     struct MinuteSum {
@@ -506,20 +501,16 @@ std::optional<LoggedRows> readRadiacode(const std::vector<TextLine>& lines)
         logged.rows.push_back(row);
     }
     if (logged.rows.empty())
-        throw MeasurementError(lines[1].number, 0, "", "the track covers no whole minute");
+        throw MeasurementError(lines[1].number, 0, "", say(Text::radiacodeNoMinute));
     logged.reading.decimalComma = commaSeen;
-    notes.push_back(rules.valueHeader +
-                    " ist eine geglättete Zählrate je Sekunde, keine Zählung: die Impulse jeder ganzen Minute sind "
-                    "als Rate × Zeit genähert. Sie sind keine Poisson-Zählungen; die Bereiche der Anpassung gelten "
-                    "daher nur ungefähr.");
+    notes.push_back(say(Text::noteRadiacodeSmoothed, {{"column", rules.valueHeader}}));
     if (partial > 0)
-        notes.push_back(std::to_string(partial) + (partial == 1 ? " Minute" : " Minuten") +
-                        " ohne lückenlose Punkte ausgelassen.");
+        notes.push_back(say(Text::noteRadiacodePartialMinutes, partial));
     logged.stampTimes = true;
     logged.stampColumn = rules.timeColumn;
     logged.stampHeader = rules.timeHeader;
     logged.timeText = [](const MeasuredRow& row) { return timestampText(row.start); };
-    logged.reading.columns.push_back({rules.timeColumn, rules.timeHeader, roleName(ColumnRole::time), "Zeitstempel"});
+    logged.reading.columns.push_back({rules.timeColumn, rules.timeHeader, roleName(ColumnRole::time), say(Text::unitTimestamp)});
     logged.reading.columns.push_back({rules.valueColumn, rules.valueHeader, roleName(ColumnRole::rate), "1/s"});
     logged.columnsUsed = rules.timeHeader + ", " + rules.valueHeader;
     return logged;

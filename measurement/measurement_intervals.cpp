@@ -4,6 +4,7 @@
 
 #include "measurement/measurement_error.h"
 #include "runtime/decimal_text.h"
+#include "texts/texts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +18,7 @@ namespace {
 // Tolerance for times that should meet: a millionth of a minute.
 constexpr double timeTolerance = 1e-6;
 
-std::string minutesText(double minutes) { return shortestText(std::round(minutes * 1e6) / 1e6) + " min"; }
+std::string minutesText(double minutes) { return numberText(std::round(minutes * 1e6) / 1e6) + " min"; }
 
 struct Candidate {
     std::size_t line;
@@ -40,36 +41,36 @@ public:
     bool add(CountSeries& series, const Candidate& c, bool leaveOutOverlaps) const
     {
         if (!(c.end > c.start))
-            failTime(c.line, "the interval from " + minutesText(c.start) + " to " + minutesText(c.end) +
-                                 " runs backwards or has no length");
+            failTime(c.line, say(Text::intervalBackwards, {{"start", minutesText(c.start)}, {"end", minutesText(c.end)}}));
         if (c.start < -timeTolerance)
-            failTime(c.line, "the interval begins at " + minutesText(c.start) + ", before the end of loading");
+            failTime(c.line, say(Text::intervalBeforeLoadingEnd, {{"start", minutesText(c.start)}}));
         if (!series.empty() && c.start < series.back().endMinutes - timeTolerance) {
             if (leaveOutOverlaps)
                 return false;
-            failTime(c.line, "the interval from " + minutesText(c.start) + " overlaps the one before, which ends at " +
-                                 minutesText(series.back().endMinutes));
+            failTime(c.line, say(Text::intervalOverlaps, {{"start", minutesText(c.start)},
+                                                          {"end", minutesText(series.back().endMinutes)}}));
         }
         CountInterval interval{std::max(c.start, 0.0), c.end, c.counts};
         // A logger's CPM read as a minute's count must be one.
         if (!c.isRate && c.counts != std::floor(c.counts))
             throw MeasurementError(c.line, rules_.valueColumn, rules_.valueHeader,
-                                   shortestText(c.counts) + " is not a whole number of counts");
+                                   say(Text::readerNotWholeCounts, {{"value", numberText(c.counts)}}));
         if (c.isRate) {
             const double counts = c.counts * (c.end - c.start) / rules_.minutesPerRateUnit;
             const double whole = std::round(counts);
             if (std::fabs(counts - whole) > 1e-6 * std::max(1.0, whole))
                 throw MeasurementError(c.line, rules_.valueColumn, rules_.valueHeader,
-                                       "the rate " + shortestText(c.counts) + " over " + minutesText(c.end - c.start) +
-                                           " gives " + shortestText(counts) + " counts, not a whole number");
+                                       say(Text::intervalRateNotWhole, {{"rate", numberText(c.counts)},
+                                                                        {"length", minutesText(c.end - c.start)},
+                                                                        {"counts", numberText(counts)}}));
             interval.counts = whole;
         }
         if (c.liveMinutes) {
             const double length = c.end - c.start;
             if (!(*c.liveMinutes > 0.0) || *c.liveMinutes > length * (1.0 + 1e-9))
                 throw MeasurementError(c.line, rules_.liveColumn, rules_.liveHeader,
-                                       "the live time " + minutesText(*c.liveMinutes) +
-                                           " does not lie within the interval of " + minutesText(length));
+                                       say(Text::intervalLiveTimeOutside, {{"live", minutesText(*c.liveMinutes)},
+                                                                           {"length", minutesText(length)}}));
             interval.liveShare = std::min(1.0, *c.liveMinutes / length);
         }
         series.push_back(interval);
@@ -88,13 +89,13 @@ RowsAsIntervals intervalsOfRows(const std::vector<MeasuredRow>& rows, const Inte
     const Checker check(rules);
     const std::size_t n = rows.size();
     if (n == 0)
-        throw MeasurementError(0, 0, "", "no row holds a count");
+        throw MeasurementError(0, 0, "", say(Text::readerNoCount));
     const bool isRate = rules.values == ValueReading::rate;
 
     if (rules.values == ValueReading::cumulative) {
         // A counter's readings: the counts between two readings are their difference.
         if (n < 2)
-            throw MeasurementError(rows.front().line, 0, "", "one reading of the counter gives no interval");
+            throw MeasurementError(rows.front().line, 0, "", say(Text::intervalOneReading));
         out.intervals.reserve(n - 1); // a row an interval at most: no doubling of a long log's list
         // An empty reading loses nothing: the counts from the reading before it to the one after
         // are one interval across both steps.
@@ -125,9 +126,8 @@ RowsAsIntervals intervalsOfRows(const std::vector<MeasuredRow>& rows, const Inte
     if ((rules.times == TimeReading::starts || rules.times == TimeReading::ends) && n < 2)
         throw MeasurementError(rows.front().line, 0, "",
                                rules.times == TimeReading::starts
-                                   ? "one start time gives no interval"
-                                   : "one time gives no interval; with a single time column each time ends the "
-                                     "interval that began at the time before it");
+                                   ? say(Text::intervalOneStart)
+                                   : say(Text::intervalOneTime));
     // One time per row of a regular step: a missing row is a gap, not a longer interval.
     double step = 0.0;
     if (rules.times == TimeReading::starts || rules.times == TimeReading::ends) {

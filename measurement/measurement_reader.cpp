@@ -1,11 +1,13 @@
 #include "measurement/measurement_reader.h"
 
+
 #include "measurement/column_vocabulary.h"
 #include "measurement/logged_rows.h"
 #include "measurement/logger_files.h"
 #include "measurement/measurement_intervals.h"
 #include "runtime/decimal_text.h"
 #include "runtime/visible_text.h"
+#include "texts/texts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +27,7 @@ Layout layoutByChoice(std::size_t headerLine, const std::vector<std::string>& he
                       const std::vector<std::string>& choice)
 {
     if (choice.size() != 2 && choice.size() != 3)
-        throw MeasurementError(0, 0, "", "the choice of columns wants TIME,COUNTS or START,END,COUNTS");
+        throw MeasurementError(0, 0, "", say(Text::readerColumnChoiceShape));
     std::vector<Column> columns;
     for (const std::string& c : choice) {
         const auto index = columnOfChoice(c, headers);
@@ -33,15 +35,14 @@ Layout layoutByChoice(std::size_t headerLine, const std::vector<std::string>& he
             const std::string wanted(trimmed(c));
             throw MeasurementError(headerLine, 0, "",
                                    wanted.find_first_not_of("0123456789") == std::string::npos && !wanted.empty()
-                                       ? "the choice names column " + wanted + ", but the header has " +
-                                             std::to_string(headers.size())
-                                       : "the choice names " + quotedText(c) + ", which the header does not have");
+                                       ? say(Text::readerChoiceColumnBeyond,
+                                              {{"column", wanted}, {"columns", std::to_string(headers.size())}})
+                                       : say(Text::readerChoiceNameMissing, {{"name", quotedText(c)}}));
         }
         for (const Column& chosen : columns)
             if (chosen.index == *index)
                 throw MeasurementError(headerLine, *index + 1, headers[*index],
-                                       "the choice names column " + std::to_string(*index + 1) +
-                                           " twice; each of TIME,COUNTS or START,END,COUNTS is a column of its own");
+                                       say(Text::readerChoiceColumnTwice, {{"column", std::to_string(*index + 1)}}));
         columns.push_back(describeColumn(*index, headers[*index]));
     }
     Layout layout;
@@ -102,8 +103,7 @@ std::optional<Layout> layoutByNames(const std::vector<std::string>& headers, std
     }
     if (!layout.value) {
         if (problem)
-            *problem = "no column of counts (Impulse, counts, N), rates (cpm, Zaehlrate) or readings "
-                       "(Zaehlerstand) in the header; choose the columns by name or number";
+            *problem = say(Text::readerNoCountColumn);
         if (need)
             *need = MeasurementNeed::columns;
         return std::nullopt;
@@ -120,8 +120,7 @@ std::optional<Layout> layoutByNames(const std::vector<std::string>& headers, std
         layout.start.reset();
     } else {
         if (problem)
-            *problem = "no column of times (t, Zeit, Uhrzeit, time, start, end) in the header; "
-                       "choose the columns by name or number";
+            *problem = say(Text::readerNoTimeColumn);
         if (need)
             *need = MeasurementNeed::columns;
         return std::nullopt;
@@ -225,9 +224,7 @@ public:
         if (const auto number = parseDecimal(text, decimalComma_)) {
             if (!column_.unknownUnit.empty() && !options_.timeUnitMinutes)
                 throw MeasurementError(line, column_.index + 1, column_.header,
-                                       quotedText(column_.unknownUnit) +
-                                           " is no unit of time that the reader knows (ms, s, min, h); give the "
-                                           "unit of the times",
+                                       say(Text::readerUnknownTimeUnit, {{"unit", quotedText(column_.unknownUnit)}}),
                                        MeasurementNeed::timeUnit);
             mixed(line, text, Kind::number);
             return *number * minutesPerUnit_;
@@ -237,7 +234,7 @@ public:
             const auto seconds = parseElapsedTime(text);
             if (!seconds)
                 throw MeasurementError(line, column_.index + 1, column_.header,
-                                       quotedText(text) + " is no time since the start (12:30 or 1:02:03)");
+                                       say(Text::readerNoStopwatchTime, {{"value", quotedText(text)}}));
             mixed(line, text, Kind::number);
             stopwatch_ = true;
             return *seconds / 60.0;
@@ -248,7 +245,7 @@ public:
             return *stamp;
         }
         if (const auto clock = parseTimeOfDay(text)) {
-            const LoadingEnd end = needEnd(line, text, "a clock time");
+            const LoadingEnd end = needEnd(line, text);
             const double endClock = end.timeOfDay ? end.seconds : std::fmod(end.seconds, secondsPerDay);
             if (!lastClock_) {
                 dayOffset_ = *clock - endClock < -secondsPerDay / 2 ? secondsPerDay : 0.0;
@@ -262,15 +259,15 @@ public:
             return (*clock + dayOffset_ - endClock) / 60.0;
         }
         throw MeasurementError(line, column_.index + 1, column_.header,
-                               quotedText(text) + " is neither a time, a timestamp nor a clock time");
+                               say(Text::readerNoTime, {{"value", quotedText(text)}}));
     }
 
     // "min", "s", "Zeitstempel", "Uhrzeit".
     std::string unit() const
     {
         switch (kind_) {
-        case Kind::timestamp: return "Zeitstempel";
-        case Kind::clock: return "Uhrzeit";
+        case Kind::timestamp: return say(Text::unitTimestamp);
+        case Kind::clock: return say(Text::unitClockTime);
         default: break;
         }
         if (stopwatch_)
@@ -281,7 +278,7 @@ public:
             return "h";
         if (minutesPerUnit_ == 1.0)
             return "min";
-        return shortestText(minutesPerUnit_) + " min";
+        return numberText(minutesPerUnit_) + " min";
     }
     bool crossedMidnight() const { return crossedMidnight_; }
     bool clockTimes() const { return kind_ == Kind::clock; }
@@ -310,20 +307,27 @@ private:
     {
         if (kind_ != Kind::none && kind_ != kind)
             throw MeasurementError(line, column_.index + 1, column_.header,
-                                   quotedText(text) + " is " + kindName(kind) + ", where the column began with " +
-                                       kindName(kind_));
+                                   say(Text::readerMixedKinds, {{"value", quotedText(text)},
+                                                                 {"kind", say(kindName(kind))},
+                                                                 {"first", say(firstKindName(kind_))}}));
         kind_ = kind;
     }
-    static const char* kindName(Kind kind)
+    static Text kindName(Kind kind)
     {
-        return kind == Kind::timestamp ? "a timestamp" : kind == Kind::clock ? "a clock time" : "a number";
+        return kind == Kind::timestamp ? Text::kindTimestamp : kind == Kind::clock ? Text::kindClock : Text::kindNumber;
+    }
+    static Text firstKindName(Kind kind)
+    {
+        return kind == Kind::timestamp ? Text::kindTimestampFirst
+               : kind == Kind::clock   ? Text::kindClockFirst
+                                       : Text::kindNumberFirst;
     }
 
-    LoadingEnd needEnd(std::size_t line, const std::string& text, const char* what) const
+    LoadingEnd needEnd(std::size_t line, const std::string& cell) const
     {
         if (!options_.loadingEnded)
             throw MeasurementError(line, column_.index + 1, column_.header,
-                                   quotedText(text) + " is " + what + "; give the time at which loading ended",
+                                   say(Text::readerClockNeedsEnd, {{"value", quotedText(cell)}}),
                                    MeasurementNeed::loadingEnd);
         return *options_.loadingEnded;
     }
@@ -343,8 +347,7 @@ const std::string& fieldOf(std::size_t line, const std::vector<std::string>& fie
 {
     if (column.index >= fields.size())
         throw MeasurementError(line, column.index + 1, column.header,
-                               "the line ends after " + std::to_string(fields.size()) +
-                                   (fields.size() == 1 ? " field" : " fields"));
+                               say(Text::readerLineEndsEarly, fields.size()));
     return fields[column.index];
 }
 
@@ -362,22 +365,22 @@ std::optional<double> valueOf(std::size_t line, const std::string& text, const C
             const bool couldBeDecimal = groups->mark == (decimalComma ? ',' : '.');
             if (couldBeDecimal || !thousandsSeen)
                 throw MeasurementError(line, column.index + 1, column.header,
-                                       quotedText(text) + " could be " + shortestText(groups->value) +
-                                           " counts or a decimal; write counts without a thousands mark");
+                                       say(Text::readerThousandsAmbiguous,
+                                            {{"value", quotedText(text)}, {"counts", numberText(groups->value)}}));
             *thousandsSeen = true;
             return groups->value;
         }
     const auto value = parseDecimal(text, decimalComma);
-    auto fail = [&](const std::string& why) {
-        throw MeasurementError(line, column.index + 1, column.header, quotedText(text) + why);
+    auto fail = [&](Text why) {
+        throw MeasurementError(line, column.index + 1, column.header, say(why, {{"value", quotedText(text)}}));
     };
     if (!value)
-        fail(" is not a number");
+        fail(Text::readerNotANumber);
     commaSeen = commaSeen || (decimalComma && text.find(',') != std::string::npos);
     if (*value < 0.0)
-        fail(" is negative; counts cannot be");
+        fail(Text::readerNegativeCounts);
     if (column.role != ColumnRole::rate && *value != std::floor(*value))
-        fail(" is not a whole number of counts");
+        fail(Text::readerNotWholeCounts);
     return value;
 }
 
@@ -397,7 +400,7 @@ std::string measurementErrorLine(const std::string& file, const MeasurementError
         where += ":" + std::to_string(error.line());
     where += ": ";
     if (error.column() > 0)
-        where += "column " + std::to_string(error.column()) +
+        where += say(Text::columnNumber, {{"column", std::to_string(error.column())}}) +
                  (error.columnName().empty() ? "" : " (" + visibleText(error.columnName()) + ")") + ": ";
     return where + visibleText(error.message());
 }
@@ -441,8 +444,7 @@ Layout tableLayout(const std::vector<TextLine>& lines, const Header& header, con
 {
     if (!header.commented && !header.none && allNumbers(header.fields))
         throw MeasurementError(header.line.number, 0, "",
-                               "the first line holds numbers, not the names of the columns; add a header "
-                               "such as \"t;Impulse\"");
+                               say(Text::readerHeaderIsNumbers));
     Layout layout;
     if (options.columns.empty()) {
         std::string problem;
@@ -455,14 +457,13 @@ Layout tableLayout(const std::vector<TextLine>& lines, const Header& header, con
         layout = layoutByChoice(header.line.number, header.fields, options.columns);
     }
     if (header.firstData >= lines.size())
-        throw MeasurementError(header.line.number, 0, "", "the file has a header but no measurements");
+        throw MeasurementError(header.line.number, 0, "", say(Text::readerHeaderWithoutRows));
     if (layout.value->role == ColumnRole::rate && !layout.value->unknownUnit.empty())
         throw MeasurementError(header.line.number, layout.value->index + 1, layout.value->header,
-                               "the rate's unit " + quotedText(layout.value->unknownUnit) +
-                                   " names no time: counts per second (1/s) or per minute (1/min)?");
+                               say(Text::readerRateUnitUnknown, {{"unit", quotedText(layout.value->unknownUnit)}}));
     if (layout.live && (layout.live->unit.empty() || !layout.live->unknownUnit.empty()))
         throw MeasurementError(header.line.number, layout.live->index + 1, layout.live->header,
-                               "the live time needs its unit of time, as in live_seconds or Lebenszeit (s)");
+                               say(Text::readerLiveTimeNeedsUnit));
     return layout;
 }
 
@@ -534,7 +535,7 @@ TableCells readCells(const std::vector<TextLine>& lines, const Header& header, c
                 const auto live = parseDecimal(text, decimalComma);
                 if (!live || *live < 0.0)
                     throw MeasurementError(line.number, layout.live->index + 1, layout.live->header,
-                                           quotedText(text) + " is no live time");
+                                           say(Text::readerNoLiveTime, {{"value", quotedText(text)}}));
                 row.liveMinutes = *live * layout.live->minutesPerUnit;
             }
         }
@@ -544,7 +545,7 @@ TableCells readCells(const std::vector<TextLine>& lines, const Header& header, c
     }
     if (cells.ends && cells.ends->stamps() != cells.times.stamps())
         throw MeasurementError(header.line.number, 0, "",
-                               "the start column and the end column hold different kinds of time");
+                               say(Text::readerStartEndKindsDiffer));
     return cells;
 }
 
@@ -566,52 +567,40 @@ void chooseReading(LoggedRows& logged, const Layout& layout, const Header& heade
     rules.minutesPerRateUnit = layout.value->minutesPerUnit;
     std::vector<std::string>& notes = logged.reading.notes;
     if (header.titleLines > 0)
-        notes.push_back(header.titleLines == 1 ? "Eine Zeile vor der Kopfzeile übersprungen."
-                                               : std::to_string(header.titleLines) +
-                                                     " Zeilen vor der Kopfzeile übersprungen.");
+        notes.push_back(say(Text::noteTitleLines, header.titleLines));
     if (header.none)
-        notes.push_back("Keine Kopfzeile: die gewählten Spalten der ersten Zeile sind schon Messwerte.");
+        notes.push_back(say(Text::noteNoHeader));
     if (quotedCommas && cells.commaSeen)
-        notes.push_back("Komma-getrennt, Zahlen in Anführungszeichen mit Dezimalkomma.");
+        notes.push_back(say(Text::noteQuotedDecimalCommas));
     if (cells.thousandsSeen)
-        notes.push_back(std::string("Impulse mit Tausenderzeichen gelesen (1") + (header.separator == ',' ? "," : ".") +
-                        "000 = 1000).");
+        notes.push_back(say(Text::noteThousands, {{"mark", header.separator == ',' ? "," : "."}}));
     if (cells.blankRows > 0)
-        notes.push_back(cells.blankRows == 1 ? "Eine leere Zeile (nur Trennzeichen) ausgelassen."
-                                             : std::to_string(cells.blankRows) +
-                                                   " leere Zeilen (nur Trennzeichen) ausgelassen.");
+        notes.push_back(say(Text::noteBlankRows, cells.blankRows));
     if (layout.start && layout.end) {
         rules.times = TimeReading::startsAndEnds;
     } else if (!layout.seconds.empty()) {
         rules.times = TimeReading::minuteFrom;
         rules.values = ValueReading::counts;
-        notes.push_back("Jede Zeile zählt die Minute ab ihrer Zeit: die Summe ihrer Sekundenwerte, sonst CPM.");
+        notes.push_back(say(Text::noteMinuteFrom));
     } else if (rules.values == ValueReading::cumulative) {
         rules.times = TimeReading::ends;
-        notes.push_back("Zählerstand: die Impulse eines Intervalls sind der Unterschied zweier Ablesungen.");
+        notes.push_back(say(Text::noteCumulative));
     } else if (layout.timesAreStarts || (!cells.times.stamps() && beginsAtZero(logged.rows))) {
         rules.times = TimeReading::starts;
-        notes.push_back(layout.timesAreStarts
-                            ? "Jede Zeit beginnt ihr Intervall."
-                            : "Die Zeiten beginnen bei 0: jede Zeit beginnt ihr Intervall, das letzte ist so lang "
-                              "wie das davor.");
+        notes.push_back(say(layout.timesAreStarts ? Text::noteTimesAreStarts : Text::noteTimesFromZero));
     } else {
         rules.times = TimeReading::ends;
-        notes.push_back("Jede Zeit beendet ihr Intervall, das bei der Zeit davor beginnt; das erste ist so lang "
-                        "wie das zweite.");
+        notes.push_back(say(Text::noteTimesAreEnds));
     }
     if (layout.live) {
         rules.liveColumn = layout.live->index + 1;
         rules.liveHeader = layout.live->header;
-        notes.push_back(layout.live->header +
-                        " als Lebenszeit gelesen: die Zählrate ist Impulse durch die Zeit, in der ein Klick zu "
-                        "hören war.");
+        notes.push_back(say(Text::noteLiveTime, {{"column", layout.live->header}}));
     }
     if (rules.values == ValueReading::rate)
-        notes.push_back(layout.value->header + " als Zählrate gelesen: Impulse = Rate × Intervalllänge.");
+        notes.push_back(say(Text::noteRate, {{"column", layout.value->header}}));
     if (cells.times.clockTimes())
-        notes.push_back(std::string("Uhrzeiten ab dem Ende der Beladung gezählt") +
-                        (cells.times.crossedMidnight() ? ", über Mitternacht." : "."));
+        notes.push_back(say(cells.times.crossedMidnight() ? Text::noteClockTimesMidnight : Text::noteClockTimes));
 }
 
 // The columns that were used, with their roles and units, for the summary.
@@ -666,7 +655,7 @@ LoggedRows readTable(const std::vector<TextLine>& lines, const std::vector<TextL
         readCells(lines, header, layout, options, header.separator != ',' || quotedCommas, logged.rows);
     reading.decimalComma = cells.commaSeen;
     if (logged.rows.empty()) // every row below the header was blank
-        throw MeasurementError(header.line.number, 0, "", "the file has a header but no measurements");
+        throw MeasurementError(header.line.number, 0, "", say(Text::readerHeaderWithoutRows));
     const Column& timeColumn = layout.time ? *layout.time : *layout.start;
     logged.stampTimes = cells.times.stamps();
     logged.stampColumn = timeColumn.index + 1;
@@ -702,8 +691,7 @@ std::optional<LoggedRows> readSingleColumn(const std::vector<TextLine>& lines, c
         const auto counts = wholeCount(line.text);
         if (!counts)
             throw MeasurementError(line.number, 1, "",
-                                   quotedText(trimmed(line.text)) + " is no whole count, in a column of counts "
-                                                                    "without a header");
+                                   say(Text::readerNoWholeCountSingle, {{"value", quotedText(trimmed(line.text))}}));
         MeasuredRow row;
         row.line = static_cast<std::uint32_t>(line.number);
         row.start = static_cast<double>(i) * seconds / 60.0;
@@ -718,11 +706,10 @@ std::optional<LoggedRows> readSingleColumn(const std::vector<TextLine>& lines, c
     logged.timeText = [seconds](const MeasuredRow& row) { return shortestText(row.start * 60.0 / seconds + 1.0); };
     logged.reading.columns.push_back({1, "", roleName(ColumnRole::counts), ""});
     logged.reading.headers = {""};
-    logged.reading.notes.push_back("Eine Spalte ohne Kopfzeile: je Zeile die Impulse eines Intervalls von " +
-                                   shortestText(seconds) + " s ab dem Ende der Beladung" +
-                                   (options.intervalSeconds ? "." : " (angenommen; ein anderes Intervall lässt sich "
-                                                                    "angeben)."));
-    logged.columnsUsed = "Spalte 1";
+    logged.reading.notes.push_back(say(options.intervalSeconds ? Text::noteSingleColumnGiven
+                                                                : Text::noteSingleColumnAssumed,
+                                        {{"seconds", numberText(seconds)}}));
+    logged.columnsUsed = say(Text::columnNumber, {{"column", "1"}});
     logged.reading.singleColumn = true;
     return logged;
 }
@@ -735,7 +722,7 @@ Measurement readMeasurement(std::string_view bytes, const MeasurementReadOptions
     std::vector<TextLine> lines, comments;
     splitLines(decoded.utf8(), lines, comments);
     if (lines.empty())
-        throw MeasurementError(0, 0, "", "the file holds no header and no measurements");
+        throw MeasurementError(0, 0, "", say(Text::readerEmptyText));
     std::optional<LoggedRows> logged = readSingleColumn(lines, options);
     if (!logged)
         logged = readLoggerFile(lines, comments, options);

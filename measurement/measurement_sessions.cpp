@@ -7,6 +7,7 @@
 #include "measurement/measurement_error.h"
 #include "runtime/decimal_text.h"
 #include "runtime/visible_text.h"
+#include "texts/texts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,25 +100,29 @@ MeasurementSession describe(const LoggedRows& logged, Range range, std::size_t n
 constexpr double unorderedShare = 0.1;
 
 // The first few sessions, for a message of one line; the choice lists them all.
-std::string sessionsInEnglish(const std::vector<MeasurementSession>& sessions)
+std::string sessionsInShort(const std::vector<MeasurementSession>& sessions)
 {
     constexpr std::size_t named = 5;
     std::string text;
     for (const MeasurementSession& s : sessions) {
         if (s.number > named) {
-            text += "; and " + std::to_string(sessions.size() - named) + " more";
+            text += "; " + say(Text::sessionsMore, sessions.size() - named);
             break;
         }
-        text += (s.number > 1 ? "; " : "") + std::to_string(s.number) + " from " + s.start + ", " +
-                fixedText(s.minutes, 0, '.') + " min, " + shortestText(s.counts) + " counts (lines " +
-                std::to_string(s.firstLine) + "-" + std::to_string(s.lastLine) + ")";
+        text += (s.number > 1 ? "; " : "") +
+                say(Text::sessionShort, {{"number", std::to_string(s.number)},
+                                         {"start", s.start},
+                                         {"minutes", fixedText(s.minutes, 0, decimalMark(textLanguage()))},
+                                         {"counts", numberText(s.counts)},
+                                         {"first", std::to_string(s.firstLine)},
+                                         {"last", std::to_string(s.lastLine)}});
     }
     return text;
 }
 
 [[noreturn]] void askForSession(std::vector<MeasurementSession> sessions, const std::string& why)
 {
-    const std::string message = why + ": " + sessionsInEnglish(sessions) + "; choose one";
+    const std::string message = say(Text::sessionAskChoice, {{"why", why}, {"sessions", sessionsInShort(sessions)}});
     throw MeasurementError(0, 0, "", message, MeasurementNeed::session).withSessions(std::move(sessions));
 }
 
@@ -131,30 +136,31 @@ Range chooseSession(const LoggedRows& logged, const std::vector<Range>& ranges,
     for (std::size_t k = 0; k < ranges.size(); ++k)
         sessions.push_back(describe(logged, ranges[k], k + 1));
     std::size_t taken = 0;
+    const char mark = decimalMark(textLanguage());
     if (options.session) {
         if (*options.session < 1 || *options.session > ranges.size())
-            askForSession(std::move(sessions), "there is no session " + std::to_string(*options.session) +
-                                                   ", the file holds " + std::to_string(ranges.size()));
+            askForSession(std::move(sessions), say(Text::sessionNoSuch, {{"session", std::to_string(*options.session)},
+                                                                         {"sessions", std::to_string(ranges.size())}}));
         taken = *options.session;
-        reading.notes.push_back("Sitzung " + std::to_string(taken) + " von " + std::to_string(ranges.size()) +
-                                " gewählt: " + sessionText(sessions[taken - 1], ','));
+        reading.notes.push_back(say(Text::noteSessionChosen, {{"number", std::to_string(taken)},
+                                                              {"sessions", std::to_string(ranges.size())},
+                                                              {"session", sessionText(sessions[taken - 1], mark)}}));
     } else {
         std::vector<std::size_t> longEnough;
         for (const MeasurementSession& s : sessions)
             if (s.intervals >= sessionMinIntervals)
                 longEnough.push_back(s.number);
         if (longEnough.size() != 1)
-            askForSession(std::move(sessions), "the file holds " + std::to_string(ranges.size()) +
-                                                   " sessions, where its times jump back or pause");
+            askForSession(std::move(sessions), say(Text::sessionSeveral, {{"sessions", std::to_string(ranges.size())}}));
         taken = longEnough.front();
         std::string others;
         for (const MeasurementSession& s : sessions)
             if (s.number != taken)
-                others += (others.empty() ? "" : "; ") + sessionText(s, ',');
-        reading.notes.push_back("Die Datei hält " + std::to_string(ranges.size()) +
-                                " Sitzungen; nur Sitzung " + std::to_string(taken) +
-                                " ist lang genug und wurde genommen: " + sessionText(sessions[taken - 1], ',') +
-                                ". Die anderen: " + others + ".");
+                others += (others.empty() ? "" : "; ") + sessionText(s, mark);
+        reading.notes.push_back(say(Text::noteSessionOnlyLong, {{"sessions", std::to_string(ranges.size())},
+                                                                {"number", std::to_string(taken)},
+                                                                {"session", sessionText(sessions[taken - 1], mark)},
+                                                                {"others", others}}));
     }
     reading.sessions = std::move(sessions);
     reading.sessionTaken = taken;
@@ -182,34 +188,30 @@ std::string checkLoadingEnd(const LoadingEnd& end, double endStamp, const Measur
     // The offset on one side only: the refusal's advice, and the note of how it was read.
     std::string advice, note;
     if (offset && end.timeOfDay) {
-        advice = "; the timestamps carry the UTC offset " + *offset +
-                 ", so the clock time of the end of loading is read as UTC: give it as a timestamp with that offset";
-        note = "Die Zeitstempel tragen den UTC-Versatz " + *offset +
-               ": die Uhrzeit des Endes der Beladung ist als UTC gelesen.";
+        advice = say(Text::offsetAdviceClock, {{"offset", *offset}});
+        note = say(Text::offsetNoteClock, {{"offset", *offset}});
     } else if (offset && !end.offset) {
-        advice = "; the timestamps carry the UTC offset " + *offset +
-                 ", the end of loading none (read as UTC): give it with the same offset";
-        note = "Die Zeitstempel tragen den UTC-Versatz " + *offset + ", das Ende der Beladung keinen: es ist als UTC gelesen.";
+        advice = say(Text::offsetAdviceStamps, {{"offset", *offset}});
+        note = say(Text::offsetNoteStamps, {{"offset", *offset}});
     } else if (!offset && end.offset) {
-        advice = "; the end of loading carries the UTC offset " + *end.offset + ", the timestamps none: give it without one";
-        note = "Das Ende der Beladung trägt den UTC-Versatz " + *end.offset +
-               ", die Zeitstempel keinen: sie sind als UTC gelesen.";
+        advice = say(Text::offsetAdviceEnd, {{"offset", *end.offset}});
+        note = say(Text::offsetNoteEnd, {{"offset", *end.offset}});
     }
-    const std::string endText = "the end of loading, " + timestampText(endStamp) + (end.offset || offset ? " UTC" : "");
+    const std::string endText = timestampText(endStamp) + (end.offset || offset ? " UTC" : "");
     if (endStamp > first.start + 1e-3)
         throw MeasurementError(first.line, logged.stampColumn, logged.stampHeader,
-                               endText + ", lies after the first timestamp \"" + written + "\"" + advice);
+                               say(Text::endAfterFirstStamp,
+                                   {{"end", endText}, {"first", "\"" + written + "\""}, {"advice", advice}}));
     if (first.start - endStamp >= secondsPerDay)
         throw MeasurementError(first.line, logged.stampColumn, logged.stampHeader,
-                               endText + ", lies " + shortestText(std::floor((first.start - endStamp) / 3600.0)) +
-                                   " h before the first timestamp \"" + written + "\": is its date right?" + advice);
+                               say(Text::endLongBeforeFirstStamp,
+                                   {{"end", endText},
+                                    {"hours", numberText(std::floor((first.start - endStamp) / 3600.0))},
+                                    {"first", "\"" + written + "\""},
+                                    {"advice", advice}}));
     return note;
 }
 
-std::string countedNote(std::size_t n, const char* one, const char* many)
-{
-    return std::to_string(n) + (n == 1 ? one : many);
-}
 
 } // namespace
 
@@ -234,19 +236,25 @@ double medianStep(const std::vector<double>& times)
 
 std::string sessionText(const MeasurementSession& s, char separator)
 {
-    return std::to_string(s.number) + ": ab " + s.start + ", " + fixedText(s.minutes, 0, separator) + " min, " +
-           std::to_string(s.intervals) + (s.intervals == 1 ? " Intervall, " : " Intervalle, ") +
-           shortestText(s.counts) + " Impulse (Zeilen " + std::to_string(s.firstLine) + "–" +
-           std::to_string(s.lastLine) + ")";
+    return say(Text::sessionLong, s.intervals,
+               {{"number", std::to_string(s.number)},
+                {"start", s.start},
+                {"minutes", fixedText(s.minutes, 0, separator)},
+                {"counts", numberText(s.counts)},
+                {"first", std::to_string(s.firstLine)},
+                {"last", std::to_string(s.lastLine)}});
 }
 
 std::string sessionChoiceText(const MeasurementSession& s, char separator)
 {
     const std::string& t = s.start; // "2012-10-21 15:48:00"
-    const std::string when = t.size() >= 16 ? t.substr(8, 2) + "." + t.substr(5, 2) + "." + t.substr(0, 4) + " " +
-                                                  t.substr(11, 5)
+    const std::string when = t.size() >= 16 ? say(Text::dateAndClock, {{"year", t.substr(0, 4)},
+                                                                       {"month", t.substr(5, 2)},
+                                                                       {"day", t.substr(8, 2)},
+                                                                       {"clock", t.substr(11, 5)}})
                                             : t;
-    return std::to_string(s.number) + ": " + when + ", " + fixedText(s.minutes, 0, separator) + " min";
+    return say(Text::sessionChoice,
+               {{"number", std::to_string(s.number)}, {"start", when}, {"minutes", fixedText(s.minutes, 0, separator)}});
 }
 
 CountedRows countRows(LoggedRows logged, const MeasurementReadOptions& options)
@@ -264,8 +272,7 @@ CountedRows countRows(LoggedRows logged, const MeasurementReadOptions& options)
     if (logged.stampTimes && !reading.program.empty() && stepsBack > 0 &&
         static_cast<double>(stepsBack) > unorderedShare * static_cast<double>(rows.size() - 1)) {
         std::stable_sort(rows.begin(), rows.end(), [](const MeasuredRow& a, const MeasuredRow& b) { return a.start < b.start; });
-        reading.notes.push_back("Die Zeilen standen nicht in der Zeitfolge (" + std::to_string(stepsBack) +
-                                " Sprünge zurück): nach ihren Zeitstempeln geordnet.");
+        reading.notes.push_back(say(Text::noteRowsSorted, {{"steps", std::to_string(stepsBack)}}));
     }
     if (logged.stampTimes) {
         // A reading fetched twice has one timestamp twice: the first is kept (in place, no second copy).
@@ -275,15 +282,14 @@ CountedRows countRows(LoggedRows logged, const MeasurementReadOptions& options)
                    rows.end());
         const std::size_t twice = before - rows.size();
         if (twice > 0)
-            reading.notes.push_back(countedNote(twice, " Zeile mit dem Zeitstempel der Zeile davor ausgelassen.",
-                                                " Zeilen mit dem Zeitstempel der Zeile davor ausgelassen."));
+            reading.notes.push_back(say(Text::noteSameStampTwice, twice));
         logged.rows = std::move(rows);
         range = chooseSession(logged, sessionsOf(logged.rows, logged.rules), options, reading);
         const MeasuredRow& first = logged.rows[range.begin];
         if (!options.loadingEnded)
             throw MeasurementError(first.line, logged.stampColumn, logged.stampHeader,
-                                   "\"" + visibleText(logged.timeText(first)) +
-                                       "\" is a timestamp; give the time at which loading ended",
+                                   say(Text::readerStampNeedsEnd,
+                                       {{"value", "\"" + visibleText(logged.timeText(first)) + "\""}}),
                                    MeasurementNeed::loadingEnd);
         const double endStamp = endStampFor(*options.loadingEnded, first.start);
         const std::string offsetNote = checkLoadingEnd(*options.loadingEnded, endStamp, first, logged);
@@ -292,7 +298,7 @@ CountedRows countRows(LoggedRows logged, const MeasurementReadOptions& options)
         rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(range.end), rows.end());
         rows.erase(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(range.begin));
         countFrom(rows, endStamp, startsAndEnds);
-        reading.notes.push_back("Zeitstempel ab dem Ende der Beladung gezählt.");
+        reading.notes.push_back(say(Text::noteStampsFromEnd));
         if (!offsetNote.empty())
             reading.notes.push_back(offsetNote);
     }
@@ -305,29 +311,23 @@ Measurement measurementOf(CountedRows counted)
     RowsAsIntervals read = intervalsOfRows(counted.rows, counted.rules);
     std::vector<MeasuredRow>().swap(counted.rows); // the rows are done with before the notes
     if (read.intervals.empty())
-        throw MeasurementError(counted.headerLine, 0, "", "no row holds a count");
+        throw MeasurementError(counted.headerLine, 0, "", say(Text::readerNoCount));
     std::vector<std::string>& notes = counted.reading.notes;
     if (read.emptyRows > 0)
-        notes.push_back(countedNote(read.emptyRows, " Zeile ohne Wert (leer oder NaN) ausgelassen.",
-                                    " Zeilen ohne Wert (leer oder NaN) ausgelassen."));
+        notes.push_back(say(Text::noteEmptyRows, read.emptyRows));
     if (read.bridgedReadings > 0)
-        notes.push_back(countedNote(read.bridgedReadings, " leerer Zählerstand überbrückt",
-                                    " leere Zählerstände überbrückt") +
-                        ": das Intervall reicht von der Ablesung davor bis zur nächsten.");
+        notes.push_back(say(Text::noteBridgedReadings, read.bridgedReadings));
     if (read.gapsKept > 0)
-        notes.push_back(countedNote(read.gapsKept, " Lücke in den Zeiten bleibt eine Lücke",
-                                    " Lücken in den Zeiten bleiben Lücken") +
-                        ": die Zeilen daneben zählen je einen Schritt von " + shortestText(read.regularStep) + " min.");
+        notes.push_back(say(Text::noteGapsKept, read.gapsKept, {{"step", numberText(read.regularStep)}}));
     if (read.overlappingRows > 0)
-        notes.push_back(countedNote(read.overlappingRows, " Zeile ausgelassen: ihre Zählzeit überlappt die vorige.",
-                                    " Zeilen ausgelassen: ihre Zählzeit überlappt die vorige."));
+        notes.push_back(say(Text::noteOverlappingRows, read.overlappingRows));
     if (!read.resetLines.empty()) {
         std::string where;
         for (std::size_t k = 0; k < read.resetLines.size() && k < 5; ++k)
             where += (k ? ", " : "") + std::to_string(read.resetLines[k]);
         if (read.resetLines.size() > 5)
             where += ", …";
-        notes.push_back("Zähler neu begonnen in Zeile " + where + ": das Intervall davor fehlt.");
+        notes.push_back(say(Text::noteCounterRestarted, {{"lines", where}}));
     }
     return {std::move(read.intervals), std::move(counted.columnsUsed), std::move(counted.reading)};
 }

@@ -1,5 +1,6 @@
 #include "measurement/recording.h"
 
+
 #include "measurement/measurement_error.h"
 #include "measurement/measurement_reader.h"
 #include "measurement/recording_checks.h"
@@ -7,6 +8,7 @@
 #include "measurement/timestamps.h"
 #include "runtime/decimal_text.h"
 #include "runtime/visible_text.h"
+#include "texts/texts.h"
 
 #include <cmath>
 
@@ -23,8 +25,10 @@ std::string minutesOf(int interval, int seconds)
 
 [[noreturn]] void refuse(std::size_t line, const std::string& why)
 {
-    throw MeasurementError(line, 0, "", "this is no recording of the page: " + why);
+    throw MeasurementError(line, 0, "", say(Text::recordingRefused, {{"why", why}}));
 }
+
+std::string quoted(std::string_view value) { return "\"" + visibleText(value) + "\""; }
 
 } // namespace
 
@@ -68,12 +72,12 @@ bool parseEntry(std::string_view text, double& value)
 Recording parseRecording(std::string_view text)
 {
     if (text.size() > RecordingLimits::maxTextBytes)
-        refuse(0, "it is " + std::to_string(text.size()) + " bytes long, more than any recording (" +
-                      std::to_string(RecordingLimits::maxTextBytes) + ")");
+        refuse(0, say(Text::recordingWhyTooLong, {{"bytes", std::to_string(text.size())},
+                                                  {"most", std::to_string(RecordingLimits::maxTextBytes)}}));
     std::vector<TextLine> lines, comments;
     splitLines(text, lines, comments);
     if (comments.empty() || trimmed(comments.front().text) != mark)
-        refuse(1, "its first line is not \"" + std::string(mark) + "\"");
+        refuse(1, say(Text::recordingWhyFirstLine, {{"mark", quoted(mark)}}));
     Recording r;
     bool haveEnd = false, haveInterval = false, haveEntry = false;
     for (const TextLine& c : comments) {
@@ -85,11 +89,11 @@ Recording parseRecording(std::string_view text)
         if (key == "name" && r.name.empty() && !haveEnd) {
             r.name = recordingName(value);
             if (r.name.empty())
-                refuse(c.number, "its name is empty");
+                refuse(c.number, say(Text::recordingWhyNameEmpty));
         } else if (key == "loading_ended") {
             const auto seconds = parseTimestamp(value);
             if (!seconds)
-                refuse(c.number, "\"" + visibleText(value) + "\" is no timestamp");
+                refuse(c.number, say(Text::recordingWhyNoTimestamp, {{"value", quoted(value)}}));
             r.loadingEnded = std::string(value);
             r.loadingEndedSeconds = *seconds;
             haveEnd = true;
@@ -97,66 +101,66 @@ Recording parseRecording(std::string_view text)
             const auto s = parseDecimal(value, false);
             if (!s || *s != std::floor(*s) || *s < RecordingLimits::minIntervalSeconds ||
                 *s > RecordingLimits::maxIntervalSeconds)
-                refuse(c.number, "the interval \"" + visibleText(value) + "\" is not 10 to 600 s");
+                refuse(c.number, say(Text::recordingWhyInterval, {{"value", quoted(value)}}));
             r.intervalSeconds = static_cast<int>(*s);
             haveInterval = true;
         } else if (key == "entry") {
             if (value != "counts" && value != "readings")
-                refuse(c.number, "the entry \"" + visibleText(value) + "\" is neither counts nor readings");
+                refuse(c.number, say(Text::recordingWhyEntry, {{"value", quoted(value)}}));
             r.readings = value == "readings";
             haveEntry = true;
         } else if (key == "start_reading") {
             if (!parseEntry(value, r.startReading))
-                refuse(c.number, "the start reading \"" + visibleText(value) + "\" is no whole number");
+                refuse(c.number, say(Text::recordingWhyStartReading, {{"value", quoted(value)}}));
         }
     }
     if (!haveEnd || !haveInterval || !haveEntry)
-        refuse(0, "it lacks the end of loading, the interval or the kind of entry");
+        refuse(0, say(Text::recordingWhyIncomplete));
     if (lines.empty())
-        refuse(0, "it has no header");
+        refuse(0, say(Text::recordingWhyNoHeader));
     const std::string_view expected = r.readings ? "Zeit (min);Zählerstand" : "Beginn (min);Ende (min);Impulse";
     const bool live = !r.readings && trimmed(lines.front().text) == "Beginn (min);Ende (min);Impulse;Lebenszeit (s)";
     if (trimmed(lines.front().text) != expected && !live)
-        refuse(lines.front().number, "its header is not \"" + std::string(expected) + "\"");
+        refuse(lines.front().number, say(Text::recordingWhyHeader, {{"header", quoted(expected)}}));
     const double step = r.intervalSeconds / 60.0;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const TextLine& line = lines[i];
         const std::vector<std::string> fields = splitFields(line.text, ';');
         if (fields.size() != (r.readings ? 2u : live ? 4u : 3u))
-            refuse(line.number, "the row has " + std::to_string(fields.size()) + " fields");
+            refuse(line.number, say(Text::recordingWhyFields, fields.size()));
         const auto start = parseDecimal(fields[0], false);
         double value = 0.0;
         if (!start || !parseEntry(fields[r.readings ? 1 : 2], value))
-            refuse(line.number, "the row holds no time and count");
+            refuse(line.number, say(Text::recordingWhyNoCount));
         const double index = *start / step - (r.readings ? 1.0 : 0.0);
         const long k = std::lround(index);
         if (r.readings && i == 1) {
             if (*start != 0.0 || value != r.startReading)
-                refuse(line.number, "the first reading is not the start reading at 0 min");
+                refuse(line.number, say(Text::recordingWhyFirstReading));
             continue;
         }
         if (std::fabs(index - static_cast<double>(k)) > 1e-9 || k < 0 || k >= RecordingLimits::maxIntervals ||
             (!r.entries.empty() && k <= r.entries.rbegin()->first))
-            refuse(line.number, "the time " + visibleText(fields[0]) + " min is not the next interval's");
+            refuse(line.number, say(Text::recordingWhyTime, {{"value", visibleText(fields[0])}}));
         if (!r.readings) {
             const auto end = parseDecimal(fields[1], false);
             if (!end || minutesOf(static_cast<int>(k) + 1, r.intervalSeconds) != shortestText(*end))
-                refuse(line.number, "the interval does not end one interval after its start");
+                refuse(line.number, say(Text::recordingWhyIntervalEnd));
         }
         r.entries[static_cast<int>(k)] = value;
         if (live) {
             const auto seconds = parseDecimal(fields[3], false);
             if (!seconds || !(*seconds > 0.0) || *seconds > r.intervalSeconds)
-                refuse(line.number, "the live time " + visibleText(fields[3]) + " s does not lie within the interval");
+                refuse(line.number, say(Text::recordingWhyLiveTime, {{"value", visibleText(fields[3])}}));
             if (*seconds != r.intervalSeconds)
                 r.liveSeconds[static_cast<int>(k)] = *seconds;
         }
     }
     // A recording whose every row was typed is written without the live time's column.
     if (live && r.liveSeconds.empty())
-        refuse(lines.front().number, "it has a live time's column, but no row that needs it");
+        refuse(lines.front().number, say(Text::recordingWhyLiveColumn));
     if (recordingText(r) != text)
-        refuse(0, "it is not written as the page writes it");
+        refuse(0, say(Text::recordingWhyNotAsWritten));
     return r;
 }
 

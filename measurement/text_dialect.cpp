@@ -1,6 +1,7 @@
 #include "measurement/text_dialect.h"
 
 #include "measurement/measurement_error.h"
+#include "texts/texts.h"
 
 #include <fast_float/fast_float.h>
 
@@ -13,11 +14,11 @@
 
 namespace velkora {
 
-const char* encodingName(TextEncoding encoding)
+std::string encodingName(TextEncoding encoding)
 {
     switch (encoding) {
     case TextEncoding::utf8: return "UTF-8";
-    case TextEncoding::utf8WithMark: return "UTF-8 mit BOM";
+    case TextEncoding::utf8WithMark: return say(Text::encodingUtf8WithMark);
     case TextEncoding::utf16LittleEndian: return "UTF-16 (LE)";
     case TextEncoding::utf16BigEndian: return "UTF-16 (BE)";
     case TextEncoding::windows1252: return "Windows-1252";
@@ -36,7 +37,7 @@ constexpr std::array<std::uint16_t, 32> cp1252High = {
 std::string fromUtf16(std::string_view bytes, bool bigEndian)
 {
     if (bytes.size() % 2 != 0)
-        throw MeasurementError(0, 0, "", "the UTF-16 text ends in half a character");
+        throw MeasurementError(0, 0, "", say(Text::readerHalfUtf16));
     std::string out;
     out.reserve(bytes.size() / 2);
     auto unit = [&](std::size_t i) {
@@ -118,17 +119,16 @@ void splitLines(std::string_view text, std::vector<TextLine>& lines, std::vector
             end = text.size();
         // The rows keep their line in 32 bits; a text of more lines is no log (and over 4 GB).
         if (++number > std::numeric_limits<std::uint32_t>::max())
-            throw MeasurementError(0, 0, "", "the text has more than 4294967295 lines");
+            throw MeasurementError(0, 0, "", say(Text::readerTooManyLines));
         const std::string_view line = text.substr(begin, end - begin);
         if (line.find('\0') != std::string_view::npos)
-            throw MeasurementError(number, 0, "", "the line holds a NUL byte: this is no text file");
+            throw MeasurementError(number, 0, "", say(Text::readerNulByte));
         // Each field becomes a string: a line of a million separators would take a million of them.
         if (line.size() >= maxFieldsPerLine)
             for (char separator : {';', ',', '\t'})
                 if (static_cast<std::size_t>(std::count(line.begin(), line.end(), separator)) >= maxFieldsPerLine)
                     throw MeasurementError(number, 0, "",
-                                           "the line has more than " + std::to_string(maxFieldsPerLine) +
-                                               " fields, more than a spreadsheet's widest row");
+                                           say(Text::readerTooManyFields, {{"fields", std::to_string(maxFieldsPerLine)}}));
         const std::string_view content = trimmed(line);
         if (!content.empty())
             (content.front() == '#' ? comments : lines).push_back({number, line});
@@ -154,13 +154,13 @@ char separatorOf(std::string_view header)
     return semicolon ? ';' : comma ? ',' : ' ';
 }
 
-const char* separatorName(char separator)
+std::string separatorName(char separator)
 {
     switch (separator) {
-    case '\t': return "Tabulator";
-    case ';': return "Semikolon";
-    case ',': return "Komma";
-    default: return "Leerzeichen";
+    case '\t': return say(Text::separatorTab);
+    case ';': return say(Text::separatorSemicolon);
+    case ',': return say(Text::separatorComma);
+    default: return say(Text::separatorBlank);
     }
 }
 

@@ -15,7 +15,7 @@ namespace velkora {
 enum class TextEncoding { utf8, utf8WithMark, utf16LittleEndian, utf16BigEndian, windows1252 };
 
 // "UTF-8", "UTF-8 mit BOM", "UTF-16 (LE)", "UTF-16 (BE)", "Windows-1252".
-const char* encodingName(TextEncoding encoding);
+std::string encodingName(TextEncoding encoding);
 
 // The text as UTF-8: UTF-8 bytes are viewed where they lie (a long log is not
 // copied), others converted into `converted`. Valid while the bytes are.
@@ -52,8 +52,8 @@ void splitLines(std::string_view text, std::vector<TextLine>& lines, std::vector
 // A tab, ';' or ',' (the first of these outside quotes), or ' ' for runs of blanks.
 char separatorOf(std::string_view header);
 
-// "Tabulator", "Semikolon", "Komma", "Leerzeichen".
-const char* separatorName(char separator);
+// The separator's name in the language chosen: "Tabulator", "Semikolon", "Komma", "Leerzeichen".
+std::string separatorName(char separator);
 
 // Splits one line at the separator (' ' for runs of blanks), with quoted fields.
 std::vector<std::string> splitFields(std::string_view line, char separator);

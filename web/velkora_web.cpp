@@ -22,6 +22,7 @@
 #include "web/module_json.h"
 #include "web/page_layout.h"
 #include "web/page_state.h"
+#include "texts/texts.h"
 #include "web/page_texts.h"
 #include "web/picture.h"
 
@@ -35,6 +36,17 @@ using web::addError;
 using web::answer;
 
 extern "C" {
+
+// The language of every text the module gives from now on: a code such as "de"
+// or "en-GB"; one the catalogue has not leaves it as it is. Gives the code taken.
+EMSCRIPTEN_KEEPALIVE const char* velkora_language(const char* code)
+{
+    if (const auto language = languageOfCode(code))
+        setTextLanguage(*language);
+    static std::string taken;
+    taken = std::string(languageCode(textLanguage()));
+    return taken.c_str();
+}
 
 // Back to the state after loading: the fields' defaults, nothing computed.
 EMSCRIPTEN_KEEPALIVE void velkora_reset()

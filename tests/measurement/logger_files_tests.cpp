@@ -78,7 +78,7 @@ TEST(Sessions, AFileOfSeveralIsListedAndNeverFittedAsOne)
 
     const MeasurementError none = errorOf(text, "13:55", 4);
     EXPECT_EQ(none.need(), MeasurementNeed::session);
-    EXPECT_NE(none.message().find("no session 4"), std::string::npos) << none.message();
+    EXPECT_NE(none.message().find("eine Sitzung 4 gibt es nicht"), std::string::npos) << none.message();
     // Chosen, it then wants the end of loading at the session's first row.
     const MeasurementError end = errorOf(text, "", 3);
     EXPECT_EQ(end.need(), MeasurementNeed::loadingEnd);
@@ -325,7 +325,7 @@ TEST(LoggerFiles, SecondsInModeCpsAndInAHistoryOfMultiplesOf60AreTheSameSeconds)
     const MeasurementError e = errorOf(bad, "10:30");
     EXPECT_EQ(e.line(), 123u);
     EXPECT_EQ(e.column(), 3u);
-    EXPECT_NE(e.message().find("multiple of 60"), std::string::npos) << e.message();
+    EXPECT_NE(e.message().find("kein Vielfaches von 60"), std::string::npos) << e.message();
 }
 
 TEST(LoggerFiles, ABGeigieSentenceIsCheckedAndOnlyItsFiveSecondCountIsTaken)

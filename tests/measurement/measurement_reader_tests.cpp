@@ -4,6 +4,8 @@
 #include "measurement/measurement_reader.h"
 #include "measurement/text_dialect.h"
 
+#include "texts/texts.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -130,6 +132,7 @@ class RejectsBadFiles : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(RejectsBadFiles, NamingLineColumnAndCause)
 {
+    const TextLanguageScope english(Language::en); // the messages as the table writes them
     const ErrorCase& c = GetParam();
     try {
         MeasurementReadOptions options;
@@ -337,6 +340,7 @@ TEST(DecimalParser, GivesStrtodsDoublesOnRandomDecimals)
 // The text is refused at this line and column, saying this, and asking for this.
 void expectRefusedAt(const char* text, std::size_t line, std::size_t column, const char* says, MeasurementNeed need)
 {
+    const TextLanguageScope english(Language::en); // the messages as the cases write them
     try {
         readMeasurement(text);
         ADD_FAILURE() << "read without complaint: " << text;
@@ -531,7 +535,7 @@ TEST(Messages, AChoiceOfOneColumnTwiceIsRefused)
         readMeasurement("t;Impulse\n1;300\n2;290\n", options);
         FAIL() << "read";
     } catch (const MeasurementError& e) {
-        EXPECT_NE(e.message().find("names column 2 twice"), std::string::npos) << e.message();
+        EXPECT_NE(e.message().find("nennt Spalte 2 zweimal"), std::string::npos) << e.message();
     }
 }
 
@@ -545,7 +549,7 @@ TEST(Messages, ALineOfMoreFieldsThanASpreadsheetHasIsRefused)
             FAIL() << "read";
         } catch (const MeasurementError& e) {
             EXPECT_EQ(e.line(), 3u);
-            EXPECT_NE(e.message().find("more than 16384 fields"), std::string::npos) << e.message();
+            EXPECT_NE(e.message().find("mehr als 16384 Felder"), std::string::npos) << e.message();
         }
     }
     // A spreadsheet's row of separators alone, as wide as one is, is still a blank row.
@@ -631,10 +635,10 @@ TEST(Timestamps, TheEndOfLoadingAgainstTheFirstTimestamp)
         const char* note;
     };
     const Case cases[] = {
-        {&withOffset, "2026-03-01T10:09:00", "carry the UTC offset +01:00, the end of loading none", nullptr},
-        {&withOffset, "10:09", "clock time of the end of loading is read as UTC", nullptr},
-        {&withOffset, "2030-03-01T10:09:00+01:00", "lies after the first timestamp", nullptr},
-        {&withOffset, "2026-02-25T10:09:00+01:00", "lies 96 h before the first timestamp", nullptr},
+        {&withOffset, "2026-03-01T10:09:00", "tragen den UTC-Versatz +01:00, das Ende der Beladung keinen", nullptr},
+        {&withOffset, "10:09", "die Uhrzeit des Endes der Beladung ist daher als UTC gelesen", nullptr},
+        {&withOffset, "2030-03-01T10:09:00+01:00", "liegt nach dem ersten Zeitstempel", nullptr},
+        {&withOffset, "2026-02-25T10:09:00+01:00", "liegt 96 h vor dem ersten Zeitstempel", nullptr},
         {&withOffset, "2026-03-01T09:09:00", nullptr, "Die Zeitstempel tragen den UTC-Versatz +01:00, das Ende"},
         {&without, "2026-03-01T10:09:00+01:00", nullptr, "trägt den UTC-Versatz +01:00, die Zeitstempel keinen"},
         {&without, "2026-03-01T10:09:00", nullptr, nullptr},

@@ -5,6 +5,8 @@
 #include "measurement/measurement_reader.h"
 #include "measurement/recording.h"
 
+#include "texts/texts.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -95,6 +97,7 @@ class RefusesDamagedRecordings : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(RefusesDamagedRecordings, WithAMessage)
 {
+    const TextLanguageScope english(Language::en); // the messages as the table writes them
     const Damage& d = GetParam();
     std::string text = recordingText(classRecording(false));
     const auto at = text.find(d.from);

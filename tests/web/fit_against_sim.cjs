@@ -87,6 +87,8 @@ const simHints = { loadingEnd: ' with --loading-ended', columns: ' with --column
                    timeUnit: ' with --time-unit', '': '' };
 
 createVelkora().then((m) => {
+  // velkora-sim under LC_ALL=C speaks English: so does the page's module here.
+  m.ccall('velkora_language', 'string', ['string'], ['en']);
   const fit = (bytes, settings) => {
     const address = m._malloc(bytes.length + 1);
     m.HEAPU8.set(bytes, address);

@@ -148,7 +148,7 @@ async function filesInAndFitted(browser) {
   await open(page, png);
   check((await fitted(page)).error.startsWith('keine Texttabelle'), 'a picture is no text table');
   await paste(page, 't;N\n1;75\n');
-  check(/one time gives no interval/.test((await fitted(page)).error), 'a paste of one row is refused');
+  check(/eine Zeit ergibt kein Intervall/.test((await fitted(page)).error), 'a paste of one row is refused in the page\'s language');
   await page.evaluate((limit) => {
     const input = document.getElementById('open-file');
     const file = new File([new Uint8Array(limit + 1)], 'gross.csv');
@@ -226,7 +226,7 @@ async function sessions(browser) {
              options: [...select.options].map((o) => [o.value, o.textContent]),
              need: document.getElementById('read-error-need').textContent };
   });
-  check(asked.state === 'refused' && /holds 3 sessions/.test(asked.error), `the sessions are named: ${asked.error}`);
+  check(asked.state === 'refused' && /enthält 3 Sitzungen/.test(asked.error), `the sessions are named: ${asked.error}`);
   check(!choice.hidden && !choice.labelHidden && choice.options.length === 4 &&
         choice.options[2][0] === '2' && choice.options[2][1] === '2: 20.10.2012 14:00, 45 min' &&
         /Sitzung/.test(choice.need), `the sessions to choose from: ${JSON.stringify(choice)}`);

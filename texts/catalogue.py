@@ -1,0 +1,298 @@
+#!/usr/bin/env python3
+"""Turns the catalogue of texts (one gettext .po file per language) into C++.
+
+    catalogue.py OUT_DIR de.po en.po [more.po ...]
+
+Each entry's msgid is the text's name (a C++ identifier); its msgstr the text
+in that language, with placeholders {name}; an entry with msgid_plural has a
+form for one and one for several. German comes first and is complete, as is
+English; another language may leave entries out (they are English then).
+Writes catalogue.h (the names and the languages) and catalogue.cpp (the
+texts). Fails with the file and line of the first fault.
+"""
+
+import os
+import re
+import sys
+
+PLACEHOLDER = re.compile(r"\{([A-Za-z][A-Za-z0-9]*)\}")
+NAME = re.compile(r"^[a-z][A-Za-z0-9]*$")
+# The plural rules a language may name, as C++ on n.
+PLURAL_RULES = {
+    "(n != 1)": "n != 1",
+    "n != 1": "n != 1",
+    "(n > 1)": "n > 1",
+    "n > 1": "n > 1",
+}
+
+
+class Fault(Exception):
+    pass
+
+
+def unquote(text, where):
+    if len(text) < 2 or text[0] != '"' or text[-1] != '"':
+        raise Fault(f"{where}: a quoted string was expected")
+    out = []
+    i = 1
+    body = text[1:-1]
+    i = 0
+    while i < len(body):
+        c = body[i]
+        if c == "\\":
+            i += 1
+            if i >= len(body):
+                raise Fault(f"{where}: a backslash ends the string")
+            e = body[i]
+            out.append({"n": "\n", "t": "\t", '"': '"', "\\": "\\"}.get(e))
+            if out[-1] is None:
+                raise Fault(f"{where}: unknown escape \\{e}")
+        elif c == '"':
+            raise Fault(f"{where}: an unescaped quote inside the string")
+        else:
+            out.append(c)
+        i += 1
+    return "".join(out)
+
+
+def read_po(path):
+    """The entries of a .po file: a list of dicts with line, msgid, plural, forms, comments."""
+    entries = []
+    entry = None
+    field = None
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    def finish():
+        nonlocal entry
+        if entry is not None and "msgid" in entry:
+            entries.append(entry)
+        entry = None
+    for number, raw in enumerate(lines, 1):
+        line = raw.strip()
+        where = f"{path}:{number}"
+        if not line:
+            finish()
+            field = None
+            continue
+        if line.startswith("#"):
+            if entry is not None and "msgid" in entry and field is not None:
+                finish()
+            if entry is None:
+                entry = {"line": number, "comments": []}
+            entry["comments"].append(line)
+            continue
+        if entry is None:
+            entry = {"line": number, "comments": []}
+        m = re.match(r'^(msgctxt|msgid_plural|msgid|msgstr(?:\[(\d+)\])?)\s+(".*")$', line)
+        if m:
+            key, index, value = m.group(1), m.group(2), unquote(m.group(3), where)
+            if key == "msgctxt":
+                raise Fault(f"{where}: the catalogue names each text by its msgid; msgctxt is not used")
+            if key == "msgid":
+                if "msgid" in entry:
+                    raise Fault(f"{where}: msgid without a blank line after the entry before")
+                entry["msgid"] = value
+                entry["line"] = number
+                field = ("msgid", None)
+            elif key == "msgid_plural":
+                entry["plural"] = value
+                field = ("msgid_plural", None)
+            else:
+                slot = int(index) if index is not None else 0
+                entry.setdefault("forms", {})
+                if slot in entry["forms"]:
+                    raise Fault(f"{where}: msgstr[{slot}] twice")
+                entry["forms"][slot] = value
+                field = ("msgstr", slot)
+            continue
+        if line.startswith('"') and field is not None:
+            value = unquote(line, where)
+            kind, slot = field
+            if kind == "msgid":
+                entry["msgid"] += value
+            elif kind == "msgid_plural":
+                entry["plural"] += value
+            else:
+                entry["forms"][slot] += value
+            continue
+        raise Fault(f"{where}: {line[:40]!r} is no part of a .po entry")
+    finish()
+    return entries
+
+
+def header_fields(entry, path):
+    fields = {}
+    for part in entry.get("forms", {}).get(0, "").split("\n"):
+        if ":" in part:
+            k, v = part.split(":", 1)
+            fields[k.strip()] = v.strip()
+    if "Language" not in fields:
+        raise Fault(f"{path}:{entry['line']}: the header names no Language")
+    return fields
+
+
+def plural_rule(fields, path, line):
+    forms = fields.get("Plural-Forms", "nplurals=2; plural=(n != 1);")
+    m = re.match(r"^nplurals\s*=\s*(\d+)\s*;\s*plural\s*=\s*(.*?);?\s*$", forms)
+    if not m or m.group(1) != "2" or m.group(2).strip() not in PLURAL_RULES:
+        raise Fault(f"{path}:{line}: Plural-Forms {forms!r}: two forms with plural=(n != 1) or (n > 1) are read")
+    return PLURAL_RULES[m.group(2).strip()]
+
+
+def load(path):
+    entries = read_po(path)
+    header = next((e for e in entries if e["msgid"] == ""), None)
+    if header is None:
+        raise Fault(f"{path}:1: the catalogue has no header entry (msgid \"\")")
+    fields = header_fields(header, path)
+    language = fields["Language"].replace("-", "_").split("_")[0].lower()
+    rule = plural_rule(fields, path, header["line"])
+    texts = {}
+    for e in entries:
+        if e["msgid"] == "":
+            continue
+        where = f"{path}:{e['line']}"
+        name = e["msgid"]
+        if not NAME.match(name):
+            raise Fault(f"{where}: {name!r} is no text name (a C++ identifier, beginning lower case)")
+        if name in texts:
+            raise Fault(f"{where}: {name} twice")
+        forms = e.get("forms", {})
+        plural = "plural" in e
+        wanted = [0, 1] if plural else [0]
+        if sorted(forms) != wanted:
+            raise Fault(f"{where}: {name} needs " + ("msgstr[0] and msgstr[1]" if plural else "one msgstr"))
+        fuzzy = any(c.startswith("#,") and "fuzzy" in c for c in e["comments"])
+        texts[name] = {"forms": [forms[k] for k in wanted], "plural": plural, "line": e["line"],
+                       "fuzzy": fuzzy, "comments": e["comments"]}
+    return {"path": path, "language": language, "rule": rule, "texts": texts}
+
+
+def placeholders(text):
+    return sorted(set(PLACEHOLDER.findall(text)))
+
+
+def check(catalogues):
+    german = next((c for c in catalogues if c["language"] == "de"), None)
+    english = next((c for c in catalogues if c["language"] == "en"), None)
+    if german is None or english is None:
+        raise Fault("the catalogue needs de.po and en.po")
+    names = list(english["texts"])
+    for c in catalogues:
+        for name, t in c["texts"].items():
+            where = f"{c['path']}:{t['line']}"
+            if name not in english["texts"]:
+                raise Fault(f"{where}: {name} is not in {english['path']}")
+            e = english["texts"][name]
+            if t["plural"] != e["plural"]:
+                raise Fault(f"{where}: {name} has a plural form in one language only")
+            for form in t["forms"]:
+                if not form and c is not english:
+                    continue
+                if placeholders(form) != placeholders(e["forms"][0]) and not (
+                        t["plural"] and placeholders(form) == placeholders(e["forms"][-1])):
+                    raise Fault(f"{where}: {name} has the placeholders {placeholders(form)}, "
+                                f"English {placeholders(e['forms'][0])}")
+    for c in (german, english):
+        for name in names:
+            t = c["texts"].get(name)
+            if t is None or any(not f for f in t["forms"]) or t["fuzzy"]:
+                raise Fault(f"{c['path']}: {name} has no text (German and English are complete)")
+    return names
+
+
+def cpp_string(text):
+    out = []
+    for ch in text:
+        if ch == "\\":
+            out.append("\\\\")
+        elif ch == '"':
+            out.append('\\"')
+        elif ch == "\n":
+            out.append("\\n")
+        elif ch == "\t":
+            out.append("\\t")
+        elif ch == "?":
+            out.append("\\?")  # no trigraphs
+        else:
+            out.append(ch)
+    return '"' + "".join(out) + '"'
+
+
+def write_if_changed(path, text):
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    tmp = path + ".tmp"
+    with open(tmp, "w", encoding="utf-8") as f:
+        f.write(text)
+    os.replace(tmp, path)
+
+
+def main(argv):
+    if len(argv) < 4:
+        sys.stderr.write("usage: catalogue.py OUT_DIR de.po en.po [more.po ...]\n")
+        return 2
+    out_dir = argv[1]
+    try:
+        catalogues = [load(p) for p in argv[2:]]
+        seen = set()
+        for c in catalogues:
+            if c["language"] in seen:
+                raise Fault(f"{c['path']}: the language {c['language']} twice")
+            seen.add(c["language"])
+        names = check(catalogues)
+    except (Fault, OSError, UnicodeDecodeError) as fault:
+        sys.stderr.write(f"catalogue.py: {fault}\n")
+        return 1
+    # German first: the window's language and the one taken where none is asked for.
+    catalogues.sort(key=lambda c: (c["language"] != "de", c["language"] != "en", c["language"]))
+    english = next(c for c in catalogues if c["language"] == "en")
+
+    header = ["#pragma once", "// Made from the catalogue (texts/*.po) by texts/catalogue.py; not to be edited.", "",
+              "#include <cstddef>", "#include <cstdint>", "", "namespace velkora {", "",
+              "// The name of each text of the catalogue.",
+              "enum class Text : std::uint16_t {"]
+    header += [f"    {n}," for n in names]
+    header += ["};", "", f"inline constexpr std::size_t textCount = {len(names)};", "",
+               "// The catalogue's languages, German first.",
+               "enum class Language : std::uint8_t {"]
+    header += [f"    {c['language']}," for c in catalogues]
+    header += ["};", "", f"inline constexpr std::size_t languageCount = {len(catalogues)};", "",
+               "} // namespace velkora", ""]
+
+    body = ["// Made from the catalogue (texts/*.po) by texts/catalogue.py; not to be edited.", "",
+            '#include "texts/catalogue_tables.h"', "", "namespace velkora::catalogue {", "",
+            "const char* const textNames[textCount] = {"]
+    body += [f"    {cpp_string(n)}," for n in names]
+    body += ["};", "", "const bool isPlural[textCount] = {"]
+    body += [f"    {'true' if english['texts'][n]['plural'] else 'false'}," for n in names]
+    body += ["};", ""]
+    for c in catalogues:
+        code = c["language"]
+        for slot, label in ((0, "one"), (1, "several")):
+            body.append(f"static const char* const {code}_{label}[textCount] = {{")
+            for n in names:
+                t = c["texts"].get(n)
+                if t is None or t["fuzzy"] or not t["forms"][min(slot, len(t["forms"]) - 1)]:
+                    body.append("    nullptr,")
+                else:
+                    body.append(f"    {cpp_string(t['forms'][min(slot, len(t['forms']) - 1)])},")
+            body.append("};")
+        body.append("")
+    body.append("const LanguageTexts languages[languageCount] = {")
+    for c in catalogues:
+        code = c["language"]
+        body.append(f"    {{{cpp_string(code)}, {code}_one, {code}_several, "
+                    f"[](unsigned long long n) {{ return {c['rule']}; }}}},")
+    body += ["};", "", "} // namespace velkora::catalogue", ""]
+
+    os.makedirs(os.path.join(out_dir, "texts"), exist_ok=True)
+    write_if_changed(os.path.join(out_dir, "texts", "catalogue.h"), "\n".join(header))
+    write_if_changed(os.path.join(out_dir, "texts", "catalogue.cpp"), "\n".join(body))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

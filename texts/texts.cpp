@@ -1,0 +1,136 @@
+#include "texts/texts.h"
+
+#include "texts/catalogue_tables.h"
+
+#include "runtime/decimal_text.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+
+namespace velkora {
+
+namespace {
+
+std::atomic<Language> chosen{Language::de};
+
+const catalogue::LanguageTexts& tablesOf(Language language)
+{
+    return catalogue::languages[static_cast<std::size_t>(language)];
+}
+
+// A language's form of the text; English where a language added to the catalogue leaves it out.
+const char* formOf(Language language, Text name, bool several)
+{
+    const auto index = static_cast<std::size_t>(name);
+    const catalogue::LanguageTexts& own = tablesOf(language);
+    if (const char* form = (several ? own.several : own.one)[index])
+        return form;
+    const catalogue::LanguageTexts& english = tablesOf(Language::en);
+    return (several ? english.several : english.one)[index];
+}
+
+std::string filledIn(std::string_view form, std::initializer_list<TextArgument> arguments, const std::string* count)
+{
+    std::string out;
+    out.reserve(form.size() + 16);
+    for (std::size_t i = 0; i < form.size();) {
+        if (form[i] == '{') {
+            const std::size_t close = form.find('}', i + 1);
+            if (close != std::string_view::npos) {
+                const std::string_view placeholder = form.substr(i + 1, close - i - 1);
+                const std::string* value = count && placeholder == "count" ? count : nullptr;
+                for (const TextArgument& a : arguments)
+                    if (a.name == placeholder)
+                        value = &a.value;
+                if (value) {
+                    out += *value;
+                    i = close + 1;
+                    continue;
+                }
+            }
+        }
+        out += form[i++];
+    }
+    return out;
+}
+
+bool isCLocale(std::string_view locale)
+{
+    return locale.empty() || locale == "C" || locale == "POSIX" || locale.starts_with("C.");
+}
+
+} // namespace
+
+std::string say(Text name, std::initializer_list<TextArgument> arguments)
+{
+    return filledIn(formOf(textLanguage(), name, false), arguments, nullptr);
+}
+
+std::string say(Text name, unsigned long long count, std::initializer_list<TextArgument> arguments)
+{
+    const Language language = textLanguage();
+    const std::string counted = std::to_string(count);
+    return filledIn(formOf(language, name, tablesOf(language).isSeveral(count)), arguments, &counted);
+}
+
+Language textLanguage() { return chosen.load(std::memory_order_relaxed); }
+
+void setTextLanguage(Language language) { chosen.store(language, std::memory_order_relaxed); }
+
+std::string_view languageCode(Language language) { return tablesOf(language).code; }
+
+std::optional<Language> languageOfCode(std::string_view code)
+{
+    const std::size_t end = code.find_first_of("-_.@");
+    const std::string_view primary = code.substr(0, end);
+    for (std::size_t i = 0; i < languageCount; ++i) {
+        const std::string_view own = catalogue::languages[i].code;
+        if (primary.size() == own.size() &&
+            std::equal(primary.begin(), primary.end(), own.begin(),
+                       [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; }))
+            return static_cast<Language>(i);
+    }
+    return std::nullopt;
+}
+
+Language languageOfEnvironment(const char* language, const char* lcAll, const char* lcMessages, const char* lang)
+{
+    const auto given = [](const char* v) { return v != nullptr && *v != '\0'; };
+    const std::string_view locale = given(lcAll) ? lcAll : given(lcMessages) ? lcMessages : given(lang) ? lang : "";
+    if (isCLocale(locale))
+        return Language::en;
+    if (given(language))
+        for (std::string_view list = language; !list.empty();) {
+            const std::size_t colon = list.find(':');
+            if (const auto found = languageOfCode(list.substr(0, colon)))
+                return *found;
+            list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
+        }
+    return languageOfCode(locale).value_or(Language::en);
+}
+
+Language languageOfEnvironment()
+{
+    return languageOfEnvironment(std::getenv("LANGUAGE"), std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
+                                 std::getenv("LANG"));
+}
+
+char decimalMark(Language language)
+{
+    const TextLanguageScope scope(language);
+    const std::string mark = say(Text::decimalMark);
+    return mark.size() == 1 ? mark.front() : '.';
+}
+
+std::string numberText(double x)
+{
+    std::string out = shortestText(x);
+    const char mark = decimalMark(textLanguage());
+    for (char& c : out)
+        if (c == '.')
+            c = mark;
+    return out;
+}
+
+} // namespace velkora
