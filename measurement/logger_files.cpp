@@ -1,6 +1,5 @@
 #include "measurement/logger_files.h"
 
-
 #include "measurement/column_vocabulary.h"
 #include "measurement/measurement_error.h"
 #include "measurement/timestamps.h"

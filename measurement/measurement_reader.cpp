@@ -1,6 +1,5 @@
 #include "measurement/measurement_reader.h"
 
-
 #include "measurement/column_vocabulary.h"
 #include "measurement/logged_rows.h"
 #include "measurement/logger_files.h"

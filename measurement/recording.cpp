@@ -1,6 +1,5 @@
 #include "measurement/recording.h"
 
-
 #include "measurement/measurement_error.h"
 #include "measurement/measurement_reader.h"
 #include "measurement/recording_checks.h"

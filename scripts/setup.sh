@@ -8,6 +8,8 @@ set -euo pipefail
 # Building and running.
 packages=(
   cmake make g++ pkg-config
+  # the catalogue of texts is turned into C++ by a Python script
+  python3
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
   libboost-math-dev libfast-float-dev libsndfile1-dev
   fonts-dejavu-core locales
@@ -15,7 +17,9 @@ packages=(
 if [ "${1:-test}" = test ]; then
   packages+=(
     # unit tests, benchmarks and fuzzing
-    libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev python3
+    libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev
+    # msgfmt --check of the catalogue of texts
+    gettext
     # the reference for the program's own ln
     libmpfr-dev
     # the page's WebAssembly module, Node to run it, Chromium for the page's tests
