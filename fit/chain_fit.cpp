@@ -8,6 +8,7 @@
 #include "runtime/correctly_rounded_ln.h"
 #include "runtime/decimal_text.h"
 #include "runtime/fast_math.h"
+#include "texts/texts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -88,32 +89,30 @@ void checkFitInput(const CountSeries& data, const ChainFitSettings& settings, in
 {
     const std::size_t needed = static_cast<std::size_t>(freeParameters) + 1;
     if (data.size() < needed)
-        throw FitInputError(std::to_string(data.size()) + (data.size() == 1 ? " interval is" : " intervals are") +
-                            " too few to fit " + std::to_string(freeParameters) +
-                            " parameters; at least " + std::to_string(needed) + " are needed");
+        throw FitInputError(say(Text::fitTooFewIntervals, data.size(),
+                                {{"parameters", std::to_string(freeParameters)}, {"needed", std::to_string(needed)}}));
     double total = 0.0;
     for (const CountInterval& interval : data) {
         if (!(interval.counts >= 0.0) || !std::isfinite(interval.counts))
-            throw FitInputError("the counts must be finite and not negative");
+            throw FitInputError(say(Text::fitCountsNotFinite));
         if (!(interval.endMinutes > interval.startMinutes) || interval.startMinutes < 0.0)
-            throw FitInputError("every interval must lie after the end of loading and have a length");
+            throw FitInputError(say(Text::fitIntervalNoLength));
         total += interval.counts;
     }
     for (std::size_t i = 1; i < data.size(); ++i)
         if (data[i].startMinutes < data[i - 1].endMinutes - 1e-9)
-            throw FitInputError("the intervals overlap or are not in the order of time");
+            throw FitInputError(say(Text::fitIntervalsOutOfOrder));
     if (total <= 0.0)
-        throw FitInputError("all counts are zero: there is nothing to fit");
+        throw FitInputError(say(Text::fitAllZero));
     if (settings.background) {
         const auto& b = *settings.background;
         if (!(b.minutes > 0.0) || !(b.counts >= 0.0))
-            throw FitInputError("the background needs counts of at least 0 over a time above 0 minutes");
+            throw FitInputError(say(Text::fitBackgroundEmpty));
         const double rate = b.counts / b.minutes;
         const bool aboveEvery = std::all_of(data.begin(), data.end(),
                                             [rate](const CountInterval& i) { return rate * i.minutes() >= i.counts; });
         if (aboveEvery)
-            throw FitInputError("the measured background (" + shortestText(rate) +
-                                " per minute) is at or above every count: the sample shows no activity of its own");
+            throw FitInputError(say(Text::fitBackgroundAboveCounts, {{"rate", numberText(rate)}}));
     }
 }
 
@@ -132,9 +131,9 @@ CountSeries deadTimeCorrected(const CountSeries& data, double deadTimeSeconds)
     for (CountInterval& interval : corrected) {
         const double loss = interval.counts * deadTimeSeconds / (interval.minutes() * 60.0);
         if (loss >= 1.0)
-            throw FitInputError("a dead time of " + shortestText(deadTimeSeconds) + " s cannot give " +
-                                shortestText(interval.counts) + " counts in " + shortestText(interval.minutes() * 60.0) +
-                                " s: the tube would be dead all the time");
+            throw FitInputError(say(Text::fitDeadAllTheTime, {{"dead", numberText(deadTimeSeconds)},
+                                                              {"counts", numberText(interval.counts)},
+                                                              {"seconds", numberText(interval.minutes() * 60.0)}}));
         interval.counts = interval.counts / (1.0 - loss);
     }
     return corrected;
@@ -166,12 +165,12 @@ ChainFit fitChain(const CountSeries& input, const ChainFitSettings& settings)
 {
     clearUpperVectorState(); // the fit is scalar SSE code: whatever ran before must not slow it
     if (settings.loadMinutes && !FitLoadRange::holds(*settings.loadMinutes))
-        throw FitInputError("the loading time must lie between " + shortestText(FitLoadRange::minMinutes) + " and " +
-                            shortestText(FitLoadRange::maxMinutes) + " minutes, or be saturated");
+        throw FitInputError(say(Text::fitLoadOutOfRange, {{"low", numberText(FitLoadRange::minMinutes)},
+                                                          {"high", numberText(FitLoadRange::maxMinutes)}}));
     if (!settings.fitDelay && !(settings.delayMinutes >= 0.0 && std::isfinite(settings.delayMinutes)))
-        throw FitInputError("the delay before counting must be finite and not negative");
+        throw FitInputError(say(Text::fitDelayNotFinite));
     if (!(settings.deadTimeSeconds >= 0.0))
-        throw FitInputError("the dead time must not be negative");
+        throw FitInputError(say(Text::fitDeadTimeNegative));
     const int freeParameters = (settings.loadMinutes ? 2 : 3) + (settings.fitDelay ? 1 : 0);
     checkFitInput(input, settings, freeParameters);
 

@@ -5,6 +5,7 @@
 
 #include "runtime/decimal_text.h"
 #include "runtime/json_text.h"
+#include "texts/texts.h"
 
 #include <cmath>
 
@@ -74,6 +75,8 @@ std::string fitJsonText(const FitReport& r)
     const ChainFit& f = r.fit;
     JsonObject json;
     auto field = [&json](std::string_view name, const auto& value) { json.field(name, value); };
+    // Keys and figures are the same in every language; the texts (notes, warnings) are in this one.
+    field("language", jsonString(languageCode(textLanguage())));
     field("file", jsonString(r.file));
     field("columns", jsonString(r.columnsUsed));
     field("reading", readingJson(r.reading));

@@ -97,6 +97,53 @@ TEST(VelkoraSimFit, FitsItsOwnCountsWithAGermanSummary)
         GTEST_SKIP() << "no German locale for the decimal comma";
 }
 
+// The summary, a refusal and the JSON's texts follow gettext's variables: German
+// under LANG=de_DE.UTF-8, English under LANG=C, nothing of the other language in
+// either; the JSON's keys and figures are the same in both.
+TEST(VelkoraSimLanguage, SummaryErrorsAndJsonFollowTheLocale)
+{
+    const std::string file = own("language.csv");
+    ASSERT_EQ(runSim("--counts " + file + " --seed 3 20 120 30").exitCode, 0);
+    const std::string bad = own("language-bad.csv");
+    {
+        std::ofstream out(bad);
+        out << "t;Impulse\n1;5\n2;-3\n";
+    }
+    const std::string german = "LANGUAGE= LC_ALL= LC_MESSAGES= LANG=de_DE.UTF-8";
+    const std::string english = "LANGUAGE= LC_ALL= LC_MESSAGES= LANG=C";
+    const struct {
+        const std::string* environment;
+        std::vector<const char*> has, hasNot;
+        const char* refusal;
+        const char* code;
+    } languages[] = {
+        {&german, {"Messung: ", "\nBeladungszeit: ", "\nZählrate im Maximum: ", " Impulse/min", "Freiheitsgraden"},
+         {"Measurement", "Loading time", "counts/min", "degrees of freedom"}, "\"-3\" ist negativ; Impulse können das nicht sein", "de"},
+        {&english, {"Measurement: ", "\nLoading time: ", "\nCount rate at the maximum: ", " counts/min", "degrees of freedom"},
+         {"Messung", "Beladungszeit", "Impulse", "Freiheitsgrad"}, "\"-3\" is negative; counts cannot be", "en"},
+    };
+    std::vector<std::string> figures;
+    for (const auto& l : languages) {
+        const Result summary = runSim("--fit " + file + " 20 120 30", *l.environment);
+        ASSERT_EQ(summary.exitCode, 0) << summary.err;
+        for (const char* text : l.has)
+            EXPECT_NE(summary.out.find(text), std::string::npos) << l.code << ": " << text << "\n" << summary.out;
+        for (const char* text : l.hasNot)
+            EXPECT_EQ(summary.out.find(text), std::string::npos) << l.code << ": " << text << "\n" << summary.out;
+        const Result refused = runSim("--fit " + bad, *l.environment);
+        EXPECT_EQ(refused.exitCode, 2);
+        EXPECT_NE(refused.err.find(":3: "), std::string::npos) << refused.err;
+        EXPECT_NE(refused.err.find(l.refusal), std::string::npos) << l.code << ": " << refused.err;
+        const Result json = runSim("--fit " + file + " --json 20 120 30", *l.environment);
+        ASSERT_EQ(json.exitCode, 0) << json.err;
+        EXPECT_EQ(pythonJson(json.out, "d[\"language\"]").out, std::string(l.code) + "\n") << json.out;
+        figures.push_back(pythonJson(json.out, "json.dumps({k: v for k, v in d.items() if k not in "
+                                               "('language', 'warnings', 'reading', 'halfLifeText')}, sort_keys=True)")
+                              .out);
+    }
+    EXPECT_EQ(figures[0], figures[1]) << "the same keys and figures in both languages";
+}
+
 TEST(VelkoraSimFit, JsonHasEveryEstimateWithItsInterval)
 {
     const std::string file = own("fit.csv");
@@ -138,7 +185,7 @@ TEST(VelkoraSimFit, BothModelsAndTheirComparisonForAFilterAndABalloon)
               "po218 1 False\n")
         << b.out;
     // The summary leads with the model asked for.
-    const Result summary = runSim("--fit " + filter + " --delay 2 --sample all 15 120 30");
+    const Result summary = runSim("--fit " + filter + " --delay 2 --sample all 15 120 30", germanEnvironment);
     ASSERT_EQ(summary.exitCode, 0) << summary.err;
     EXPECT_EQ(summary.out.find("Modell aller drei Glieder"), summary.out.find('\n') + 1) << summary.out;
     EXPECT_NE(summary.out.find("Po-218 allein erklärt die Zählraten nicht"), std::string::npos) << summary.out;

@@ -55,6 +55,10 @@ inline std::vector<const char*> pictureOptions()
 #endif
 }
 
+// German texts with the decimal point of the C locale, whatever the caller's environment holds and
+// whichever locales the system has.
+inline const std::string germanEnvironment = "LANGUAGE= LC_ALL= LC_MESSAGES= LC_NUMERIC=C LANG=de_DE.UTF-8";
+
 inline Result runSim(const std::string& arguments, const std::string& environment = "LC_ALL=C")
 {
     return runShell(environment + " " + sim + " " + arguments);

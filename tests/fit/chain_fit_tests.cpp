@@ -8,6 +8,8 @@
 #include "fit/local_halflife.h"
 #include "practice/synthetic_counts.h"
 
+#include "texts/texts.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -273,6 +275,7 @@ class RefusesData : public ::testing::TestWithParam<BadInput> {};
 TEST_P(RefusesData, WithItsReason)
 {
     const BadInput& c = GetParam();
+    const TextLanguageScope english(Language::en); // the reasons as the cases write them
     try {
         fitChain(c.data, c.settings);
         FAIL() << "fitted";
