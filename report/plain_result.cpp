@@ -8,6 +8,7 @@
 #include "statistics/parametric_bootstrap.h"
 
 #include "runtime/decimal_text.h"
+#include "texts/texts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,12 +21,13 @@ namespace {
 std::string withRange(const Estimate& e, const std::string& unit, char sep, int decimals = 1)
 {
     if (!std::isfinite(e.value) || !std::isfinite(e.low))
-        return "nicht bestimmbar";
-    std::string out = fixedText(e.value, decimals, sep) + " " + unit;
+        return say(Text::notDeterminable);
+    const std::string value = fixedText(e.value, decimals, sep) + " " + unit;
     if (std::isfinite(e.high))
-        return out + " (mit 68 % Sicherheit zwischen " + fixedText(e.low, decimals, sep) + " und " +
-               fixedText(e.high, decimals, sep) + " " + unit + ")";
-    return out + " (mit 68 % Sicherheit mindestens " + fixedText(e.low, decimals, sep) + " " + unit + ")";
+        return say(Text::plainRange, {{"value", value},
+                                      {"low", fixedText(e.low, decimals, sep)},
+                                      {"high", fixedText(e.high, decimals, sep) + " " + unit}});
+    return say(Text::plainAtLeast, {{"value", value}, {"low", fixedText(e.low, decimals, sep) + " " + unit}});
 }
 
 std::string minutesText(double minutes, char sep)
@@ -37,14 +39,14 @@ std::string minutesText(double minutes, char sep)
 std::string loadSentence(const ChainFit& f, char sep)
 {
     if (f.loadGiven)
-        return std::isinf(f.loadMinutes.value) ? "Beladungszeit: vorgegeben, gesättigt."
-                                               : "Beladungszeit: vorgegeben, " + minutesText(f.loadMinutes.value, sep) + ".";
+        return std::isinf(f.loadMinutes.value)
+                   ? say(Text::plainLoadGivenSaturated)
+                   : say(Text::plainLoadGiven, {{"minutes", minutesText(f.loadMinutes.value, sep)}});
     if (f.sampleCompatibleWithZero)
-        return "Beladungszeit: nicht bestimmbar, die Zählraten zeigen kaum mehr als die Nullrate.";
+        return say(Text::plainLoadSampleZero);
     if (f.loadSaturated)
-        return "Beladungszeit: mindestens " + fixedText(f.loadMinutes.low, 0, sep) +
-               " min. Die Probe war gesättigt: jede längere Beladung gäbe dieselben Zählraten.";
-    return "Beladungszeit: " + withRange(f.loadMinutes, "min", sep) + ".";
+        return say(Text::plainLoadSaturated, {{"low", fixedText(f.loadMinutes.low, 0, sep)}});
+    return say(Text::plainLoad, {{"value", withRange(f.loadMinutes, "min", sep)}});
 }
 
 } // namespace
@@ -66,8 +68,7 @@ std::string unexplainedCounts(const FitReport& r, char sep)
                                                   r.members->degreesOfFreedom, r.members->deviance);
     if (leadFits || membersFit)
         return "";
-    std::string text = "Keines der Modelle erklärt die Zählraten (p < " + fixedText(unexplainedBelow, 3, sep) +
-                       "): die Werte unten sind kein Ergebnis über die Probe.";
+    std::string text = say(Text::unexplained, {{"below", fixedText(unexplainedBelow, 3, sep)}});
     // Where to look: the interval farthest from the fitted chain, a rise throughout, a fall too fast.
     std::size_t worst = 0;
     double farthest = 0.0;
@@ -79,15 +80,16 @@ std::string unexplainedCounts(const FitReport& r, char sep)
         }
     }
     if (farthest > 5.0)
-        text += " Am weitesten ab liegt das Intervall von " + minutesText(f.data[worst].startMinutes, sep) + " bis " +
-                minutesText(f.data[worst].endMinutes, sep) + ": " + fixedText(f.data[worst].counts, 0, sep) +
-                " Impulse, die Kette erwartet " + fixedText(f.expected[worst], 0, sep) + "; ist es ein Tippfehler?";
+        text += say(Text::unexplainedFarthest, {{"start", minutesText(f.data[worst].startMinutes, sep)},
+                                                {"end", minutesText(f.data[worst].endMinutes, sep)},
+                                                {"counts", fixedText(f.data[worst].counts, 0, sep)},
+                                                {"expected", fixedText(f.expected[worst], 0, sep)}});
     if (f.risingThroughout)
-        text += " Die Zählrate steigt während der ganzen Messung: stimmen die Beladung und der Zeitnullpunkt?";
+        text += say(Text::unexplainedRising);
     if (f.fallsFasterThanTheChain)
-        text += " Die Zählrate fällt schneller, als die Kette es kann: stimmt die Zeiteinheit?";
+        text += say(Text::unexplainedFalling);
     if (farthest <= 5.0 && !f.risingThroughout && !f.fallsFasterThanTheChain)
-        text += " Prüfen Sie die Einträge, die Zeiteinheit und die Nullrate.";
+        text += say(Text::unexplainedCheck);
     return text;
 }
 
@@ -103,26 +105,20 @@ std::vector<std::string> resultLinesOfFit(const FitReport& r, char sep, bool exp
     lines.push_back(loadSentence(f, sep));
     const std::string at = minutesText(r.pointMinutes, sep);
     if (f.chainHalfLife.meaningful && !f.sampleCompatibleWithZero)
-        lines.push_back("Halbwertszeit der Betastrahlung " + at + " nach der Beladung, aus der angepassten Kette: " +
-                        withRange(f.chainHalfLife.minutes, "min", sep) +
-                        (explained ? ". Diesen Wert ins Laborbuch: er nutzt alle Messwerte." : "."));
+        lines.push_back(say(explained ? Text::plainHalfLifeChainLabBook : Text::plainHalfLifeChain,
+                            {{"at", at}, {"value", withRange(f.chainHalfLife.minutes, "min", sep)}}));
     else
-        lines.push_back("Halbwertszeit der Betastrahlung " + at + " nach der Beladung: aus der Kette nicht bestimmbar.");
+        lines.push_back(say(Text::plainHalfLifeNone, {{"at", at}}));
     if (f.dataHalfLife && f.dataHalfLife->meaningful)
-        lines.push_back("Aus den " + std::to_string(f.dataHalfLifeIntervals) + " Intervallen um " + at +
-                        " allein abgelesen: " + withRange(f.dataHalfLife->minutes, "min", sep) +
-                        ". Dieser Wert braucht kein Modell, misst aber die mittlere Steigung über diese Intervalle "
-                        "statt genau bei " + at + " und ist unsicherer; darum kann er vom Wert der Kette abweichen, "
-                        "auch wo die Kette passt.");
+        lines.push_back(say(Text::plainHalfLifeData, f.dataHalfLifeIntervals,
+                            {{"at", at}, {"value", withRange(f.dataHalfLife->minutes, "min", sep)}}));
     if (!explained || !r.comparison) {
     } else if (r.comparison->poAloneRejected())
-        lines.push_back("Die Zählraten verlangen mehr als Po-218 allein: die Probe enthielt auch Pb-214 oder Bi-214, "
-                        "wie sie ein Filter sammelt.");
+        lines.push_back(say(Text::plainMixture));
     else
-        lines.push_back("Die Zählraten passen zu einer Probe aus Po-218 allein.");
+        lines.push_back(say(Text::plainPoAlone));
     if (r.intervalsRead > 0)
-        lines.push_back("Die " + std::to_string(r.intervalsRead) + " Zeilen der Datei sind für die Anpassung zu " +
-                        std::to_string(f.data.size()) + " Intervallen zusammengefasst.");
+        lines.push_back(say(Text::plainMerged, r.intervalsRead, {{"intervals", std::to_string(f.data.size())}}));
     return lines;
 }
 
@@ -141,19 +137,15 @@ std::vector<std::string> fitResultLines(const FitReport& r, char sep)
 
 std::vector<std::string> fitDetailMeanings(const FitReport& r, char sep)
 {
-    (void)sep;
+    const std::string limit = fixedText(0.05, 2, sep);
     std::vector<std::string> lines;
-    lines.push_back("68 %: der Bereich, in dem der wahre Wert mit 68 % Wahrscheinlichkeit liegt (eine "
-                    "Standardabweichung).");
-    lines.push_back("Devianz und Freiheitsgrade: wie weit die Messwerte von der Kurve abweichen; etwa so groß wie "
-                    "die Freiheitsgrade ist gut.");
-    lines.push_back("p: wie oft der Zufall allein so große Abweichungen gäbe; unter 0,05 passt das Modell nicht gut.");
+    lines.push_back(say(Text::meaningRange));
+    lines.push_back(say(Text::meaningDeviance));
+    lines.push_back(say(Text::meaningP, {{"limit", limit}}));
     if (r.comparison)
-        lines.push_back("Vergleich (Likelihood-Quotient): ob das Modell aller drei Glieder die Zählraten deutlich besser "
-                        "erklärt; ein p unter 0,05 heißt ja.");
+        lines.push_back(say(Text::meaningComparison, {{"limit", limit}}));
     if (r.fit.bootstrapReplicas > 0 || (r.comparison && r.comparison->bootstrapReplicas > 0))
-        lines.push_back("Bootstrap: p aus simulierten Messungen mit dem angepassten Modell, wo die Chi-Quadrat-"
-                        "Verteilung kein fairer Maßstab ist.");
+        lines.push_back(say(Text::meaningBootstrap));
     return lines;
 }
 
