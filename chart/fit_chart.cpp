@@ -3,6 +3,7 @@
 #include "chart/blank_picture.h"
 #include "chart/text_extent.h"
 #include "runtime/decimal_text.h"
+#include "texts/texts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,12 +76,12 @@ void drawResidualPanel(Canvas& canvas, const FitPlot& plot, int left, int right,
         const std::string label = tickText(v, 1.0, plot.separator);
         canvas.textOut(left - 8 - textWidthEstimate(label), r(v) - 7, label);
     }
-    canvas.textOut(left + 6, r.pixelHigh - 20, "Residuen (n - μ) / √μ");
+    canvas.textOut(left + 6, r.pixelHigh - 20, say(Text::fitResiduals));
 }
 
 struct LegendEntry {
     Color color;
-    const char* text;
+    std::string text;
     bool dashed;
 };
 
@@ -109,10 +110,10 @@ std::optional<FitChartLayout> layoutFitChart(PaintBoxSize size, const FitPlot& p
     // The title after the plot's left edge where it fits, else from the edge, in lines where it must.
     l.titleLines = linesOf(plot.title, size.width - 8);
     l.titleX = l.titleLines.size() == 1 && l.left + textWidthEstimate(plot.title) <= size.width - 4 ? l.left : 4;
-    l.entries = {{colors::black, "Messwerte (± √n)", false}, {colors::blue, plot.fittedLabel.c_str(), false}};
+    l.entries = {{colors::black, say(Text::fitMeasured), false}, {colors::blue, plot.fittedLabel, false}};
     if (plot.otherRate)
-        l.entries.push_back({otherModelColor, plot.otherLabel.c_str(), true});
-    l.entries.push_back({backgroundColor, "Nullrate", true});
+        l.entries.push_back({otherModelColor, plot.otherLabel, true});
+    l.entries.push_back({backgroundColor, say(Text::fitBackgroundLegend), true});
     for (const LegendEntry& e : l.entries)
         l.legendWidth = std::max(l.legendWidth, 34 + textWidthEstimate(e.text));
     // Over more than half the plot's width it would hide the counts: then above the plot.
@@ -156,7 +157,7 @@ void drawFitAxes(Canvas& canvas, const FitPlot& plot, const FitChartLayout& l)
 {
     for (std::size_t i = 0; i < l.titleLines.size(); ++i)
         canvas.textOut(l.titleX, 8 + titleLineHeight * static_cast<int>(i), std::string(l.titleLines[i]));
-    canvas.textOut(l.left, l.top - 24, "Zählrate in Impulsen pro Minute");
+    canvas.textOut(l.left, l.top - 24, say(Text::fitRateAxis));
     canvas.setPenColor(gridColor);
     for (double t = 0.0; t <= l.timeEnd + 1e-9; t += l.timeStep) {
         canvas.line(l.x(t), l.top, l.x(t), l.upperBottom + 1);

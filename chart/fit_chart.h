@@ -8,6 +8,7 @@
 
 #include "chart/canvas.h"
 #include "chart/chart_geometry.h"
+#include "texts/texts.h"
 
 #include <functional>
 #include <string>
@@ -25,13 +26,13 @@ struct FitPlot {
     std::vector<Interval> intervals;
     // Counts per minute of the fitted chain with background, at a time of the file.
     std::function<double(double minutes)> fittedRate;
-    std::string fittedLabel = "angepasste Kette mit Nullrate";
+    std::string fittedLabel = say(Text::fitFittedLabel);
     // The model it is compared with, if any.
     std::function<double(double minutes)> otherRate;
     std::string otherLabel;
     double backgroundCpm = 0.0;
     std::string title; // "Messung und angepasste Kette, L = 19,6 min"
-    std::string timeAxisLabel = "t nach Beladung in min";
+    std::string timeAxisLabel = say(Text::fitTimeAxisAfterLoading);
     char separator = '.';
     bool residuals = true; // the strip of residuals below the plot
 };

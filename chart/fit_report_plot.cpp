@@ -3,6 +3,7 @@
 #include "fit/chain_shape.h"
 #include "model/exact_chain.h"
 #include "runtime/decimal_text.h"
+#include "texts/texts.h"
 
 #include <cmath>
 #include <functional>
@@ -21,12 +22,12 @@ FitPlot fitPlot(const FitReport& r, char separator)
     std::function<double(double)> poRate = [shape, a, b, delay](double minutes) {
         return a * shape->relativeRateAt(minutes + delay) + b;
     };
-    const std::string load = std::isinf(f.loadMinutes.value) ? std::string("gesättigt")
+    const std::string load = std::isinf(f.loadMinutes.value) ? say(Text::saturated)
                                                               : fixedText(f.loadMinutes.value, 1, separator) + " min";
-    const std::string poTitle = "Messung und angepasste Kette: Beladungszeit " + load + ", Maximum " +
-                                fixedText(a, 1, separator) + " Impulse/min, Nullrate " + fixedText(b, 1, separator) +
-                                " Impulse/min";
-    const std::string poLabel = "Po-218 allein, mit Nullrate";
+    const std::string poTitle = say(Text::fitPoTitle, {{"load", load},
+                                                      {"peak", fixedText(a, 1, separator)},
+                                                      {"background", fixedText(b, 1, separator)}});
+    const std::string poLabel = say(Text::fitPoLabel);
     const std::vector<double>* expected = &f.expected;
     plot.fittedRate = poRate;
     plot.backgroundCpm = b;
@@ -36,7 +37,7 @@ FitPlot fitPlot(const FitReport& r, char separator)
         const std::array<double, 3> c = m.activityCoefficients;
         const double mb = m.backgroundCpm.value;
         std::function<double(double)> allRate = [c, mb](double minutes) { return ExactChain::activityFrom(c, minutes * 60.0) + mb; };
-        const std::string allLabel = "alle drei Glieder, mit Nullrate";
+        const std::string allLabel = say(Text::fitAllLabel);
         if (r.sampleAll) {
             plot.fittedRate = allRate;
             plot.fittedLabel = allLabel;
@@ -44,10 +45,10 @@ FitPlot fitPlot(const FitReport& r, char separator)
             plot.otherLabel = poLabel;
             plot.backgroundCpm = mb;
             expected = &m.expected;
-            plot.title = "Messung und alle drei Glieder: Po-218 " + fixedText(m.activitiesCpm[0].value, 0, separator) +
-                         ", Pb-214 " + fixedText(m.activitiesCpm[1].value, 0, separator) + ", Bi-214 " +
-                         fixedText(m.activitiesCpm[2].value, 0, separator) + " Impulse/min zu Beginn, Nullrate " +
-                         fixedText(mb, 1, separator) + " Impulse/min";
+            plot.title = say(Text::fitAllTitle, {{"po", fixedText(m.activitiesCpm[0].value, 0, separator)},
+                                                 {"pb", fixedText(m.activitiesCpm[1].value, 0, separator)},
+                                                 {"bi", fixedText(m.activitiesCpm[2].value, 0, separator)},
+                                                 {"background", fixedText(mb, 1, separator)}});
         } else {
             plot.fittedLabel = poLabel;
             plot.otherRate = allRate;
@@ -57,7 +58,7 @@ FitPlot fitPlot(const FitReport& r, char separator)
     for (std::size_t i = 0; i < f.data.size(); ++i)
         plot.intervals.push_back({f.data[i].startMinutes, f.data[i].endMinutes, f.data[i].counts, (*expected)[i]});
     if (delay > 0.0)
-        plot.timeAxisLabel = "t ab Beginn des Zählens in min";
+        plot.timeAxisLabel = say(Text::fitTimeAxisFromCounting);
     plot.separator = separator;
     return plot;
 }

@@ -61,7 +61,7 @@ void drawTimeGrid(Canvas& canvas, const ChartGeometry& g, TimeStep step, std::in
         tickValue += step.minutes;
         tickX += step.pixels;
     }
-    canvas.textOut(roundToInt32(tickX - step.pixels + 20), g.originY + 10, chart_texts::timeAxis);
+    canvas.textOut(roundToInt32(tickX - step.pixels + 20), g.originY + 10, chart_texts::timeAxis());
 }
 
 void drawRateGrid(Canvas& canvas, const ChartGeometry& g, char separator)
@@ -75,7 +75,7 @@ void drawRateGrid(Canvas& canvas, const ChartGeometry& g, char separator)
         ++gridIndex;
         gridY = gridY - g.gridStepY;
     }
-    canvas.textOut(g.originX - 15, roundToInt32(gridY + g.gridStepY - 20), chart_texts::rateAxis);
+    canvas.textOut(g.originX - 15, roundToInt32(gridY + g.gridStepY - 20), chart_texts::rateAxis());
 }
 
 } // namespace
@@ -107,7 +107,7 @@ void drawFrame(Canvas& canvas, PaintBoxSize size, const RunParameters& parameter
         return;
     }
 
-    canvas.textOut(geometry.originX + 20, 20, chart_texts::title);
+    canvas.textOut(geometry.originX + 20, 20, chart_texts::title());
     drawTimeGrid(canvas, geometry, timeStepFor(span, geometry.pixelsPer10Min),
                  parameters.pointMinutes, geometry);
     drawRateGrid(canvas, geometry, separator);

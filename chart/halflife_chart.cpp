@@ -3,6 +3,7 @@
 #include "chart/frame.h"
 #include "chart/text_extent.h"
 #include "runtime/integer_text.h"
+#include "texts/texts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,8 +35,8 @@ void drawHalfLifeChart(Canvas& canvas, PaintBoxSize size, const RunParameters& p
                        const DecayRun& run)
 {
     // Margins of a tenth of the box, or as much as the labels beside them need.
-    static constexpr std::string_view title = "Scheinbare Halbwertszeit in Minuten";
-    static constexpr std::string_view timeTitle = "   t /(min)";
+    const std::string title = say(Text::halfLifeChartTitle);
+    const std::string timeTitle = say(Text::chartTimeAxis);
     static constexpr std::string_view referenceLabel = "Pb 214";
     const std::int32_t originX = std::max(size.width / 10, 36);
     const std::int32_t axisEndX = size.width - 1 - std::max(size.width / 10, 6 + textWidthEstimate(referenceLabel) + 2);

@@ -6,6 +6,7 @@
 #include "chart/text_extent.h"
 #include "runtime/correctly_rounded_ln.h"
 #include "runtime/integer_text.h"
+#include "texts/texts.h"
 
 #include <algorithm>
 #include <array>
@@ -33,12 +34,12 @@ constexpr std::array<double, 6> isolineMinutes = {30.0, 35.0, 40.0, 50.0, 60.0, 
 constexpr std::array<double, 7> barTickMinutes = {30.0, 40.0, 50.0, 60.0, 80.0, 100.0, 150.0};
 constexpr Color notMeaningfulGrey{0xA0A0A0};
 
-constexpr std::string_view titleText = "Scheinbare Halbwertszeit der Betastrahlung in Minuten";
-constexpr std::string_view loadAxisTitle = "Beladungszeit /(min)";
-constexpr std::string_view timeAxisTitle = "t /(min) nach Beladung";
 constexpr std::string_view scaleUnit = "min";
-constexpr std::string_view scaleTopLabel = "150 und mehr";
-constexpr std::string_view notMeaningfulLabel = "nicht sinnvoll";
+std::string titleText() { return say(Text::mapTitle); }
+std::string loadAxisTitle() { return say(Text::mapLoadAxis); }
+std::string timeAxisTitle() { return say(Text::mapTimeAxis); }
+std::string scaleTopLabel() { return say(Text::mapScaleTop); }
+std::string notMeaningfulLabel() { return say(Text::notMeaningful); }
 
 // With the program's own ln, so that the colours, like the values, are the
 // same in every build (the page's map is velkora-sim's, pixel for pixel).
@@ -56,7 +57,7 @@ struct MapGeometry {
     std::int32_t left, right, top, bottom;
     std::int32_t totalMinutes;
     // The title's lines; the colour scale beside the plot, or below it where the box is narrow.
-    std::vector<std::string_view> titleLines;
+    std::vector<std::string> titleLines;
     std::int32_t titleX = 0;
     bool legendBeside = true;
     std::int32_t barLeft = 0, barRight = 0; // beside: the bar's columns
@@ -83,15 +84,17 @@ MapGeometry mapGeometry(PaintBoxSize size, std::int32_t totalMinutes)
     g.totalMinutes = totalMinutes;
     g.left = size.width / 10 + 10;
     // The title after the plot's left edge where it fits, else further left, in lines where it must.
-    const std::int32_t titleWidth = textWidthEstimate(titleText);
-    g.titleLines = linesOf(titleText, size.width - 4);
+    const std::int32_t titleWidth = textWidthEstimate(titleText());
+    const std::string title = titleText();
+    for (std::string_view line : linesOf(title, size.width - 4))
+        g.titleLines.emplace_back(line);
     g.titleX = g.titleLines.size() == 1 ? std::max(2, std::min(g.left + 20, size.width - 2 - titleWidth)) : 2;
     const std::int32_t titleBottom = 20 + textHeightEstimate * static_cast<std::int32_t>(g.titleLines.size());
     // The axes' and the scale's titles stand 25 pixels above the plot, below the title.
     g.top = std::max(size.height / 10 + 20, titleBottom + 27);
 
     const std::int32_t labelWidth =
-        std::max(textWidthEstimate(scaleTopLabel), textWidthEstimate(notMeaningfulLabel)) + 4;
+        std::max(textWidthEstimate(scaleTopLabel()), textWidthEstimate(notMeaningfulLabel())) + 4;
     const std::int32_t legendWidth = size.width / 25 + size.width / 40 + 8 + labelWidth;
     std::int32_t bottomRoom = size.height / 10 + 20;
     if (size.width / 5 >= legendWidth) {
@@ -261,9 +264,9 @@ void drawAxes(Canvas& canvas, const MapGeometry& g)
         canvas.line(x, g.bottom, x, g.bottom + 6);
         canvas.textOut(x - (minute < 10 ? 3 : minute < 100 ? 5 : 8), g.bottom + 10, intToText(minute));
     }
-    const std::int32_t timeTitleWidth = textWidthEstimate(timeAxisTitle);
+    const std::int32_t timeTitleWidth = textWidthEstimate(timeAxisTitle());
     canvas.textOut(std::max(g.left - 20, std::min(g.left + (g.right - g.left) / 2 - 60, g.right - timeTitleWidth)),
-                   g.bottom + 30, timeAxisTitle);
+                   g.bottom + 30, timeAxisTitle());
 
     // The first loading time, then every fifth minute, or every tenth or
     // twentieth where the rows lie close.
@@ -278,12 +281,12 @@ void drawAxes(Canvas& canvas, const MapGeometry& g)
         canvas.line(g.left - 6, y, g.left, y);
         canvas.textOut(g.left - (load < 10 ? 16 : 22), y - 7, intToText(load));
     }
-    canvas.textOut(std::max(2, g.left - 30), g.top - 25, loadAxisTitle);
+    canvas.textOut(std::max(2, g.left - 30), g.top - 25, loadAxisTitle());
 }
 
 std::string barLabel(double minutes)
 {
-    return minutes == scaleHighMinutes ? std::string(scaleTopLabel) : intToText(roundToInt32(minutes));
+    return minutes == scaleHighMinutes ? scaleTopLabel() : intToText(roundToInt32(minutes));
 }
 
 // The colour scale upright beside the plot, as high as it.
@@ -300,7 +303,7 @@ void drawColourBarBeside(Canvas& canvas, const MapGeometry& g)
     outline(canvas, barLeft, g.top, barRight, g.bottom);
     // Labels that would cover one another give way, from the top: "150 und
     // mehr" and what grey means first.
-    std::vector<TextBox> placed = {textBoxAt(barRight + 8, g.bottom + 10, notMeaningfulLabel)};
+    std::vector<TextBox> placed = {textBoxAt(barRight + 8, g.bottom + 10, notMeaningfulLabel())};
     const double length = g.bottom - g.top;
     for (auto minutes = barTickMinutes.rbegin(); minutes != barTickMinutes.rend(); ++minutes) {
         const std::int32_t y = g.bottom - roundToInt32(scaleShare(*minutes) * length);
@@ -317,7 +320,7 @@ void drawColourBarBeside(Canvas& canvas, const MapGeometry& g)
     canvas.setBrushColor(notMeaningfulGrey);
     canvas.fillRect(barLeft, g.bottom + 12, barRight, g.bottom + 24);
     canvas.setBrushColor(colors::white);
-    canvas.textOut(barRight + 8, g.bottom + 10, notMeaningfulLabel);
+    canvas.textOut(barRight + 8, g.bottom + 10, notMeaningfulLabel());
 }
 
 // The colour scale lying below the plot, as wide as it, for a narrow box.
@@ -354,7 +357,7 @@ void drawColourBarBelow(Canvas& canvas, const MapGeometry& g)
     canvas.setBrushColor(notMeaningfulGrey);
     canvas.fillRect(g.left, greyTop + 2, g.left + 24, greyTop + 14);
     canvas.setBrushColor(colors::white);
-    canvas.textOut(g.left + 32, greyTop, notMeaningfulLabel);
+    canvas.textOut(g.left + 32, greyTop, notMeaningfulLabel());
 }
 
 } // namespace

@@ -79,7 +79,7 @@ TEST(ChartFrame, DefaultGeometryAt1000x600)
     EXPECT_EQ(ops[2].kind, Operation::Kind::fill);
     EXPECT_EQ(std::vector<int>({ops[2].x1, ops[2].y1, ops[2].x2, ops[2].y2}), std::vector<int>({0, 0, 999, 599}));
     EXPECT_EQ(ops[3].kind, Operation::Kind::text);
-    EXPECT_EQ(ops[3].text, chart_texts::title);
+    EXPECT_EQ(ops[3].text, chart_texts::title());
     EXPECT_EQ(ops[3].x1, 120);
     EXPECT_EQ(ops[3].y1, 20);
 }
@@ -100,7 +100,7 @@ TEST(ChartFrame, DefaultTimeGridTicksAndLabels)
         EXPECT_EQ(label->x1, labelX[i]);
         EXPECT_EQ(label->y1, 549);
     }
-    const Operation* title = f.canvas.textNamed(chart_texts::timeAxis);
+    const Operation* title = f.canvas.textNamed(chart_texts::timeAxis());
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->x1, 869);
     EXPECT_EQ(title->y1, 549);
@@ -158,7 +158,7 @@ TEST(ChartFrame, LastTickShortOfTheAxisEnd)
     const auto ticks = f.verticalLines();
     ASSERT_EQ(ticks.size(), 10u);
     EXPECT_EQ(ticks.back().x1, 817);
-    EXPECT_EQ(f.canvas.textNamed(chart_texts::timeAxis)->x1, 837);
+    EXPECT_EQ(f.canvas.textNamed(chart_texts::timeAxis())->x1, 837);
     EXPECT_EQ(f.horizontalLines().front().x2, 849);
 }
 

@@ -205,7 +205,7 @@ TEST(VelkoraSimFit, DrawsTheCountsTheChainAndTheResiduals)
 {
     const std::string file = own("fit.csv"), svg = own("fit.svg");
     ASSERT_EQ(runSim("--counts " + file + " --seed 6 20 120 30").exitCode, 0);
-    const Result r = runSim("--fit " + file + " --fit-svg " + svg + " --size 900x500 20 120 30");
+    const Result r = runSim("--fit " + file + " --fit-svg " + svg + " --size 900x500 20 120 30", germanEnvironment);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string picture = readFile(svg);
     for (const char* text : {"width=\"900\"", "Zählrate in Impulsen pro Minute", "t nach Beladung in min",
@@ -213,7 +213,8 @@ TEST(VelkoraSimFit, DrawsTheCountsTheChainAndTheResiduals)
         EXPECT_NE(picture.find(text), std::string::npos) << text;
     // Led by the model of all three, after a delay: the time counts from the start of counting.
     const std::string all = own("fit-all.svg");
-    ASSERT_EQ(runSim("--fit " + file + " --delay 2 --sample all --fit-svg " + all + " 20 120 30").exitCode, 0);
+    ASSERT_EQ(runSim("--fit " + file + " --delay 2 --sample all --fit-svg " + all + " 20 120 30", germanEnvironment).exitCode,
+              0);
     const std::string allPicture = readFile(all);
     for (const char* text : {"Messung und alle drei Glieder", "t ab Beginn des Zählens in min"})
         EXPECT_NE(allPicture.find(text), std::string::npos) << text;

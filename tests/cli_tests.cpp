@@ -494,8 +494,13 @@ TEST(VelkoraSimMap, PicturesAtTheGivenSizeAndBadCallsThatWriteNothing)
     ASSERT_EQ(runSim("--map-svg " + svg + " --size 800x500 -- 15 60 1").exitCode, 0);
     const std::string picture = readFile(svg);
     EXPECT_NE(picture.find("width=\"800\" height=\"500\""), std::string::npos);
-    EXPECT_NE(picture.find("Scheinbare Halbwertszeit der Betastrahlung in Minuten"), std::string::npos);
-    EXPECT_NE(picture.find("nicht sinnvoll"), std::string::npos);
+    EXPECT_NE(picture.find("Apparent half-life of the beta radiation in minutes"), std::string::npos);
+    EXPECT_NE(picture.find("not meaningful"), std::string::npos);
+    // In German where the locale asks for it.
+    ASSERT_EQ(runSim("--map-svg " + svg + " --size 800x500 -- 15 60 1", germanEnvironment).exitCode, 0);
+    const std::string german = readFile(svg);
+    EXPECT_NE(german.find("Scheinbare Halbwertszeit der Betastrahlung in Minuten"), std::string::npos);
+    EXPECT_NE(german.find("nicht sinnvoll"), std::string::npos);
 
     // A bad size is refused before anything is computed or written.
     const std::string refused = tempPath("map-refused.png");

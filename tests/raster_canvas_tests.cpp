@@ -74,7 +74,7 @@ TEST(RasterCanvasPixels, TextFillsItsCellAndShowsCharacters)
     image.fill(formColour);
     RasterCanvas canvas(image);
     canvas.setBrushColor(colors::white);
-    canvas.textOut(5, 7, chart_texts::title);
+    canvas.textOut(5, 7, chart_texts::title());
     const QFontMetrics metrics{QFont()};
     EXPECT_EQ(image.pixel(5, 7), white); // top-left corner of the cell
     EXPECT_EQ(image.pixel(4, 7), formColour);

@@ -71,7 +71,7 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_form_texts()
     json.field("button", jsonString(form_texts::button));
     json.field("halfLifeCaption", jsonString(form_texts::halfLifeCaption));
     json.field("chartName", jsonString(form_texts::chartName));
-    json.field("chartTitle", jsonString(std::string(chart_texts::title)));
+    json.field("chartTitle", jsonString(chart_texts::title()));
     // The colours and the font of the form and its charts.
     json.field("formColour", std::to_string(colors::form.bgr));
     json.field("chartFont", JsonObject(JsonObject::Layout::inline_)
