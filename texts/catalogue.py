@@ -7,13 +7,15 @@ Each entry's msgid is the text's name (a C++ identifier); its msgstr the text
 in that language, with placeholders {name}; an entry with msgid_plural has a
 form for one and one for several. German comes first and is complete, as is
 English; another language may leave entries out (they are English then).
-Writes catalogue.h (the names and the languages) and catalogue.cpp (the
-texts). Fails with the file and line of the first fault.
+Writes catalogue.h (the names and the languages), catalogue.cpp (the
+texts, compressed) and catalogue_names.cpp (the names as texts, for the
+tests). Fails with the file and line of the first fault.
 """
 
 import os
 import re
 import sys
+import zlib
 
 PLACEHOLDER = re.compile(r"\{([A-Za-z][A-Za-z0-9]*)\}")
 NAME = re.compile(r"^[a-z][A-Za-z0-9]*$")
@@ -262,35 +264,55 @@ def main(argv):
     header += ["};", "", f"inline constexpr std::size_t languageCount = {len(catalogues)};", "",
                "} // namespace velkora", ""]
 
+    # Each language's forms in one string, compressed (raw DEFLATE) and
+    # inflated on first use: form k of text i is 2i (for one) or 2i + 1 (for
+    # several), between bounds[k] and bounds[k + 1]; an empty one is missing.
     body = ["// Made from the catalogue (texts/*.po) by texts/catalogue.py; not to be edited.", "",
             '#include "texts/catalogue_tables.h"', "", "namespace velkora::catalogue {", "",
-            "const char* const textNames[textCount] = {"]
-    body += [f"    {cpp_string(n)}," for n in names]
-    body += ["};", "", "const bool isPlural[textCount] = {"]
+            "const bool isPlural[textCount] = {"]
     body += [f"    {'true' if english['texts'][n]['plural'] else 'false'}," for n in names]
     body += ["};", ""]
     for c in catalogues:
         code = c["language"]
-        for slot, label in ((0, "one"), (1, "several")):
-            body.append(f"static const char* const {code}_{label}[textCount] = {{")
-            for n in names:
-                t = c["texts"].get(n)
-                if t is None or t["fuzzy"] or not t["forms"][min(slot, len(t["forms"]) - 1)]:
-                    body.append("    nullptr,")
-                else:
-                    body.append(f"    {cpp_string(t['forms'][min(slot, len(t['forms']) - 1)])},")
-            body.append("};")
+        joined = bytearray()
+        bounds = [0]
+        for n in names:
+            t = c["texts"].get(n)
+            for slot in (0, 1):
+                form = ""
+                if t is not None and not t["fuzzy"]:
+                    form = t["forms"][min(slot, len(t["forms"]) - 1)]
+                joined += form.encode("utf-8")
+                bounds.append(len(joined))
+        packer = zlib.compressobj(9, zlib.DEFLATED, -15, 9)
+        packed = packer.compress(bytes(joined)) + packer.flush()
+        body.append(f"static const unsigned char {code}_packed[{len(packed)}] = {{")
+        for i in range(0, len(packed), 24):
+            body.append("    " + ", ".join(str(b) for b in packed[i:i + 24]) + ",")
+        body.append("};")
+        body.append(f"static const std::uint32_t {code}_bounds[{len(bounds)}] = {{")
+        for i in range(0, len(bounds), 12):
+            body.append("    " + ", ".join(str(b) for b in bounds[i:i + 12]) + ",")
+        body.append("};")
         body.append("")
     body.append("const LanguageTexts languages[languageCount] = {")
     for c in catalogues:
         code = c["language"]
-        body.append(f"    {{{cpp_string(code)}, {code}_one, {code}_several, "
+        body.append(f"    {{{cpp_string(code)}, {code}_packed, sizeof {code}_packed, {code}_bounds, "
                     f"[](unsigned long long n) {{ return {c['rule']}; }}}},")
     body += ["};", "", "} // namespace velkora::catalogue", ""]
+
+    # The names, for the tests alone: the program asks for a text by its enumerator.
+    names_body = ["// Made from the catalogue (texts/*.po) by texts/catalogue.py; not to be edited.", "",
+                  '#include "texts/catalogue_tables.h"', "", "namespace velkora::catalogue {", "",
+                  "const char* const textNames[textCount] = {"]
+    names_body += [f"    {cpp_string(n)}," for n in names]
+    names_body += ["};", "", "} // namespace velkora::catalogue", ""]
 
     os.makedirs(os.path.join(out_dir, "texts"), exist_ok=True)
     write_if_changed(os.path.join(out_dir, "texts", "catalogue.h"), "\n".join(header))
     write_if_changed(os.path.join(out_dir, "texts", "catalogue.cpp"), "\n".join(body))
+    write_if_changed(os.path.join(out_dir, "texts", "catalogue_names.cpp"), "\n".join(names_body))
     return 0
 
 

@@ -1,21 +1,31 @@
 #pragma once
 // The catalogue's tables as texts/catalogue.py writes them: for each
-// language, each text's form for one and for several (nullptr where a
-// language has none), and the rule that picks the form.
+// language, all its forms in one compressed string with the bounds of each
+// (form 2i is text i's for one, 2i + 1 its for several; an empty one is
+// missing), and the rule that picks the form.
 
 #include "texts/catalogue.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
 
 namespace velkora::catalogue {
 
 struct LanguageTexts {
     const char* code;
-    const char* const* one;
-    const char* const* several;
+    const unsigned char* packed;
+    std::size_t packedSize;
+    const std::uint32_t* bounds; // 2 * textCount + 1
     bool (*isSeveral)(unsigned long long n);
 };
 
-extern const char* const textNames[textCount];
 extern const bool isPlural[textCount];
 extern const LanguageTexts languages[languageCount];
+// The texts' names (catalogue_names.cpp, linked by the tests alone).
+extern const char* const textNames[textCount];
+
+// A language's form of text `index`, inflated on first use; empty where the language has none.
+std::string_view form(Language language, std::size_t index, bool several);
 
 } // namespace velkora::catalogue

@@ -1,11 +1,14 @@
 #include "texts/texts.h"
 
 #include "texts/catalogue_tables.h"
+#include "texts/inflate.h"
 
 #include "runtime/decimal_text.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <mutex>
 #include <cstdlib>
 
 namespace velkora {
@@ -20,14 +23,11 @@ const catalogue::LanguageTexts& tablesOf(Language language)
 }
 
 // A language's form of the text; English where a language added to the catalogue leaves it out.
-const char* formOf(Language language, Text name, bool several)
+std::string_view formOf(Language language, Text name, bool several)
 {
     const auto index = static_cast<std::size_t>(name);
-    const catalogue::LanguageTexts& own = tablesOf(language);
-    if (const char* form = (several ? own.several : own.one)[index])
-        return form;
-    const catalogue::LanguageTexts& english = tablesOf(Language::en);
-    return (several ? english.several : english.one)[index];
+    const std::string_view own = catalogue::form(language, index, several);
+    return own.empty() ? catalogue::form(Language::en, index, several) : own;
 }
 
 std::string filledIn(std::string_view form, std::initializer_list<TextArgument> arguments, const std::string* count)
@@ -61,6 +61,21 @@ bool isCLocale(std::string_view locale)
 }
 
 } // namespace
+
+std::string_view catalogue::form(Language language, std::size_t index, bool several)
+{
+    // Each language inflated once, when a text of it is first asked for.
+    static std::array<std::once_flag, languageCount> once;
+    static std::array<std::string, languageCount> expanded;
+    const auto l = static_cast<std::size_t>(language);
+    std::call_once(once[l], [l] {
+        const LanguageTexts& t = languages[l];
+        expanded[l] = inflateRaw(t.packed, t.packedSize);
+    });
+    const std::uint32_t* bounds = languages[l].bounds;
+    const std::size_t k = 2 * index + (several ? 1 : 0);
+    return std::string_view(expanded[l]).substr(bounds[k], bounds[k + 1] - bounds[k]);
+}
 
 std::string say(Text name, std::initializer_list<TextArgument> arguments)
 {

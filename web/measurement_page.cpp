@@ -103,7 +103,7 @@ std::optional<Measurement> readFor(JsonObject& json, std::string_view bytes, con
     if (isBinaryFile(bytes)) {
         json.field("ok", "false");
         json.field("stage", jsonString("read"));
-        json.field("error", jsonString(web::measurement_texts::notATextTable));
+        json.field("error", jsonString(web::measurement_texts::notATextTable()));
         return std::nullopt;
     }
     try {

@@ -4,26 +4,19 @@
 #include "measurement/column_vocabulary.h"
 #include "measurement/text_dialect.h"
 #include "runtime/decimal_text.h"
+#include "texts/texts.h"
 
 #include <cmath>
 
 namespace velkora::web {
-
-std::string germanNumber(double x)
-{
-    std::string text = shortestText(x);
-    for (char& c : text)
-        if (c == '.')
-            c = ',';
-    return text;
-}
 
 namespace {
 
 // "0 bis 0,1 s": an option's bounds as the page's messages name them.
 std::string rangeText(const NumberOption& option)
 {
-    return germanNumber(option.low) + " bis " + germanNumber(option.high) + " " + std::string(option.unit);
+    return say(Text::rangeOf,
+               {{"low", numberText(option.low)}, {"high", numberText(option.high)}, {"unit", std::string(option.unit)}});
 }
 
 } // namespace
@@ -62,51 +55,50 @@ std::optional<MeasurementSettings> parseMeasurementSettings(std::string_view tex
         } else if (key == "loadingEnded") {
             s.read.loadingEnded = parseLoadingEnd(value);
             if (!s.read.loadingEnded)
-                return fail(key, "Ende der Beladung: eine Uhrzeit wie 10:30 oder ein Zeitpunkt wie "
-                                 "2026-03-12 10:30, nicht „" + std::string(value) + "“");
+                return fail(key, say(Text::settingLoadingEnded, {{"value", std::string(value)}}));
         } else if (key == "session") {
             s.read.session = sessionOption(value);
             if (!s.read.session)
-                return fail(key, "Sitzung: eine Nummer ab 1");
+                return fail(key, say(Text::settingSession));
         } else if (key == "interval") {
             const auto seconds = parseDecimal(value, true);
             if (!seconds || !(*seconds >= 1.0 && *seconds <= 3600.0))
-                return fail(key, "Intervall einer Spalte ohne Kopfzeile: 1 bis 3600 s");
+                return fail(key, say(Text::settingInterval));
             s.read.intervalSeconds = *seconds;
         } else if (key == "timeUnit") {
             s.read.timeUnitMinutes = timeUnitOption(value);
             if (!s.read.timeUnitMinutes)
-                return fail(key, "Zeiteinheit: s, min oder h");
+                return fail(key, say(Text::settingTimeUnit));
         } else if (key == schema::load.key) {
             s.fit.loadMinutes = loadOption(value, true);
             if (!s.fit.loadMinutes)
-                return fail(key, "Beladungszeit: " + rangeText(schema::load) + " oder gesättigt");
+                return fail(key, say(Text::settingLoad, {{"range", rangeText(schema::load)}}));
         } else if (key == schema::delay.key) {
             if (value == schema::fittedWord) {
                 s.fit.fitDelay = true;
             } else if (const auto minutes = numberOption(schema::delay, value, true)) {
                 s.fit.delayMinutes = *minutes;
             } else {
-                return fail(key, "Pause vor dem Zählen: " + rangeText(schema::delay) + ", oder anpassen");
+                return fail(key, say(Text::settingDelay, {{"range", rangeText(schema::delay)}}));
             }
         } else if (key == "background") {
             s.fit.background = backgroundOption(value, true);
             if (!s.fit.background)
-                return fail(key, "Nullrate: Impulse/Minuten wie 150/10, oder Impulse je Minute wie 15");
+                return fail(key, say(Text::settingBackground));
         } else if (key == schema::deadTime.key) {
             const auto seconds = numberOption(schema::deadTime, value, true);
             if (!seconds)
-                return fail(key, "Totzeit: " + rangeText(schema::deadTime));
+                return fail(key, say(Text::settingDeadTime, {{"range", rangeText(schema::deadTime)}}));
             s.fit.deadTimeSeconds = *seconds;
         } else if (key == schema::point.key) {
             const auto minutes = numberOption(schema::point, value, true);
             if (!minutes)
-                return fail(key, "Zeitpunkt: Minuten nach der Beladung");
+                return fail(key, say(Text::settingPoint));
             s.fit.pointMinutes = *minutes;
         } else if (key == "sample") {
             const auto all = sampleAllOption(value);
             if (!all)
-                return fail(key, "Probe: po218 oder all");
+                return fail(key, say(Text::settingSample));
             s.sampleAll = *all;
         }
     }

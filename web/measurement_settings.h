@@ -35,8 +35,6 @@ struct Setting {
 // The "key=value" lines of a settings text that the page sends; other lines are left out.
 std::vector<Setting> settingLines(std::string_view text);
 
-// A number as the page's German messages write it: 0,1.
-std::string germanNumber(double x);
 
 // The settings, or the first problem.
 std::optional<MeasurementSettings> parseMeasurementSettings(std::string_view text, SettingsProblem& problem);

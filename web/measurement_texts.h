@@ -5,6 +5,7 @@
 #include "measurement/recording_checks.h"
 #include "runtime/decimal_text.h"
 #include "runtime/json_text.h"
+#include "texts/texts.h"
 #include "web/picture.h"
 #include "web/sound_texts.h"
 
@@ -23,42 +24,43 @@ inline constexpr int recordingFitFrom = 5;
 
 inline constexpr PictureRoom pictureRoom{{320, 300}, {1100, 700}};
 
-inline constexpr std::string_view notATextTable =
-    "keine Texttabelle: Die Datei ist ein Bild, eine Tabellenkalkulation (.xlsx, .ods) oder anders binär. "
-    "Speichern Sie die Tabelle als CSV (Trennzeichen-getrennt) und öffnen Sie diese.";
+inline std::string notATextTable() { return say(Text::pageNotATextTable); }
 
 inline std::string tooLarge(double bytes, char separator)
 {
-    return "Die Datei ist " + fixedText(bytes / (1024.0 * 1024.0), 1, separator) +
-           " MB groß; die Seite liest Dateien bis " + fixedText(maxBytes / (1024.0 * 1024.0), 0, separator) + " MB.";
+    return say(Text::pageTooLarge, {{"size", fixedText(bytes / (1024.0 * 1024.0), 1, separator)},
+                                    {"most", fixedText(maxBytes / (1024.0 * 1024.0), 0, separator)}});
 }
 
-inline constexpr std::string_view storedRecordingRefused = "Die gespeicherte Aufnahme ist beschädigt: ";
-inline constexpr std::string_view recordingBadStart =
-    "Das Ende der Beladung ist eine Uhrzeit wie 10:30; der Zählerstand eine ganze Zahl.";
-inline constexpr std::string_view recordingBadEntry = "Eine ganze Zahl von Impulsen, 0 oder mehr.";
+inline std::string storedRecordingRefused() { return say(Text::pageStoredRecordingRefused); }
+inline std::string recordingBadStart() { return say(Text::pageRecordingBadStart); }
+inline std::string recordingBadEntry() { return say(Text::pageRecordingBadEntry); }
 
 // Why an entry was not stored, quoting it: "„12,5“ ist keine ganze Zahl."
 inline std::string entryFaultText(EntryFault fault, const std::string& typed, const std::string& number, bool readings)
 {
-    const std::string quoted = "„" + typed + "“";
-    const std::string what = readings ? "der Zählerstand" : "die Impulse";
+    const std::string quoted = say(Text::entryQuoted, {{"typed", typed}});
+    const auto said = [&](Text text, Text what) {
+        return say(text, {{"typed", quoted}, {"number", number}, {"what", say(what)}});
+    };
+    const Text what = readings ? Text::entryWhatReading : Text::entryWhatCounts;
     switch (fault) {
     case EntryFault::none:
     case EntryFault::empty:
         return "";
     case EntryFault::notANumber:
-        return quoted + " ist keine Zahl: " + what + " als ganze Zahl in Ziffern eingeben.";
+        return said(Text::entryNotANumber, what);
     case EntryFault::extraText:
-        return quoted + ": nur die Zahl eingeben, also " + number + ".";
+        return said(Text::entryExtraText, what);
     case EntryFault::negative:
-        return quoted + " ist kleiner als 0: " + what + " sind 0 oder mehr.";
+        return readings ? said(Text::entryNegativeReading, Text::entryWhatReadingIs)
+                        : said(Text::entryNegative, Text::entryWhatCounts);
     case EntryFault::notWhole:
-        return quoted + " ist keine ganze Zahl.";
+        return said(Text::entryNotWhole, what);
     case EntryFault::digitGroups:
-        return quoted + ": ohne Tausenderzeichen eingeben, also " + number + ".";
+        return said(Text::entryDigitGroups, what);
     case EntryFault::tooLarge:
-        return quoted + " ist größer, als ein Zähler zählt.";
+        return said(Text::entryTooLarge, what);
     }
     return "";
 }
@@ -66,19 +68,17 @@ inline std::string entryFaultText(EntryFault fault, const std::string& typed, co
 // The note beside the form where the fit's loading time lies beyond the window's longest.
 inline std::string simulationBeyond(double minutes, bool atLeast, double longest, char separator)
 {
-    return std::string("Die angepasste Beladungszeit (") + (atLeast ? "mindestens " : "") +
-           fixedText(minutes, 0, separator) + " min) liegt über der längsten der Simulation: übernommen sind " +
-           fixedText(longest, 0, separator) + " min.";
+    return say(atLeast ? Text::pageSimulationBeyondAtLeast : Text::pageSimulationBeyond,
+               {{"minutes", fixedText(minutes, 0, separator)}, {"longest", fixedText(longest, 0, separator)}});
 }
 
 // "3950 – wirklich? Die letzten Werte lagen um 390."
 inline std::string entryDoubtText(const EntryDoubt& doubt, const std::string& value, bool readings)
 {
     if (doubt.kind == EntryDoubt::Kind::readingFalls)
-        return value + " – wirklich? Der Zählerstand davor war " + shortestText(doubt.previous) +
-               ", und ein Zählerstand fällt nicht.";
-    return value + " – wirklich? Die " + (readings ? "Impulse je Intervall" : "letzten Werte") + " lagen um " +
-           shortestText(std::round(doubt.typical)) + ".";
+        return say(Text::doubtReadingFalls, {{"value", value}, {"previous", numberText(doubt.previous)}});
+    return say(readings ? Text::doubtFarOffReadings : Text::doubtFarOffCounts,
+               {{"value", value}, {"typical", numberText(std::round(doubt.typical))}});
 }
 
 // "1 h 30 min", "25 min", "40 s"
@@ -95,175 +95,170 @@ inline std::string spanText(double seconds)
 
 inline std::string startDoubtText(const StartDoubt& doubt)
 {
-    if (doubt.kind == StartDoubt::Kind::longAgo)
-        return "Die Beladung endete vor " + spanText(doubt.seconds) +
-               " – wirklich? Für eine Messung von jetzt an das Feld leer lassen.";
-    return "Die Beladung endet erst in " + spanText(doubt.seconds) + " – wirklich?";
+    return say(doubt.kind == StartDoubt::Kind::longAgo ? Text::doubtLongAgo : Text::doubtAhead,
+               {{"span", spanText(doubt.seconds)}});
 }
 
 // "Aufnahme vom 12.03.2026, 10:30", with the class's name before it: "7b, Gruppe 2 – Aufnahme vom ..."
 inline std::string recordingTitle(const std::string& loadingEnded, const std::string& name = "")
 {
     const std::string title = loadingEnded.size() < 16
-                                  ? "Aufnahme " + loadingEnded
-                                  : "Aufnahme vom " + loadingEnded.substr(8, 2) + "." + loadingEnded.substr(5, 2) + "." +
-                                        loadingEnded.substr(0, 4) + ", " + loadingEnded.substr(11, 5);
-    return name.empty() ? title : name + " – " + title;
+                                  ? say(Text::recordingTitleClock, {{"clock", loadingEnded}})
+                                  : say(Text::recordingTitleDate, {{"year", loadingEnded.substr(0, 4)},
+                                                                   {"month", loadingEnded.substr(5, 2)},
+                                                                   {"day", loadingEnded.substr(8, 2)},
+                                                                   {"clock", loadingEnded.substr(11, 5)}});
+    return name.empty() ? title : say(Text::recordingTitleNamed, {{"name", name}, {"title", title}});
 }
 
 // What the recorder says at an interval's end, and between: each said once.
 inline std::string recordingAsk(long interval, const std::string& from, const std::string& to, bool readings)
 {
-    return "Intervall " + std::to_string(interval) + " ist zu Ende: " +
-           (readings ? "Zählerstand um " + to + " eingeben." : "Impulse von " + from + " bis " + to + " eingeben.");
+    return say(readings ? Text::recordingAskReading : Text::recordingAskCounts,
+               {{"interval", std::to_string(interval)}, {"from", from}, {"to", to}});
 }
 inline std::string recordingWanted(const std::string& from, const std::string& to, bool readings)
 {
-    return readings ? "Zählerstand um " + to : "Impulse von " + from + " bis " + to;
+    return say(readings ? Text::recordingWantedReading : Text::recordingWantedCounts, {{"from", from}, {"to", to}});
 }
 inline std::string recordingRuns(long interval, const std::string& to)
 {
-    return "Intervall " + std::to_string(interval) + " läuft bis " + to + ".";
+    return say(Text::recordingRuns, {{"interval", std::to_string(interval)}, {"to", to}});
 }
-inline std::string recordingBeforeStart(const std::string& at)
-{
-    return "Die Beladung endet um " + at + ".";
-}
+inline std::string recordingBeforeStart(const std::string& at) { return say(Text::recordingBeforeStart, {{"at", at}}); }
 
-struct Text {
+// A text of the catalogue under the key by which the page's script finds it.
+struct PageText {
     std::string_view key;
-    std::string_view text;
+    Text text;
 };
 
-inline constexpr Text texts[] = {
-    {"heading", "Messung"},
-    {"intro", "Zählraten der eigenen Messung: einfügen, öffnen, hierher ziehen oder Minute für Minute aufnehmen."},
-    {"pasteLabel", "Tabelle einfügen (aus der Tabellenkalkulation oder als CSV)"},
-    {"pasteButton", "Eingefügten Text lesen"},
-    {"pastedName", "eingefügter Text"},
-    {"openLabel", "Datei öffnen"},
-    {"dropHint", "Oder eine CSV-Datei auf diesen Abschnitt ziehen."},
-    {"readHeading", "Gelesen"},
-    {"columnsLabel", "Spalten (Zeit, Impulse oder Beginn, Ende, Impulse; Namen oder Nummern)"},
-    {"timeUnitLabel", "Zeiteinheit"},
-    {"timeUnitAuto", "wie in der Kopfzeile"},
-    {"loadingEndedLabel", "Ende der Beladung (Uhrzeit oder Zeitpunkt)"},
-    {"sessionLabel", "Sitzung der Datei"},
-    {"singleIntervalLabel", "Intervall je Zeile in s (eine Spalte ohne Kopfzeile)"},
-    {"sessionAuto", "die einzige lange"},
-    {"settingsHeading", "Anpassung"},
-    {"loadLabel", "Beladungszeit in min (leer: anpassen)"},
-    {"loadSaturated", "gesättigt"},
-    {"delayLabel", "Pause vor dem Zählen in min"},
-    {"delayFit", "Pause anpassen"},
-    {"backgroundLabel", "Gemessene Nullrate (Impulse/Minuten wie 150/10, oder Impulse je Minute)"},
-    {"deadTimeLabel", "Totzeit in s"},
-    {"pointLabel", "Zeitpunkt in min nach der Beladung"},
-    {"sampleLabel", "Probe"},
-    {"samplePo", "Po-218 allein"},
-    {"sampleAll", "alle drei Glieder"},
-    {"fitButton", "Anpassen"},
-    {"residualsLabel", "Residuen zeigen"},
-    {"fitHeading", "Ergebnis"},
-    {"working", "Die Anpassung läuft"},
-    {"fitDetailsSummary", "Einzelheiten: alle Werte, die Statistik und was sie bedeutet"},
-    {"pictureName", "Messung mit angepasster Kette"},
-    {"toSimulation", "In die Simulation übernehmen"},
-    {"exportCsv", "Messung als CSV"},
-    {"exportPng", "Bild als PNG"},
-    {"exportSvg", "Bild als SVG"},
-    {"exportJson", "Anpassung als JSON"},
-    {"print", "Laborbericht drucken oder als PDF speichern"},
-    {"reportHeading", "Laborbericht"},
-    {"reportTitle", "Laborbericht: die Betastrahlung der Folgeprodukte von Radon"},
-    {"reportMeasurement", "Messung:"},
-    {"reportNames", "Namen:"},
-    {"reportPrinted", "Gedruckt am"},
-    {"reportResult", "Ergebnis"},
-    {"reportPicture", "Die Messwerte und die angepasste Kette"},
-    {"reportReading", "Wie die Messung gelesen wurde"},
-    {"reportTable", "Die Zählwerte"},
-    {"reportStart", "Beginn (min)"},
-    {"reportEnd", "Ende (min)"},
-    {"reportCounts", "Impulse"},
-    {"errorLineLabel", "Die Zeile:"},
-    {"needLoadingEnd", "Geben Sie das Ende der Beladung unten an."},
-    {"needColumns", "Wählen Sie die Spalten unten."},
-    {"needSession", "Die Datei hält mehrere Sitzungen: wählen Sie unten eine."},
-    {"needTimeUnit", "Wählen Sie die Zeiteinheit unten."},
-    {"settingsWrong", "Einstellung: "},
-    {"workerFailed", "Die Anpassung ist ausgefallen: "},
-    {"workerFailedAfter", " Die Messung ist unverändert; „Anpassen“ versucht es noch einmal."},
-    {"fitCancel", "Anpassung abbrechen"},
-    {"fitCancelled", "Die Anpassung wurde abgebrochen. „Anpassen“ beginnt sie von Neuem."},
-    {"practiceHeading", "Übungsdaten"},
-    {"practiceIntro", "Zählraten, wie eine Klasse sie messen würde, aus der Beladungszeit und der Gesamtzeit oben."},
-    {"practiceLoadLabel", "Beladungszeit in min (leer: wie oben)"},
-    {"practicePeakLabel", "Zählrate im Maximum in Impulsen/min"},
-    {"practiceBackgroundLabel", "Nullrate in Impulsen/min"},
-    {"practiceIntervalLabel", "Intervall in s"},
-    {"practiceDeadTimeLabel", "Totzeit in s"},
-    {"practiceSeedLabel", "Startwert des Zufalls"},
-    {"practiceMake", "Übungsdaten erzeugen"},
-    {"practiceLink", "Link zu diesen Übungsdaten"},
-    {"recorderHeading", "Aufnehmen"},
-    {"recIntervalLabel", "Intervall"},
-    {"recModeLegend", "Eingabe je Intervall"},
-    {"recModeCounts", "Impulse des Intervalls"},
-    {"recModeReadings", "Zählerstand am Ende"},
-    {"recStartReadingLabel", "Zählerstand zu Beginn"},
-    {"recStartedAtLabel", "Beladung beendet um (leer: jetzt)"},
-    {"recStart", "Beladung beendet"},
-    {"recClockLabel", "Zeit seit der Beladung:"},
-    {"recEntryLabel", "Eingabe"},
-    {"recNameLabel", "Name der Aufnahme (Gruppe, Probe)"},
-    {"recCountdownLabel", "Nächste Zählung in"},
-    {"recYes", "Ja, so speichern"},
-    {"recNo", "Nein, ändern"},
-    {"recStartYes", "Ja, so beginnen"},
-    {"recStopAsk", "Aufnahme beenden? Sie bleibt gespeichert und lässt sich unter „Frühere Aufnahmen“ fortsetzen."},
-    {"recStopYes", "Ja, beenden"},
-    {"recStopNo", "Weiter aufnehmen"},
-    {"recDeleted", "Zeile gelöscht."},
-    {"recUndo", "Rückgängig"},
-    {"recContinue", "Fortsetzen"},
-    {"recMissing", "fehlt"},
-    {"recEarlierRows", "Frühere Zeilen"},
-    {"recTone", "Ton am Ende jedes Intervalls"},
-    {"recVibrate", "Vibration am Ende jedes Intervalls"},
-    {"recShowPage", "Ganze Seite zeigen"},
-    {"recShowScreen", "Zur Aufnahme"},
-    {"recRunningHeading", "Aufnahme läuft"},
-    {"recPictureWaiting", "Die angepasste Kette erscheint hier ab dem 5. Intervall."},
-    {"recEnter", "Speichern"},
-    {"recStop", "Aufnahme beenden"},
-    {"recRowsCaption", "Aufgenommene Intervalle"},
-    {"recColInterval", "Intervall"},
-    {"recColValue", "Wert"},
-    {"recColActions", "Ändern"},
-    {"recCorrect", "Ändern"},
-    {"recDelete", "Löschen"},
-    {"recSavedSummary", "Frühere Aufnahmen"},
-    {"recOpen", "Öffnen"},
-    {"recExport", "Als CSV"},
-    {"recResumeText", "Eine Aufnahme wurde nicht beendet: "},
-    {"recResumeGo", "Weiter aufnehmen"},
-    {"recResumeAside", "Zur Seite legen"},
-    {"storageFull", "Der Speicher des Browsers ist voll: neue Einträge bleiben nur in dieser Seite. Die gespeicherten "
-                    "Aufnahmen stehen unten; exportieren oder löschen Sie, was nicht mehr gebraucht wird."},
-    {"recOtherTab", "Diese Aufnahme läuft in einem anderen Tab: hier lässt sie sich nur ansehen („Öffnen“). "},
-    {"recTakeOver", "Hier übernehmen"},
-    {"recTakenOver", "Ein anderer Tab hat diese Aufnahme übernommen: hier wird nichts mehr gespeichert. Sie steht unter "
-                     "„Frühere Aufnahmen“."},
-    {"recUnreadable", "Ein gespeicherter Eintrag lässt sich nicht lesen"},
-    {"noStorage", "Der Browser speichert hier nichts (privates Fenster oder voller Speicher): die Aufnahme bleibt nur "
-                  "in dieser Seite. Exportieren Sie sie als CSV, bevor Sie die Seite schließen."},
+inline constexpr PageText texts[] = {
+    {"heading", Text::measurementHeading},
+    {"intro", Text::measurementIntro},
+    {"pasteLabel", Text::measurementPasteLabel},
+    {"pasteButton", Text::measurementPasteButton},
+    {"pastedName", Text::measurementPastedName},
+    {"openLabel", Text::measurementOpenLabel},
+    {"dropHint", Text::measurementDropHint},
+    {"readHeading", Text::measurementReadHeading},
+    {"columnsLabel", Text::measurementColumnsLabel},
+    {"timeUnitLabel", Text::measurementTimeUnitLabel},
+    {"timeUnitAuto", Text::measurementTimeUnitAuto},
+    {"loadingEndedLabel", Text::measurementLoadingEndedLabel},
+    {"sessionLabel", Text::measurementSessionLabel},
+    {"singleIntervalLabel", Text::measurementSingleIntervalLabel},
+    {"sessionAuto", Text::measurementSessionAuto},
+    {"settingsHeading", Text::measurementSettingsHeading},
+    {"loadLabel", Text::measurementLoadLabel},
+    {"loadSaturated", Text::measurementLoadSaturated},
+    {"delayLabel", Text::measurementDelayLabel},
+    {"delayFit", Text::measurementDelayFit},
+    {"backgroundLabel", Text::measurementBackgroundLabel},
+    {"deadTimeLabel", Text::measurementDeadTimeLabel},
+    {"pointLabel", Text::measurementPointLabel},
+    {"sampleLabel", Text::measurementSampleLabel},
+    {"samplePo", Text::measurementSamplePo},
+    {"sampleAll", Text::measurementSampleAll},
+    {"fitButton", Text::measurementFitButton},
+    {"residualsLabel", Text::measurementResidualsLabel},
+    {"fitHeading", Text::measurementFitHeading},
+    {"working", Text::measurementWorking},
+    {"fitDetailsSummary", Text::measurementFitDetailsSummary},
+    {"pictureName", Text::measurementPictureName},
+    {"toSimulation", Text::measurementToSimulation},
+    {"exportCsv", Text::measurementExportCsv},
+    {"exportPng", Text::measurementExportPng},
+    {"exportSvg", Text::measurementExportSvg},
+    {"exportJson", Text::measurementExportJson},
+    {"print", Text::measurementPrint},
+    {"reportHeading", Text::measurementReportHeading},
+    {"reportTitle", Text::measurementReportTitle},
+    {"reportMeasurement", Text::measurementReportMeasurement},
+    {"reportNames", Text::measurementReportNames},
+    {"reportPrinted", Text::measurementReportPrinted},
+    {"reportResult", Text::measurementReportResult},
+    {"reportPicture", Text::measurementReportPicture},
+    {"reportReading", Text::measurementReportReading},
+    {"reportTable", Text::measurementReportTable},
+    {"reportStart", Text::measurementReportStart},
+    {"reportEnd", Text::measurementReportEnd},
+    {"reportCounts", Text::measurementReportCounts},
+    {"errorLineLabel", Text::measurementErrorLineLabel},
+    {"needLoadingEnd", Text::measurementNeedLoadingEnd},
+    {"needColumns", Text::measurementNeedColumns},
+    {"needSession", Text::measurementNeedSession},
+    {"needTimeUnit", Text::measurementNeedTimeUnit},
+    {"settingsWrong", Text::measurementSettingsWrong},
+    {"workerFailed", Text::measurementWorkerFailed},
+    {"workerFailedAfter", Text::measurementWorkerFailedAfter},
+    {"fitCancel", Text::measurementFitCancel},
+    {"fitCancelled", Text::measurementFitCancelled},
+    {"practiceHeading", Text::measurementPracticeHeading},
+    {"practiceIntro", Text::measurementPracticeIntro},
+    {"practiceLoadLabel", Text::measurementPracticeLoadLabel},
+    {"practicePeakLabel", Text::measurementPracticePeakLabel},
+    {"practiceBackgroundLabel", Text::measurementPracticeBackgroundLabel},
+    {"practiceIntervalLabel", Text::measurementPracticeIntervalLabel},
+    {"practiceDeadTimeLabel", Text::measurementPracticeDeadTimeLabel},
+    {"practiceSeedLabel", Text::measurementPracticeSeedLabel},
+    {"practiceMake", Text::measurementPracticeMake},
+    {"practiceLink", Text::measurementPracticeLink},
+    {"recorderHeading", Text::measurementRecorderHeading},
+    {"recIntervalLabel", Text::measurementRecIntervalLabel},
+    {"recModeLegend", Text::measurementRecModeLegend},
+    {"recModeCounts", Text::measurementRecModeCounts},
+    {"recModeReadings", Text::measurementRecModeReadings},
+    {"recStartReadingLabel", Text::measurementRecStartReadingLabel},
+    {"recStartedAtLabel", Text::measurementRecStartedAtLabel},
+    {"recStart", Text::measurementRecStart},
+    {"recClockLabel", Text::measurementRecClockLabel},
+    {"recEntryLabel", Text::measurementRecEntryLabel},
+    {"recNameLabel", Text::measurementRecNameLabel},
+    {"recCountdownLabel", Text::measurementRecCountdownLabel},
+    {"recYes", Text::measurementRecYes},
+    {"recNo", Text::measurementRecNo},
+    {"recStartYes", Text::measurementRecStartYes},
+    {"recStopAsk", Text::measurementRecStopAsk},
+    {"recStopYes", Text::measurementRecStopYes},
+    {"recStopNo", Text::measurementRecStopNo},
+    {"recDeleted", Text::measurementRecDeleted},
+    {"recUndo", Text::measurementRecUndo},
+    {"recContinue", Text::measurementRecContinue},
+    {"recMissing", Text::measurementRecMissing},
+    {"recEarlierRows", Text::measurementRecEarlierRows},
+    {"recTone", Text::measurementRecTone},
+    {"recVibrate", Text::measurementRecVibrate},
+    {"recShowPage", Text::measurementRecShowPage},
+    {"recShowScreen", Text::measurementRecShowScreen},
+    {"recRunningHeading", Text::measurementRecRunningHeading},
+    {"recPictureWaiting", Text::measurementRecPictureWaiting},
+    {"recEnter", Text::measurementRecEnter},
+    {"recStop", Text::measurementRecStop},
+    {"recRowsCaption", Text::measurementRecRowsCaption},
+    {"recColInterval", Text::measurementRecColInterval},
+    {"recColValue", Text::measurementRecColValue},
+    {"recColActions", Text::measurementRecColActions},
+    {"recCorrect", Text::measurementRecCorrect},
+    {"recDelete", Text::measurementRecDelete},
+    {"recSavedSummary", Text::measurementRecSavedSummary},
+    {"recOpen", Text::measurementRecOpen},
+    {"recExport", Text::measurementRecExport},
+    {"recResumeText", Text::measurementRecResumeText},
+    {"recResumeGo", Text::measurementRecResumeGo},
+    {"recResumeAside", Text::measurementRecResumeAside},
+    {"storageFull", Text::measurementStorageFull},
+    {"recOtherTab", Text::measurementRecOtherTab},
+    {"recTakeOver", Text::measurementRecTakeOver},
+    {"recTakenOver", Text::measurementRecTakenOver},
+    {"recUnreadable", Text::measurementRecUnreadable},
+    {"noStorage", Text::measurementNoStorage},
 };
 
 inline void add(JsonObject& json)
 {
-    for (const Text& t : texts)
-        json.field(t.key, jsonString(t.text));
+    for (const PageText& t : texts)
+        json.field(t.key, jsonString(say(t.text)));
     sound_texts::add(json);
     json.field("maxBytes", jsonNumber(maxBytes));
     json.field("fitDelayMilliseconds", std::to_string(fitDelayMilliseconds));

@@ -8,6 +8,7 @@
 #include "model/field_texts.h"
 #include "model/run_parameters.h"
 #include "runtime/decimal_text.h"
+#include "texts/texts.h"
 #include "web/measurement_settings.h"
 #include "web/module_json.h"
 
@@ -25,9 +26,11 @@ using namespace velkora;
 using web::answer;
 
 // "Intervall in s: 0.1 bis 36000": an option's bounds as the page names them.
-std::string rangeText(const char* what, const NumberOption& option)
+std::string rangeText(Text what, const NumberOption& option)
 {
-    return std::string(what) + ": " + web::germanNumber(option.low) + " bis " + web::germanNumber(option.high);
+    return say(Text::practiceRange,
+               {{"what", say(what)},
+                {"range", say(Text::rangeWithoutUnit, {{"low", numberText(option.low)}, {"high", numberText(option.high)}})}});
 }
 
 // The practice options in the order a link carries them.
@@ -176,31 +179,31 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_practice_counts(const char* load, const
             break;
         if (value.empty())
             continue;
-        auto take = [&](double& into, const char* what, const NumberOption& option) {
+        auto take = [&](double& into, Text what, const NumberOption& option) {
             if (const auto v = numberOption(option, value, true))
                 into = *v;
             else
                 problem = rangeText(what, option);
         };
         if (key == schema::load.key)
-            take(s.loadMinutes, "Beladungszeit in min", schema::load);
+            take(s.loadMinutes, Text::practiceLoad, schema::load);
         else if (key == schema::peak.key)
-            take(s.peakCpm, "Zählrate im Maximum", schema::peak);
+            take(s.peakCpm, Text::practicePeak, schema::peak);
         else if (key == schema::backgroundRate.key)
-            take(s.backgroundCpm, "Nullrate in Impulsen/min", schema::backgroundRate);
+            take(s.backgroundCpm, Text::practiceBackground, schema::backgroundRate);
         else if (key == schema::interval.key)
-            take(s.intervalSeconds, "Intervall in s", schema::interval);
+            take(s.intervalSeconds, Text::practiceInterval, schema::interval);
         else if (key == schema::deadTime.key)
-            take(s.deadTimeSeconds, "Totzeit in s", schema::deadTime);
+            take(s.deadTimeSeconds, Text::practiceDeadTime, schema::deadTime);
         else if (key == "seed") {
             if (const auto seed = seedOption(value))
                 s.seed = *seed;
             else
-                problem = "Startwert: eine ganze Zahl von 0 bis 18446744073709551615";
+                problem = say(Text::practiceSeed);
         }
     }
     if (problem.empty() && s.intervalSeconds <= s.deadTimeSeconds)
-        problem = "Die Totzeit muss kürzer als das Intervall sein.";
+        problem = say(Text::practiceDeadTimeTooLong);
     if (!problem.empty()) {
         json.field("ok", "false");
         json.field("error", jsonString(problem));

@@ -77,7 +77,9 @@ void addRecording(JsonObject& json, const Recording& r)
 // Why a stored recording is refused: "Die gespeicherte Aufnahme ist beschädigt: 3: ..."
 std::string refusal(const MeasurementError& error)
 {
-    return std::string(web::measurement_texts::storedRecordingRefused) + measurementErrorLine("", error).substr(1);
+    std::string where = measurementErrorLine("", error).substr(1); // " message", or "12: message"
+    where.erase(0, where.find_first_not_of(' '));
+    return web::measurement_texts::storedRecordingRefused() + where;
 }
 
 template <typename Change>
@@ -117,7 +119,7 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_recording_new(const char* loadingEnded,
         const auto end = parseLoadingEnd(loadingEnded);
         if (!end) {
             json.field("ok", "false");
-            json.field("error", jsonString(web::measurement_texts::recordingBadStart));
+            json.field("error", jsonString(web::measurement_texts::recordingBadStart()));
             return answer(json);
         }
         // A time of day is today's or yesterday's, whichever lies nearer to now.
@@ -142,7 +144,7 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_recording_new(const char* loadingEnded,
     if (intervalSeconds < RecordingLimits::minIntervalSeconds || intervalSeconds > RecordingLimits::maxIntervalSeconds ||
         (r.readings && !parseEntry(startReading, r.startReading))) {
         json.field("ok", "false");
-        json.field("error", jsonString(web::measurement_texts::recordingBadStart));
+        json.field("error", jsonString(web::measurement_texts::recordingBadStart()));
         return answer(json);
     }
     addRecording(json, r);
@@ -157,7 +159,7 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_recording_enter(const char* text, int i
     std::string question;
     const char* result = withRecording(text, [&](Recording& r) -> std::string {
         if (index < 0 || index >= RecordingLimits::maxIntervals)
-            return std::string(web::measurement_texts::recordingBadEntry);
+            return web::measurement_texts::recordingBadEntry();
         const EntryReading entry = readEntry(value);
         if (entry.fault == EntryFault::empty) {
             r.entries.erase(index);
@@ -192,7 +194,7 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_recording_enter_clicks(const char* text
     return withRecording(text, [&](Recording& r) -> std::string {
         if (index < 0 || index >= RecordingLimits::maxIntervals || r.readings || !(counts >= 0.0) ||
             counts != std::floor(counts) || !(liveSeconds > 0.0) || liveSeconds > r.intervalSeconds)
-            return std::string(web::measurement_texts::recordingBadEntry);
+            return web::measurement_texts::recordingBadEntry();
         r.entries[index] = counts;
         if (liveSeconds < r.intervalSeconds)
             r.liveSeconds[index] = liveSeconds;

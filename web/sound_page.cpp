@@ -191,15 +191,15 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_sound_start_file(double sampleRate, dou
         const std::int64_t first = firstIntervalSample(loadingEndedSeconds, recordingSeconds, sampleRate);
         const int id = velkora_sound_start(sampleRate, intervalSeconds, static_cast<double>(first), 0);
         if (id == 0)
-            return failure(std::string(texts::badSetting));
+            return failure(texts::badSetting());
         SoundTrack format;
         format.sampleRate = sampleRate;
         format.channels = channels;
-        format.encoding = decoded ? std::string(texts::decodedEncoding) : openWav().format.encoding;
+        format.encoding = decoded ? texts::decodedEncoding() : openWav().format.encoding;
         JsonObject json;
         json.field("ok", "true");
         json.field("id", std::to_string(id));
-        json.field("description", jsonString(soundDescription(decoded ? std::string(texts::decodedContainer) : "WAV",
+        json.field("description", jsonString(soundDescription(decoded ? texts::decodedContainer() : "WAV",
                                                               format, recordingSeconds)));
         return answer(json);
     } catch (const std::invalid_argument& error) {
@@ -363,7 +363,7 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_sound_settings(const char* interval, co
     const auto seconds = i.empty() ? std::optional<double>(texts::defaultFileIntervalSeconds) : parseDecimal(i, true);
     const auto offset = l.empty() ? std::optional<double>(0.0) : parseRecordingOffset(l);
     if (!seconds || !(*seconds >= 1.0 && *seconds <= 3600.0) || !offset)
-        return failure(std::string(texts::badSetting));
+        return failure(texts::badSetting());
     JsonObject json;
     json.field("ok", "true");
     json.field("intervalSeconds", jsonNumber(*seconds));

@@ -3,21 +3,22 @@
 // language that gettext's variables choose; numbers with the language's mark.
 
 #include "texts/catalogue_tables.h"
+#include "texts/inflate.h"
 #include "texts/texts.h"
 
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 namespace velkora {
 namespace {
 
-std::set<std::string> placeholdersOf(const char* text)
+std::set<std::string> placeholdersOf(const std::string& s)
 {
     std::set<std::string> names;
-    const std::string s = text ? text : "";
     const std::regex placeholder(R"(\{([A-Za-z][A-Za-z0-9]*)\})");
     for (auto it = std::sregex_iterator(s.begin(), s.end(), placeholder); it != std::sregex_iterator(); ++it)
         names.insert((*it)[1]);
@@ -26,27 +27,41 @@ std::set<std::string> placeholdersOf(const char* text)
 
 TEST(Catalogue, EveryTextIsInGermanAndEnglishWithTheSamePlaceholders)
 {
-    const catalogue::LanguageTexts& de = catalogue::languages[static_cast<std::size_t>(Language::de)];
-    const catalogue::LanguageTexts& en = catalogue::languages[static_cast<std::size_t>(Language::en)];
     for (std::size_t i = 0; i < textCount; ++i) {
         const char* name = catalogue::textNames[i];
-        for (const catalogue::LanguageTexts* language : {&de, &en}) {
-            ASSERT_NE(language->one[i], nullptr) << language->code << ": " << name;
-            ASSERT_NE(language->several[i], nullptr) << language->code << ": " << name;
-            EXPECT_NE(std::string(language->one[i]), "") << language->code << ": " << name;
-        }
+        for (Language language : {Language::de, Language::en})
+            for (bool several : {false, true})
+                EXPECT_FALSE(catalogue::form(language, i, several).empty()) << languageCode(language) << ": " << name;
+        const std::string deOne(catalogue::form(Language::de, i, false)), deSeveral(catalogue::form(Language::de, i, true));
+        const std::string enOne(catalogue::form(Language::en, i, false)), enSeveral(catalogue::form(Language::en, i, true));
+        EXPECT_EQ(placeholdersOf(deSeveral), placeholdersOf(enSeveral)) << name << ": " << deSeveral << " / " << enSeveral;
         // A plural's form for one may say "one" where the other says {count}.
-        std::set<std::string> english = placeholdersOf(en.several[i]), german = placeholdersOf(de.several[i]);
-        EXPECT_EQ(german, english) << name << ": " << de.several[i] << " / " << en.several[i];
-        std::set<std::string> germanOne = placeholdersOf(de.one[i]), englishOne = placeholdersOf(en.one[i]);
+        std::set<std::string> germanOne = placeholdersOf(deOne), englishOne = placeholdersOf(enOne),
+                              english = placeholdersOf(enSeveral);
         germanOne.erase("count");
         englishOne.erase("count");
         english.erase("count");
-        EXPECT_EQ(germanOne, englishOne) << name << ": " << de.one[i] << " / " << en.one[i];
-        EXPECT_EQ(englishOne, english) << name << ": " << en.one[i] << " / " << en.several[i];
-        if (!catalogue::isPlural[i])
-            EXPECT_STREQ(en.one[i], en.several[i]) << name << ": a text without a plural has one form";
+        EXPECT_EQ(germanOne, englishOne) << name << ": " << deOne << " / " << enOne;
+        EXPECT_EQ(englishOne, english) << name << ": " << enOne << " / " << enSeveral;
+        if (!catalogue::isPlural[i]) {
+            EXPECT_EQ(enOne, enSeveral) << name << ": a text without a plural has one form";
+        }
     }
+}
+
+// The compressed catalogue inflates to what was packed, and a damaged stream is refused, never read on.
+TEST(Inflate, GivesTheBytesBackAndRefusesADamagedStream)
+{
+    // "Hallo, Hallo, Hallo" as zlib writes it raw (fixed Huffman codes), and a stored block.
+    const unsigned char fixedBlock[] = {0xf3, 0x48, 0xcc, 0xc9, 0xc9, 0xd7, 0x51, 0xf0, 0x40, 0xa2, 0x00};
+    EXPECT_EQ(inflateRaw(fixedBlock, sizeof fixedBlock), "Hallo, Hallo, Hallo");
+    const unsigned char storedBlock[] = {0x01, 0x03, 0x00, 0xfc, 0xff, 'a', 'b', 'c'};
+    EXPECT_EQ(inflateRaw(storedBlock, sizeof storedBlock), "abc");
+    EXPECT_THROW(inflateRaw(fixedBlock, 4), std::runtime_error);
+    const unsigned char badType[] = {0x07};
+    EXPECT_THROW(inflateRaw(badType, sizeof badType), std::runtime_error);
+    const unsigned char badStored[] = {0x01, 0x03, 0x00, 0x00, 0x00, 'a', 'b', 'c'};
+    EXPECT_THROW(inflateRaw(badStored, sizeof badStored), std::runtime_error);
 }
 
 TEST(Catalogue, FillsPlaceholdersAndChoosesThePluralForm)

@@ -116,5 +116,8 @@ const storedCounts = (page) => page.evaluate(() => Object.keys(localStorage)
   .filter((k) => k.startsWith('velkora.recording.'))
   .map((k) => localStorage.getItem(k).split('\n').filter((l) => /^\d/.test(l)).map((l) => l.split(';')[2]).join(' ')));
 
-module.exports = { launchChromium, watchForProblems, checker, runParts, pageAtClock, classClockStart, enterCount,
+// velkora-sim as the page speaks by default: German texts, the C locale's decimal point.
+const germanSim = { LANG: 'de_DE.UTF-8', LC_NUMERIC: 'C' };
+
+module.exports = { germanSim, launchChromium, watchForProblems, checker, runParts, pageAtClock, classClockStart, enterCount,
                    storedCounts };

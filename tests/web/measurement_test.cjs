@@ -7,7 +7,7 @@
 // in a file stays text; axe-core finds nothing; a phone's width holds it all.
 //   node measurement_test.cjs VELKORA.HTML VELKORA-SIM MEASUREMENTS-DIR OUTPUT-FOLDER
 'use strict';
-const { watchForProblems, checker, runParts, pageAtClock, classClockStart } = require('./chromium.cjs');
+const { watchForProblems, checker, runParts, pageAtClock, classClockStart, germanSim } = require('./chromium.cjs');
 const { loggerLog } = require('./logger_log.cjs');
 const { spawnSync } = require('child_process');
 const fs = require('fs');
@@ -20,7 +20,7 @@ const tally = checker();
 const { check } = tally;
 
 function sim(args) {
-  return spawnSync(simPath, args, { env: { LC_ALL: 'C' }, encoding: 'utf8', maxBuffer: 1 << 26 });
+  return spawnSync(simPath, args, { env: germanSim, encoding: 'utf8', maxBuffer: 1 << 26 });
 }
 
 // The page's clock, driven by the test: Date.now() is what the test last set.
@@ -134,7 +134,7 @@ async function filesInAndFitted(browser) {
   // A text that cannot be read: the reader's line beside it, with the line; nothing fitted.
   await paste(page, 't;N\n1;75\n2;<img src=x onerror="window.__pwned=1">\n3;<script>window.__pwned=2</script>\n');
   const bad = await fitted(page);
-  check(bad.state === 'refused' && bad.error.startsWith('eingefügter Text:3: column 2 (N):'),
+  check(bad.state === 'refused' && bad.error.startsWith('eingefügter Text:3: Spalte 2 (N):'),
         `a bad paste names line and column: ${bad.error}`);
   check(bad.line === '2;<img src=x onerror="window.__pwned=1">', `the bad line shown as text: ${bad.line}`);
   // Cells with markup in a file that reads: shown nowhere as HTML.

@@ -3,7 +3,7 @@
 // and it does what the window does.
 //   node page_test.cjs VELKORA.HTML VELKORA-SIM OUTPUT-FOLDER
 'use strict';
-const { launchChromium, watchForProblems, checker } = require('./chromium.cjs');
+const { launchChromium, watchForProblems, checker, germanSim } = require('./chromium.cjs');
 const { readPng } = require('./png.cjs');
 const { spawnSync } = require('child_process');
 const fs = require('fs');
@@ -18,7 +18,7 @@ const { check } = tally;
 
 // velkora-sim's summary of three texts: the values used and the half-life text; or its error.
 function simulate(texts) {
-  const r = spawnSync(simPath, ['--', ...texts], { env: { LC_ALL: 'C' }, encoding: 'utf8' });
+  const r = spawnSync(simPath, ['--', ...texts], { env: germanSim, encoding: 'utf8' });
   if (r.status !== 0)
     return { error: r.stderr.split('\n')[0].replace(/^velkora-sim: /, '') };
   const lines = r.stdout.split('\n');
@@ -58,7 +58,7 @@ const bluePixels = (page) => page.$eval('#chart', (canvas) => {
 function simFile(option, size, texts, suffix) {
   const file = path.join(outDir, `sim${option}-${size.width}x${size.height}-${texts.join('_')}.${suffix}`);
   const r = spawnSync(simPath, [option, file, '--size', `${size.width}x${size.height}`, '--', ...texts],
-                      { env: { LC_ALL: 'C' }, encoding: 'utf8' });
+                      { env: germanSim, encoding: 'utf8' });
   if (r.status !== 0)
     throw new Error(`velkora-sim ${option}: ${r.stderr}`);
   return file;

@@ -9,7 +9,7 @@
 // and a reload and a crashed tab that say counting stopped and offer to go on.
 //   node sound_test.cjs VELKORA.HTML VELKORA-SIM OUTPUT-FOLDER SOUND-CONVERT
 'use strict';
-const { launchChromium, watchForProblems, checker } = require('./chromium.cjs');
+const { launchChromium, watchForProblems, checker, germanSim } = require('./chromium.cjs');
 const { spawnSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
@@ -21,7 +21,7 @@ const tally = checker();
 const { check } = tally;
 
 function sim(args) {
-  const r = spawnSync(simPath, args, { env: { LC_ALL: 'C' }, encoding: 'utf8', maxBuffer: 1 << 26 });
+  const r = spawnSync(simPath, args, { env: germanSim, encoding: 'utf8', maxBuffer: 1 << 26 });
   if (r.status !== 0)
     throw new Error(`velkora-sim ${args.join(' ')}: ${r.stderr}`);
   return r.stdout;

@@ -83,7 +83,7 @@ async function junkBesideGood(browser) {
   await page.waitForFunction(() => document.body.dataset.recorder === 'ready');
   const items = await listed(page);
   const good = items.filter((i) => /^(Erste|Zweite) – Aufnahme vom 12\.03\.2026, 10:30 \(1\)$/.test(i.text));
-  const junk = items.filter((i) => /beschädigt.*bytes long/.test(i.text));
+  const junk = items.filter((i) => /beschädigt: das ist keine Aufnahme der Seite: sie ist \d+ Bytes lang/.test(i.text));
   check(items.length === 3 && good.length === 2 && good.every((i) => i.buttons.includes('Fortsetzen')) &&
         junk.length === 1 && junk[0].buttons.join(',') === 'Als CSV,Löschen',
         `the junk is listed as such beside the two good recordings: ${JSON.stringify(items)}`);

@@ -1,0 +1,13 @@
+#pragma once
+// Raw DEFLATE (RFC 1951) back into its bytes: the catalogue's texts are kept
+// compressed in the program, which keeps the page's one file small. Stored,
+// fixed and dynamic Huffman blocks; a damaged stream throws std::runtime_error.
+
+#include <cstddef>
+#include <string>
+
+namespace velkora {
+
+std::string inflateRaw(const unsigned char* data, std::size_t size);
+
+} // namespace velkora
