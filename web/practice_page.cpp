@@ -37,6 +37,7 @@ std::string rangeText(Text what, const NumberOption& option)
 constexpr std::string_view practiceKeys[] = {schema::load.key, schema::peak.key, schema::backgroundRate.key,
                                              schema::interval.key, schema::deadTime.key, "seed"};
 constexpr std::string_view practiceMark = ";uebung=";
+constexpr std::string_view languageMark = ";lang=";
 
 // As a browser's encodeURIComponent: all but A-Z a-z 0-9 - _ . ! ~ * ' ( ) as %XX of its UTF-8 bytes.
 std::string uriComponent(std::string_view text)
@@ -125,11 +126,34 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_practice_link(const char* load, const c
     return answer(json);
 }
 
+// The address of the values in use ("#15,45,30"), with the language where one was chosen (";lang=en").
+EMSCRIPTEN_KEEPALIVE const char* velkora_address(const char* load, const char* total, const char* point,
+                                                 const char* language)
+{
+    static std::string address;
+    address = "#" + uriComponent(load) + "," + uriComponent(total) + "," + uriComponent(point);
+    if (languageOfCode(language))
+        address += std::string(languageMark) + std::string(languageCode(*languageOfCode(language)));
+    return address.c_str();
+}
+
 // The parts of an address fragment (without '#'): the form's texts where it
-// names three, and the practice options where it carries them, as "key=value" lines.
+// names three, the practice options where it carries them, as "key=value"
+// lines, and the language where it names one (";lang=en").
 EMSCRIPTEN_KEEPALIVE const char* velkora_link_parts(const char* fragment)
 {
-    const std::string_view text(fragment);
+    std::string rest(fragment);
+    std::string language;
+    if (const auto at = rest.find(languageMark); at != std::string::npos) {
+        const auto end = rest.find(';', at + 1);
+        language = rest.substr(at + languageMark.size(), end == std::string::npos ? std::string::npos
+                                                                                  : end - at - languageMark.size());
+        rest.erase(at, end == std::string::npos ? std::string::npos : end - at);
+    } else if (rest.starts_with(languageMark.substr(1))) { // "#lang=en" alone
+        language = rest.substr(languageMark.size() - 1);
+        rest.clear();
+    }
+    const std::string_view text(rest);
     const auto mark = text.find(practiceMark);
     const std::string_view formPart = text.substr(0, mark);
     JsonObject json;
@@ -142,6 +166,7 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_link_parts(const char* fragment)
                 form.addString(std::string(t));
     }
     json.field("form", form);
+    json.field("language", jsonString(languageOfCode(language) ? std::string(languageCode(*languageOfCode(language))) : ""));
     if (mark == std::string_view::npos) {
         json.field("practice", "null");
     } else {

@@ -19,10 +19,11 @@
 #include "runtime/integer_text.h"
 #include "runtime/json_text.h"
 #include "runtime/locale_separator.h"
+#include "runtime/utf8_text.h"
+#include "texts/texts.h"
 #include "web/module_json.h"
 #include "web/page_layout.h"
 #include "web/page_state.h"
-#include "texts/texts.h"
 #include "web/page_texts.h"
 #include "web/picture.h"
 
@@ -48,6 +49,53 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_language(const char* code)
     return taken.c_str();
 }
 
+// The catalogue's languages, each named in itself, and the switch's label in the language chosen.
+EMSCRIPTEN_KEEPALIVE const char* velkora_languages()
+{
+    JsonArray list;
+    for (std::size_t i = 0; i < languageCount; ++i) {
+        const auto language = static_cast<Language>(i);
+        const TextLanguageScope own(language);
+        list.add(JsonObject(JsonObject::Layout::inline_)
+                     .field("code", jsonString(languageCode(language)))
+                     .field("name", jsonString(say(Text::languageName)))
+                     .text());
+    }
+    JsonObject json;
+    json.field("languages", list);
+    json.field("label", jsonString(say(Text::languageSwitch)));
+    json.field("chosen", jsonString(languageCode(textLanguage())));
+    return answer(json);
+}
+
+// The page's language: the link's (";lang=en"), else the one chosen on this
+// device before, else the first of the browser's languages (navigator.languages,
+// joined by commas) that the catalogue has; German otherwise. Gives its code.
+EMSCRIPTEN_KEEPALIVE const char* velkora_page_language(const char* linked, const char* stored, const char* browser)
+{
+    std::optional<Language> chosen = languageOfCode(linked);
+    if (!chosen)
+        chosen = languageOfCode(stored);
+    for (std::string_view list = browser; !chosen && !list.empty();) {
+        const std::size_t comma = list.find(',');
+        chosen = languageOfCode(trimmed(list.substr(0, comma)));
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+    }
+    setTextLanguage(chosen.value_or(Language::de));
+    static std::string taken;
+    taken = std::string(languageCode(textLanguage()));
+    return taken.c_str();
+}
+
+// The decimal separator of the page's numbers: the browser's (its decimal
+// mark, UTF-8) where the browser speaks the page's language, else that language's own.
+EMSCRIPTEN_KEEPALIVE int velkora_page_separator(const char* browserLanguage, const char* browserMark)
+{
+    const char separator = languageOfCode(browserLanguage) == textLanguage() ? separatorFromLocaleText(browserMark)
+                                                                              : decimalMark(textLanguage());
+    return static_cast<unsigned char>(separator);
+}
+
 // Back to the state after loading: the fields' defaults, nothing computed.
 EMSCRIPTEN_KEEPALIVE void velkora_reset()
 {
@@ -58,19 +106,19 @@ EMSCRIPTEN_KEEPALIVE void velkora_reset()
 EMSCRIPTEN_KEEPALIVE const char* velkora_form_texts()
 {
     JsonObject json;
-    json.field("title", jsonString(form_texts::title));
-    json.field("chain", jsonString(form_texts::chain));
+    json.field("title", jsonString(say(Text::formTitle)));
+    json.field("chain", jsonString(say(Text::formChain)));
     json.field("captions", JsonArray()
-                               .addString(form_texts::loadCaption)
-                               .addString(form_texts::totalCaption)
-                               .addString(form_texts::pointCaption));
+                               .addString(say(Text::formLoadCaption))
+                               .addString(say(Text::formTotalCaption))
+                               .addString(say(Text::formPointCaption)));
     JsonArray defaults;
     for (std::string_view text : RunParameters::defaultTexts)
         defaults.addString(text);
     json.field("defaults", defaults);
-    json.field("button", jsonString(form_texts::button));
-    json.field("halfLifeCaption", jsonString(form_texts::halfLifeCaption));
-    json.field("chartName", jsonString(form_texts::chartName));
+    json.field("button", jsonString(say(Text::formButton)));
+    json.field("halfLifeCaption", jsonString(say(Text::formHalfLifeCaption)));
+    json.field("chartName", jsonString(say(Text::formChartName)));
     json.field("chartTitle", jsonString(chart_texts::title()));
     // The colours and the font of the form and its charts.
     json.field("formColour", std::to_string(colors::form.bgr));
@@ -85,13 +133,6 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_form_texts()
     json.field("chartBox", JsonArray().add(std::to_string(chartBox.width)).add(std::to_string(chartBox.height)));
     web::page_texts::add(json);
     return answer(json);
-}
-
-// The decimal separator for the decimal mark of the browser's language
-// (UTF-8), one 8-bit character as the desktop takes its locale's.
-EMSCRIPTEN_KEEPALIVE int velkora_separator(const char* decimalMark)
-{
-    return static_cast<unsigned char>(separatorFromLocaleText(decimalMark));
 }
 
 // Whether a field takes this text typed from the keyboard (pasted or dropped

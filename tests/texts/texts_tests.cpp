@@ -2,6 +2,8 @@
 // placeholders, filled in; a plural's form by the language's rule; the
 // language that gettext's variables choose; numbers with the language's mark.
 
+#include "chart/chart_texts.h"
+#include "form_texts.h"
 #include "texts/catalogue_tables.h"
 #include "texts/inflate.h"
 #include "texts/texts.h"
@@ -85,6 +87,23 @@ TEST(Catalogue, FillsPlaceholdersAndChoosesThePluralForm)
         EXPECT_EQ(say(Text::readerNotANumber, {{"value", "{value}"}}), "{value} is not a number");
     }
     EXPECT_EQ(textLanguage(), Language::de) << "a scope gives the language back";
+}
+
+// The window stays German: the German catalogue holds its form's and its chart's texts as the window has them.
+TEST(Catalogue, GermanHasTheWindowsOwnTexts)
+{
+    const TextLanguageScope german(Language::de);
+    EXPECT_EQ(say(Text::formTitle), form_texts::title);
+    EXPECT_EQ(say(Text::formChain), form_texts::chain);
+    EXPECT_EQ(say(Text::formLoadCaption), form_texts::loadCaption);
+    EXPECT_EQ(say(Text::formTotalCaption), form_texts::totalCaption);
+    EXPECT_EQ(say(Text::formPointCaption), form_texts::pointCaption);
+    EXPECT_EQ(say(Text::formButton), form_texts::button);
+    EXPECT_EQ(say(Text::formHalfLifeCaption), form_texts::halfLifeCaption);
+    EXPECT_EQ(say(Text::formChartName), form_texts::chartName);
+    EXPECT_EQ(chart_texts::title(), "Betazählrate über der Zeit (ohne Nullrate), nach Beladung");
+    EXPECT_EQ(chart_texts::timeAxis(), "   t /(min)");
+    EXPECT_EQ(chart_texts::rateAxis(), "R");
 }
 
 TEST(Language, IsChosenAsGettextChoosesIt)

@@ -8,7 +8,7 @@
 let ready = null;
 let current = 0;
 self.onmessage = (event) => {
-  const { id, bytes, settings, separator } = event.data;
+  const { id, bytes, settings, separator, language } = event.data;
   current = id;
   ready = ready || createVelkora({ onFitProgress: (share) => self.postMessage({ id: current, stage: 'progress', share }) });
   ready.then((m) => {
@@ -17,6 +17,7 @@ self.onmessage = (event) => {
       throw new Error('out of memory');
     m.HEAPU8.set(bytes, address);
     try {
+      m.heapCall('velkora_language', 'string', ['string'], [language || '']); // the page's
       const call = (name) => JSON.parse(m.heapCall(name, 'string', ['number', 'number', 'string', 'number'],
                                                    [address, bytes.length, settings, separator]));
       const read = call('velkora_measurement_read');

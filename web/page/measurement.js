@@ -137,7 +137,8 @@ function velkoraMeasurement(page) {
     const id = ++requestId;
     $('fit-progress').removeAttribute('value'); // reading: how long it takes is not known yet
     document.body.dataset.fit = 'running';
-    worker.postMessage({ id, bytes: source.bytes, settings: settingsText(), separator: sep() });
+    worker.postMessage({ id, bytes: source.bytes, settings: settingsText(), separator: sep(),
+                         language: document.documentElement.lang });
   }
   function onWorkerMessage(message) {
     if (message.id !== requestId)
@@ -437,7 +438,30 @@ function velkoraMeasurement(page) {
     makePractice();
   }
 
+  // A change of the page's language reloads it: the text in hand waits in this
+  // tab's session storage and is taken again (where it fits there).
+  const keptKey = 'velkora.kept-source';
+  function keepForReload() {
+    if (!source || source.recording)
+      return;
+    try {
+      let binary = '';
+      for (let i = 0; i < source.bytes.length; i += 0x8000)
+        binary += String.fromCharCode(...source.bytes.subarray(i, i + 0x8000));
+      sessionStorage.setItem(keptKey, JSON.stringify({ name: source.name, bytes: btoa(binary) }));
+    } catch (e) { /* too large for the session's storage: it is opened again by hand */ }
+  }
+  function takeKept() {
+    let kept = null;
+    try {
+      kept = JSON.parse(sessionStorage.getItem(keptKey));
+      sessionStorage.removeItem(keptKey);
+    } catch (e) { /* no session storage */ }
+    if (kept && typeof kept.name === 'string' && typeof kept.bytes === 'string')
+      take(Uint8Array.from(atob(kept.bytes), (c) => c.charCodeAt(0)), kept.name);
+  }
+
   const recorder = velkoraRecorder({ module, $, texts, take, fit, download });
   const sound = velkoraSound({ module, $, texts, recorder, take });
-  return { recorder, fromLink };
+  return { recorder, fromLink, keepForReload, takeKept };
 }

@@ -8,6 +8,10 @@
   const fields = [$('load'), $('total'), $('point')];
   let texts = null;
   let command = null;
+  let measurement = null;
+  // The language chosen on this device or by the link ('' where the browser's is taken), and where it is kept.
+  let chosenLanguage = '';
+  const languageKey = 'velkora.language';
 
   // The module as the page's scripts hold it. A trap or an abort in a call
   // (memory out of bounds, an exhausted heap) ends that instance: the call
@@ -44,12 +48,26 @@
   // Whether the workers' map has reached the module.
   let mapReady = false;
 
-  // The decimal separator of the browser's language, mapped by the module
-  // as the desktop maps its locale's.
+  // The decimal separator: the browser's (mapped by the module as the desktop
+  // maps its locale's) where the browser speaks the page's language, else the language's own.
   function separator() {
     const parts = new Intl.NumberFormat(navigator.language || undefined).formatToParts(0.5);
     const decimal = parts.find((p) => p.type === 'decimal');
-    return command.separatorOf(decimal ? decimal.value : '');
+    return command.pageSeparator(navigator.language || '', decimal ? decimal.value : '');
+  }
+
+  // The catalogue's languages in the switch, each named in itself.
+  function offerLanguages(m) {
+    const choice = JSON.parse(m.heapCall('velkora_languages', 'string', [], []));
+    $('language-label').textContent = choice.label;
+    $('language').replaceChildren(...choice.languages.map((l) => {
+      const option = document.createElement('option');
+      option.value = l.code;
+      option.lang = l.code;
+      option.textContent = l.name;
+      return option;
+    }));
+    $('language').value = choice.chosen;
   }
 
   function colour(bgr) {
@@ -173,7 +191,7 @@
 
   // The address carries the values in use: a copied link opens the same chart.
   function showInAddress() {
-    const hash = `#${fields.map((f) => encodeURIComponent(f.value)).join(',')}`;
+    const hash = command.address(fields[0].value, fields[1].value, fields[2].value, chosenLanguage);
     if (location.hash !== hash)
       history.replaceState(null, '', hash);
   }
@@ -382,9 +400,20 @@
       mapCellAt: wrap('velkora_map_cell_at', 'string', ['number', 'number', 'number', 'number', 'number']),
       mapKey: wrap('velkora_map_key', 'string', ['string', 'number']),
       typedAccepted: wrap('velkora_typed_accepted', 'number', ['number', 'string']),
-      separatorOf: wrap('velkora_separator', 'number', ['string']),
       mapCsv: wrap('velkora_map_csv', 'number', []),
+      address: wrap('velkora_address', 'string', ['string', 'string', 'string', 'string']),
+      pageSeparator: wrap('velkora_page_separator', 'number', ['string', 'string']),
     };
+    // The page's language, which the module chooses: the link's, the one chosen here before, the browser's.
+    const link = JSON.parse(m.heapCall('velkora_link_parts', 'string', ['string'], [location.hash.slice(1)]));
+    let stored = '';
+    try {
+      stored = localStorage.getItem(languageKey) || '';
+    } catch (e) { /* no storage: the browser's language */ }
+    chosenLanguage = link.language || stored;
+    document.documentElement.lang = m.heapCall('velkora_page_language', 'string', ['string', 'string', 'string'],
+      [link.language, stored, (navigator.languages || [navigator.language || '']).join(',')]);
+    offerLanguages(m);
     texts = JSON.parse(m.heapCall('velkora_form_texts', 'string', [], []));
     document.title = texts.title;
     document.documentElement.style.setProperty('--form', colour(texts.formColour));
@@ -404,7 +433,6 @@
     $('halflife-heading').textContent = texts.halfLifeHeading;
     // A case handed out as a link, velkora.html#15,45,30; a practice link adds
     // the measurement section's practice options. The module reads the address.
-    const link = JSON.parse(module.heapCall('velkora_link_parts', 'string', ['string'], [location.hash.slice(1)]));
     const fromAddress = link.form;
     // As the window starts: the defaults and their chart.
     texts.defaults.forEach((text, i) => { fields[i].value = text; });
@@ -415,8 +443,9 @@
       compute();
     }
     performance.mark('velkora-first-chart');
-    const measurement = velkoraMeasurement({ module, $, paintPicture, separator, fields, compute, whenParsed });
+    measurement = velkoraMeasurement({ module, $, paintPicture, separator, fields, compute, whenParsed });
     measurement.fromLink(link.practice);
+    measurement.takeKept();
     document.body.dataset.ready = 'true';
     // The workers' texts stand at the end of the page, which the parser may not have reached.
     whenParsed(computeMap);
@@ -430,6 +459,17 @@
     });
   });
   $('compute').addEventListener('click', compute);
+  // Another language: remembered on this device, carried by the address, the page loaded in it.
+  $('language').addEventListener('change', () => {
+    chosenLanguage = $('language').value;
+    try {
+      localStorage.setItem(languageKey, chosenLanguage);
+    } catch (e) { /* not remembered: the address carries it */ }
+    showInAddress();
+    if (measurement)
+      measurement.keepForReload();
+    location.reload();
+  });
   $('module-notice').addEventListener('click', () => { $('module-notice').hidden = instance !== null ? true : false; });
   $('error-ok').addEventListener('click', () => $('error-dialog').close());
   $('error-abort').addEventListener('click', () => {
