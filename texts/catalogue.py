@@ -265,8 +265,8 @@ def main(argv):
                "} // namespace velkora", ""]
 
     # Each language's forms in one string, compressed (raw DEFLATE) and
-    # inflated on first use: form k of text i is 2i (for one) or 2i + 1 (for
-    # several), between bounds[k] and bounds[k + 1]; an empty one is missing.
+    # inflated on first use: form 2i of text i (for one) and 2i + 1 (for
+    # several), each ended by a NUL; an empty one is missing.
     body = ["// Made from the catalogue (texts/*.po) by texts/catalogue.py; not to be edited.", "",
             '#include "texts/catalogue_tables.h"', "", "namespace velkora::catalogue {", "",
             "const bool isPlural[textCount] = {"]
@@ -275,30 +275,24 @@ def main(argv):
     for c in catalogues:
         code = c["language"]
         joined = bytearray()
-        bounds = [0]
         for n in names:
             t = c["texts"].get(n)
             for slot in (0, 1):
                 form = ""
                 if t is not None and not t["fuzzy"]:
                     form = t["forms"][min(slot, len(t["forms"]) - 1)]
-                joined += form.encode("utf-8")
-                bounds.append(len(joined))
+                joined += form.encode("utf-8") + b"\0"
         packer = zlib.compressobj(9, zlib.DEFLATED, -15, 9)
         packed = packer.compress(bytes(joined)) + packer.flush()
         body.append(f"static const unsigned char {code}_packed[{len(packed)}] = {{")
         for i in range(0, len(packed), 24):
             body.append("    " + ", ".join(str(b) for b in packed[i:i + 24]) + ",")
         body.append("};")
-        body.append(f"static const std::uint32_t {code}_bounds[{len(bounds)}] = {{")
-        for i in range(0, len(bounds), 12):
-            body.append("    " + ", ".join(str(b) for b in bounds[i:i + 12]) + ",")
-        body.append("};")
         body.append("")
     body.append("const LanguageTexts languages[languageCount] = {")
     for c in catalogues:
         code = c["language"]
-        body.append(f"    {{{cpp_string(code)}, {code}_packed, sizeof {code}_packed, {code}_bounds, "
+        body.append(f"    {{{cpp_string(code)}, {code}_packed, sizeof {code}_packed, "
                     f"[](unsigned long long n) {{ return {c['rule']}; }}}},")
     body += ["};", "", "} // namespace velkora::catalogue", ""]
 

@@ -1,8 +1,8 @@
 #pragma once
 // The catalogue's tables as texts/catalogue.py writes them: for each
-// language, all its forms in one compressed string with the bounds of each
-// (form 2i is text i's for one, 2i + 1 its for several; an empty one is
-// missing), and the rule that picks the form.
+// language, all its forms in one compressed string, each ended by a NUL (form
+// 2i is text i's for one, 2i + 1 its for several; an empty one is missing),
+// and the rule that picks the form.
 
 #include "texts/catalogue.h"
 
@@ -16,7 +16,6 @@ struct LanguageTexts {
     const char* code;
     const unsigned char* packed;
     std::size_t packedSize;
-    const std::uint32_t* bounds; // 2 * textCount + 1
     bool (*isSeveral)(unsigned long long n);
 };
 

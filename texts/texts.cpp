@@ -9,6 +9,10 @@
 #include <array>
 #include <atomic>
 #include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+#include <cstdint>
 #include <cstdlib>
 
 namespace velkora {
@@ -39,10 +43,12 @@ std::string filledIn(std::string_view form, std::initializer_list<TextArgument> 
             const std::size_t close = form.find('}', i + 1);
             if (close != std::string_view::npos) {
                 const std::string_view placeholder = form.substr(i + 1, close - i - 1);
-                const std::string* value = count && placeholder == "count" ? count : nullptr;
+                std::optional<std::string_view> value;
+                if (count && placeholder == "count")
+                    value = *count;
                 for (const TextArgument& a : arguments)
                     if (a.name == placeholder)
-                        value = &a.value;
+                        value = a.value;
                 if (value) {
                     out += *value;
                     i = close + 1;
@@ -64,17 +70,29 @@ bool isCLocale(std::string_view locale)
 
 std::string_view catalogue::form(Language language, std::size_t index, bool several)
 {
-    // Each language inflated once, when a text of it is first asked for.
+    // Each language inflated once, when a text of it is first asked for, and its forms found.
+    struct Expanded {
+        std::string text;
+        std::vector<std::uint32_t> starts; // of each form, and one past the last
+    };
     static std::array<std::once_flag, languageCount> once;
-    static std::array<std::string, languageCount> expanded;
+    static std::array<Expanded, languageCount> expanded;
     const auto l = static_cast<std::size_t>(language);
     std::call_once(once[l], [l] {
         const LanguageTexts& t = languages[l];
-        expanded[l] = inflateRaw(t.packed, t.packedSize);
+        Expanded& e = expanded[l];
+        e.text = inflateRaw(t.packed, t.packedSize);
+        e.starts.reserve(2 * textCount + 1);
+        e.starts.push_back(0);
+        for (std::size_t at = 0; at < e.text.size(); ++at)
+            if (e.text[at] == '\0')
+                e.starts.push_back(static_cast<std::uint32_t>(at + 1));
+        if (e.starts.size() != 2 * textCount + 1)
+            throw std::runtime_error("the catalogue of texts is damaged");
     });
-    const std::uint32_t* bounds = languages[l].bounds;
+    const Expanded& e = expanded[l];
     const std::size_t k = 2 * index + (several ? 1 : 0);
-    return std::string_view(expanded[l]).substr(bounds[k], bounds[k + 1] - bounds[k]);
+    return std::string_view(e.text).substr(e.starts[k], e.starts[k + 1] - e.starts[k] - 1);
 }
 
 std::string say(Text name, std::initializer_list<TextArgument> arguments)

@@ -15,10 +15,11 @@
 
 namespace velkora {
 
-// A placeholder's name (without its braces) and what stands for it.
+// A placeholder's name (without its braces) and what stands for it. Both are
+// views: a value made for the call (std::to_string(n)) lives until say() returns.
 struct TextArgument {
     std::string_view name;
-    std::string value;
+    std::string_view value;
 };
 
 // The text in the language chosen, its placeholders filled in.

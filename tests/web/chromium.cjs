@@ -16,13 +16,17 @@ function puppeteer() {
   }
 }
 
-function launchChromium(options = {}) {
+// The browser speaks Swiss German unless asked otherwise: the page is German
+// (its first language), and writes numbers with the point, as velkora-sim
+// does under LC_NUMERIC=C.
+function launchChromium({ languages = 'de-CH,de', args = [], ...options } = {}) {
   return puppeteer().launch({
     executablePath: '/usr/bin/chromium',
     headless: true,
     userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'velkora-chromium-')),
     args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic'],
+           '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic',
+           `--accept-lang=${languages}`, ...args],
     ...options,
   });
 }

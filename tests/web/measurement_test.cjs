@@ -32,7 +32,6 @@ async function openPage(browser, { width = 1280, height = 900, url = pageUrl } =
   page.problems = [];
   watchForProblems(page, page.problems);
   await page.evaluateOnNewDocument((start) => {
-    Object.defineProperty(navigator, 'language', { get: () => 'en-US' });
     window.__clockMs = start;
     Date.now = () => window.__clockMs;
   }, clockMs);

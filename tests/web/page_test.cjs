@@ -25,12 +25,13 @@ function simulate(texts) {
   return { fields: lines.slice(0, 3).map((l) => l.replace(/^.*: /, '')), halfLife: lines[3].replace(/^.*: /, '') };
 }
 
-async function openPage(browser, { language = 'en-US', url = pageUrl, width = 1280, height = 800, ratio = 1 } = {}) {
+async function openPage(browser, { language = 'de-CH', url = pageUrl, width = 1280, height = 800, ratio = 1 } = {}) {
   const page = await browser.newPage();
   const problems = [];
   watchForProblems(page, problems);
   await page.evaluateOnNewDocument((lang) => {
     Object.defineProperty(navigator, 'language', { get: () => lang });
+    Object.defineProperty(navigator, 'languages', { get: () => [lang] });
   }, language);
   await page.setViewport({ width, height, deviceScaleFactor: ratio });
   await page.goto(url);
@@ -140,7 +141,9 @@ async function main() {
   const pages = [];
   try {
     // The default chart and its half-life, with the separator of the language.
-    for (const [language, expected] of [['en-US', '55.7 min'], ['de-DE', '55,7 min']]) {
+    // The page speaks the browser's language; the separator is the language's, or the browser's where it speaks the same.
+    for (const [language, expected] of [['en-US', '55.7 min'], ['de-DE', '55,7 min'], ['de-CH', '55.7 min'],
+                                         ['fr-FR', '55,7 min']]) {
       const page = await openPage(browser, { language });
       pages.push(page);
       check(await resultText(page) === expected, `${language}: result ${await resultText(page)}, not ${expected}`);

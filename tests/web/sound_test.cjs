@@ -49,7 +49,7 @@ async function openPage(browser) {
   const page = await browser.newPage();
   page.problems = [];
   watchForProblems(page, page.problems);
-  await page.evaluateOnNewDocument(() => Object.defineProperty(navigator, 'language', { get: () => 'en-US' }));
+  // The browser's Swiss German (launchChromium): German texts, numbers with the point.
   await page.setViewport({ width: 1280, height: 900, deviceScaleFactor: 1 });
   await page.goto(pageUrl);
   await page.waitForFunction(() => document.body.dataset.ready === 'true' && document.body.dataset.recorder === 'ready');
