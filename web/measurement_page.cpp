@@ -12,6 +12,7 @@
 #include "fit/merged_intervals.h"
 #include "model/run_parameters.h"
 #include "runtime/decimal_text.h"
+#include "texts/texts.h"
 #include "web/fit_record.h"
 #include "web/measurement_settings.h"
 #include "web/measurement_texts.h"
@@ -197,6 +198,18 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_measurement_texts()
 {
     JsonObject json;
     web::measurement_texts::add(json);
+    return answer(json);
+}
+
+// When the lab report was printed, from the browser's clock, as the page's language writes it.
+EMSCRIPTEN_KEEPALIVE const char* velkora_print_date(int year, int month, int day, int hour, int minute)
+{
+    const auto two = [](int n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
+    JsonObject json;
+    json.field("text", jsonString(say(Text::dateAndClock, {{"year", std::to_string(year)},
+                                                           {"month", two(month)},
+                                                           {"day", two(day)},
+                                                           {"clock", two(hour) + ":" + two(minute)}})));
     return answer(json);
 }
 

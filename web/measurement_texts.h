@@ -273,10 +273,19 @@ inline void add(JsonObject& json)
     // and the rows of one column of its table.
     json.field("reportPictureSize", JsonArray().add("680").add("416").add("3.125").text());
     json.field("reportRowsPerColumn", "48");
-    JsonArray intervals;
-    for (int seconds : {10, 15, 20, 30, 60, 120, 300, 600})
+    // The recorder's intervals, each with its label, the one of 60 s first chosen.
+    JsonArray intervals, intervalLabels;
+    for (int seconds : {10, 15, 20, 30, 60, 120, 300, 600}) {
         intervals.add(std::to_string(seconds));
+        intervalLabels.addString(std::to_string(seconds) + " s");
+    }
     json.field("recordingIntervals", intervals);
+    json.field("recordingIntervalLabels", intervalLabels);
+    json.field("recordingIntervalChosen", "60");
+    // The names of downloaded files where the text had none, and of a fit's.
+    json.field("fileMeasurement", jsonString(say(Text::fileMeasurement)));
+    json.field("fileFitSuffix", jsonString(say(Text::fileFitSuffix)));
+    json.field("outOfMemory", jsonString(say(Text::outOfMemory)));
     json.field("pictureBox", JsonArray()
                                  .add(std::to_string(pictureRoom.minimum.width))
                                  .add(std::to_string(pictureRoom.minimum.height)));

@@ -14,7 +14,7 @@ self.onmessage = (event) => {
   ready.then((m) => {
     const address = m._malloc(bytes.length + 1);
     if (!address)
-      throw new Error('out of memory');
+      throw new RangeError('memory'); // the page names it in its language
     m.HEAPU8.set(bytes, address);
     try {
       m.heapCall('velkora_language', 'string', ['string'], [language || '']); // the page's

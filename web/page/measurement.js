@@ -41,13 +41,13 @@ function velkoraMeasurement(page) {
   $('fit-load-saturated').label = texts.loadSaturated;
   $('fit-delay-fit').label = texts.delayFit;
   $('fit-chart').setAttribute('aria-label', texts.pictureName);
-  for (const seconds of texts.recordingIntervals) {
+  texts.recordingIntervals.forEach((seconds, i) => {
     const option = document.createElement('option');
     option.value = String(seconds);
-    option.textContent = `${seconds} s`;
-    option.selected = seconds === 60;
+    option.textContent = texts.recordingIntervalLabels[i];
+    option.selected = seconds === texts.recordingIntervalChosen;
     $('rec-interval').append(option);
-  }
+  });
   $('fit-point').value = page.fields[2].value;
 
   // --- The text in hand: its bytes, its name, where it came from.
@@ -88,7 +88,7 @@ function velkoraMeasurement(page) {
       worker.terminate();
     worker = null;
     showStatus(false);
-    showFitMessage(texts.workerFailed + why + texts.workerFailedAfter);
+    showFitMessage(texts.workerFailed + (why === 'memory' ? texts.outOfMemory : why) + texts.workerFailedAfter);
     document.body.dataset.fit = 'failed';
   }
   function cancel() {
@@ -331,14 +331,14 @@ function velkoraMeasurement(page) {
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 0);
   }
-  const baseName = () => (source ? source.name.replace(/\.[^.]*$/, '').replace(/[^\w.-]+/g, '_') : 'messung');
+  const baseName = () => (source ? source.name.replace(/\.[^.]*$/, '').replace(/[^\w.-]+/g, '_') : texts.fileMeasurement);
   $('export-csv').addEventListener('click', () => {
     if (source)
       download(`${baseName()}.csv`, new Blob([source.bytes], { type: 'text/csv' }));
   });
   $('export-json').addEventListener('click', () => {
     if (result)
-      download(`${baseName()}-anpassung.json`, new Blob([result.json], { type: 'application/json' }));
+      download(`${baseName()}${texts.fileFitSuffix}.json`, new Blob([result.json], { type: 'application/json' }));
   });
   $('export-svg').addEventListener('click', () => {
     if (!result)
@@ -346,11 +346,11 @@ function velkoraMeasurement(page) {
     const { width, height } = $('fit-chart').getBoundingClientRect();
     const answer = call('velkora_measurement_svg', ['string', 'number', 'number', 'number', 'number'], result.record,
                         Math.round(width), Math.round(height), $('fit-residuals').checked ? 1 : 0, sep());
-    download(`${baseName()}-anpassung.svg`, new Blob([answer.svg], { type: 'image/svg+xml' }));
+    download(`${baseName()}${texts.fileFitSuffix}.svg`, new Blob([answer.svg], { type: 'image/svg+xml' }));
   });
   $('export-png').addEventListener('click', () => {
     if (result)
-      $('fit-chart').toBlob((blob) => download(`${baseName()}-anpassung.png`, blob), 'image/png');
+      $('fit-chart').toBlob((blob) => download(`${baseName()}${texts.fileFitSuffix}.png`, blob), 'image/png');
   });
   // --- The lab report: drawn for A4 when the page is printed, from the fit in hand.
   [['report-title', 'reportTitle'], ['report-measurement-label', 'reportMeasurement'],
@@ -365,7 +365,9 @@ function velkoraMeasurement(page) {
     if (!result)
       return;
     $('report-name').textContent = source ? source.name.replace(/\.csv$/, '') : '';
-    $('report-printed').textContent = new Date().toLocaleString(navigator.language || undefined);
+    const now = new Date();
+    $('report-printed').textContent = call('velkora_print_date', ['number', 'number', 'number', 'number', 'number'],
+      now.getFullYear(), now.getMonth() + 1, now.getDate(), now.getHours(), now.getMinutes()).text;
     showLines($('report-result'), 'p', result.result);
     showLines($('report-reading'), 'li', result.reading || []);
     const [width, height, ratio] = texts.reportPictureSize;

@@ -11,7 +11,7 @@ Module['heapCall'] = function (name, returnType, types, args) {
     const bytes = encoder.encode(value === null || value === undefined ? '' : String(value));
     const at = _malloc(bytes.length + 1);
     if (!at)
-      throw new Error('out of memory');
+      throw new RangeError('memory'); // the page names it in its language
     HEAPU8.set(bytes, at);
     HEAPU8[at + bytes.length] = 0;
     held.push(at);

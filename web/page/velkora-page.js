@@ -19,7 +19,7 @@
   // user made lives only in the module: the fields, the measurement's text
   // and the recordings are the page's, so the fresh one is given them anew.
   let instance = null;
-  const lost = new Error('the module is starting afresh');
+  const lost = new Error('restarting'); // never shown: the listeners below keep it from the console
   const isTrap = (e) => e instanceof WebAssembly.RuntimeError || /^Aborted\(/.test(String(e && e.message));
   function guarded(work) {
     if (!instance)

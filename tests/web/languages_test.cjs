@@ -1,0 +1,143 @@
+// The page speaks one language at a time. Opened in German and in English,
+// every visible text of the form, the charts' texts (as drawn on their
+// canvases), the measurement section with a fitted table, a refused file's
+// message, the recording screen and the lab report hold no word that only the
+// other language's catalogue has. A link's ";lang=en" chooses English in a
+// German browser, and the switch changes the language, keeping the text in hand.
+//   node languages_test.cjs VELKORA.HTML TEXTS_DIR MEASUREMENTS_DIR OUTPUT_DIR
+'use strict';
+const { checker, runParts, pageAtClock, classClockStart } = require('./chromium.cjs');
+const fs = require('fs');
+const path = require('path');
+
+const [pagePath, textsDir, measurements, outDir] = process.argv.slice(2);
+const pageUrl = `file://${path.resolve(pagePath)}`;
+fs.mkdirSync(outDir, { recursive: true });
+const tally = checker();
+const { check } = tally;
+
+// The words of a catalogue's texts, without its placeholders: four letters or more, in lower case.
+const wordsOf = (text) => (text.replace(/\{[A-Za-z0-9]+\}/g, ' ').match(/[A-Za-zÄÖÜäöüß]{4,}/g) || [])
+  .map((w) => w.toLowerCase());
+function catalogueWords(file) {
+  const words = new Set();
+  let inText = false;
+  for (const line of fs.readFileSync(path.join(textsDir, file), 'utf8').split('\n')) {
+    if (/^msgstr(\[\d\])? /.test(line))
+      inText = true;
+    else if (!line.startsWith('"'))
+      inText = false;
+    const quoted = line.match(/"(.*)"$/);
+    if (inText && quoted)
+      wordsOf(quoted[1].replace(/\\n/g, ' ')).forEach((w) => words.add(w));
+  }
+  return words;
+}
+const german = catalogueWords('de.po'), english = catalogueWords('en.po');
+// The switch names each language in itself.
+const shownInEither = new Set(['deutsch', 'english']);
+const onlyIn = (own, other) => new Set([...own].filter((w) => !other.has(w) && !shownInEither.has(w)));
+const foreign = { de: onlyIn(english, german), en: onlyIn(german, english) };
+
+// A page whose browser speaks `language`, the clock driven, and every text drawn on a canvas kept.
+async function openPage(owner, language, url = pageUrl) {
+  const page = await pageAtClock(owner, classClockStart, (lang) => {
+    Object.defineProperty(navigator, 'language', { get: () => lang });
+    Object.defineProperty(navigator, 'languages', { get: () => [lang] });
+    window.__drawn = [];
+    for (const kind of [window.CanvasRenderingContext2D, window.OffscreenCanvasRenderingContext2D].filter(Boolean)) {
+      const fillText = kind.prototype.fillText;
+      kind.prototype.fillText = function (text, ...rest) {
+        window.__drawn.push(String(text));
+        return fillText.call(this, text, ...rest);
+      };
+    }
+  }, language);
+  await page.setViewport({ width: 1280, height: 900 });
+  await page.goto(url);
+  await page.waitForFunction(() => document.body.dataset.ready === 'true' && document.body.dataset.recorder === 'ready');
+  return page;
+}
+
+const fitted = (page) => page.waitForFunction(() => ['done', 'refused', 'failed'].includes(document.body.dataset.fit),
+                                              { timeout: 120000 });
+async function paste(page, text) {
+  await page.$eval('#paste', (input, t) => {
+    input.value = t;
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+  }, text);
+  await page.evaluate(() => { document.body.dataset.fit = ''; });
+  await page.click('#paste-read');
+  await fitted(page);
+}
+// What a pupil reads now: the visible texts, the lab report's and the texts drawn since the last look.
+const readable = (page) => page.evaluate(() => {
+  const drawn = window.__drawn.splice(0);
+  return [document.body.innerText, document.getElementById('report').textContent, ...drawn].join('\n');
+});
+function foreignWords(language, text) {
+  return [...new Set(wordsOf(text).filter((w) => foreign[language.slice(0, 2)].has(w)))];
+}
+
+async function inLanguage(browser, language, table, what) {
+  const page = await openPage(browser, language);
+  const said = [];
+  const look = async (moment) => {
+    const words = foreignWords(language, await readable(page));
+    check(words.length === 0, `${what}, ${moment}: words of the other language: ${words.join(', ')}`);
+    said.push(moment);
+  };
+  check(await page.evaluate(() => document.documentElement.lang) === language.slice(0, 2),
+        `${what}: the document's language is ${await page.evaluate(() => document.documentElement.lang)}`);
+  await page.waitForFunction(() => !document.getElementById('map-csv').hidden, { timeout: 120000 });
+  await look('the form, the chart, the half-life and the map');
+  await page.evaluate(() => { document.getElementById('practice').open = true; document.getElementById('rec-saved').open = true; });
+  await paste(page, fs.readFileSync(path.join(measurements, table), 'utf8'));
+  check(await page.evaluate(() => document.body.dataset.fit) === 'done', `${what}: ${table} is fitted`);
+  await page.evaluate(() => window.dispatchEvent(new Event('beforeprint')));
+  await look('a fitted table, its picture and the lab report');
+  await paste(page, 't;N\n1;75\n2;x\n');
+  check(await page.evaluate(() => document.body.dataset.fit) === 'refused', `${what}: a bad table is refused`);
+  await look('a refused table');
+  await page.click('#rec-start');
+  await page.waitForFunction(() => !document.getElementById('recorder-screen').hidden);
+  await page.evaluate((t) => { window.__clockMs = t; }, classClockStart + 63000);
+  await page.waitForFunction(() => document.body.dataset.asked === '0');
+  await look('the recording screen');
+  await page.screenshot({ path: path.join(outDir, `recording-${language}.png`) });
+  check(page.problems.length === 0, `${what}: ${page.problems.join('; ')}`);
+  await page.close();
+}
+
+async function germanPage(browser) {
+  await inLanguage(browser, 'de-DE', 'hand_from_zero_de.csv', 'German');
+}
+
+async function englishPage(browser) {
+  await inLanguage(browser, 'en-US', 'hand_intervals_en.csv', 'English');
+}
+
+// A German browser: the link's language, then the switch back to German with the pasted table kept.
+async function chosen(browser) {
+  const page = await openPage(browser, 'de-DE', `${pageUrl}#15,45,30;lang=en`);
+  check(await page.evaluate(() => document.documentElement.lang) === 'en', 'the link chooses English');
+  check(await page.$eval('#compute', (b) => b.textContent) === 'Compute', 'the link\'s English button');
+  await paste(page, fs.readFileSync(path.join(measurements, 'hand_intervals_en.csv'), 'utf8'));
+  await Promise.all([page.waitForNavigation(), page.select('#language', 'de')]);
+  await page.waitForFunction(() => document.body.dataset.ready === 'true');
+  await fitted(page);
+  const after = await page.evaluate(() => ({ lang: document.documentElement.lang, button: document.getElementById('compute').textContent,
+                                             address: location.hash, summary: document.getElementById('fit-summary').textContent,
+                                             stored: localStorage.getItem('velkora.language') }));
+  check(after.lang === 'de' && after.button === 'Rechnen' && after.address === '#15,45,30;lang=de' && after.stored === 'de',
+        `the switch chooses German and remembers it: ${JSON.stringify({ ...after, summary: undefined })}`);
+  check(after.summary.startsWith('Messung: eingefügter Text, ') || after.summary.startsWith('Messung: pasted text, '),
+        `the pasted table is fitted again after the switch: ${after.summary.slice(0, 80)}`);
+  // Chosen once, the language stays on this device without a link.
+  const again = await openPage(page.browserContext(), 'en-US');
+  check(await again.evaluate(() => document.documentElement.lang) === 'de', 'the choice is remembered');
+  await again.close();
+  await page.close();
+}
+
+runParts('languages', tally, [['German', germanPage], ['English', englishPage], ['chosen', chosen]]);
