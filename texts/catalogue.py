@@ -167,7 +167,7 @@ def load(path):
         fuzzy = any(c.startswith("#,") and "fuzzy" in c for c in e["comments"])
         texts[name] = {"forms": [forms[k] for k in wanted], "plural": plural, "line": e["line"],
                        "fuzzy": fuzzy, "comments": e["comments"]}
-    return {"path": path, "language": language, "rule": rule, "texts": texts}
+    return {"path": path, "language": language, "rule": rule, "texts": texts, "fields": fields}
 
 
 def placeholders(text):
@@ -251,13 +251,17 @@ def main(argv):
     # German first: the window's language and the one taken where none is asked for.
     catalogues.sort(key=lambda c: (c["language"] != "de", c["language"] != "en", c["language"]))
     english = next(c for c in catalogues if c["language"] == "en")
+    # The texts of the page's first screen come first: they are unpacked before the rest.
+    first_screen = int(english.get("fields", {}).get("X-First-Screen-Texts", "0"))
 
     header = ["#pragma once", "// Made from the catalogue (texts/*.po) by texts/catalogue.py; not to be edited.", "",
               "#include <cstddef>", "#include <cstdint>", "", "namespace velkora {", "",
               "// The name of each text of the catalogue.",
               "enum class Text : std::uint16_t {"]
     header += [f"    {n}," for n in names]
-    header += ["};", "", f"inline constexpr std::size_t textCount = {len(names)};", "",
+    header += ["};", "", f"inline constexpr std::size_t textCount = {len(names)};",
+               "// The first texts, those of the page's first screen, are unpacked before the rest.",
+               f"inline constexpr std::size_t firstScreenTexts = {first_screen};", "",
                "// The catalogue's languages, German first.",
                "enum class Language : std::uint8_t {"]
     header += [f"    {c['language']}," for c in catalogues]
@@ -275,7 +279,10 @@ def main(argv):
     for c in catalogues:
         code = c["language"]
         joined = bytearray()
-        for n in names:
+        first_bytes = 0
+        for i, n in enumerate(names):
+            if i == first_screen:
+                first_bytes = len(joined)
             t = c["texts"].get(n)
             for slot in (0, 1):
                 form = ""
@@ -284,15 +291,22 @@ def main(argv):
                 joined += form.encode("utf-8") + b"\0"
         packer = zlib.compressobj(9, zlib.DEFLATED, -15, 9)
         packed = packer.compress(bytes(joined)) + packer.flush()
+        c["first_bytes"] = first_bytes if first_screen < len(names) else len(joined)
         body.append(f"static const unsigned char {code}_packed[{len(packed)}] = {{")
         for i in range(0, len(packed), 24):
             body.append("    " + ", ".join(str(b) for b in packed[i:i + 24]) + ",")
         body.append("};")
         body.append("")
+    # Each language's name in itself, kept apart: a choice of language needs no language inflated.
+    body.append("const char* const languageNames[languageCount] = {")
+    for c in catalogues:
+        t = c["texts"].get("languageName")
+        body.append(f"    {cpp_string(t['forms'][0] if t else c['language'])},")
+    body += ["};", ""]
     body.append("const LanguageTexts languages[languageCount] = {")
     for c in catalogues:
         code = c["language"]
-        body.append(f"    {{{cpp_string(code)}, {code}_packed, sizeof {code}_packed, "
+        body.append(f"    {{{cpp_string(code)}, {code}_packed, sizeof {code}_packed, {c['first_bytes']}, "
                     f"[](unsigned long long n) {{ return {c['rule']}; }}}},")
     body += ["};", "", "} // namespace velkora::catalogue", ""]
 

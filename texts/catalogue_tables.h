@@ -16,11 +16,14 @@ struct LanguageTexts {
     const char* code;
     const unsigned char* packed;
     std::size_t packedSize;
+    std::size_t firstScreenBytes; // the unpacked length of the first screen's texts
     bool (*isSeveral)(unsigned long long n);
 };
 
 extern const bool isPlural[textCount];
 extern const LanguageTexts languages[languageCount];
+// Each language's name in itself ("Deutsch", "English"), its catalogue's languageName.
+extern const char* const languageNames[languageCount];
 // The texts' names (catalogue_names.cpp, linked by the tests alone).
 extern const char* const textNames[textCount];
 

@@ -10,10 +10,14 @@ namespace {
 
 constexpr int maxBits = 15;
 
-// A canonical Huffman code: how many codes have each length, and the symbols in code order.
+// A canonical Huffman code: how many codes have each length, and the symbols
+// in code order; and for the codes of up to `fastBits` bits, the symbol and
+// length under the next bits as the stream holds them (first bit lowest).
+constexpr int fastBits = 9;
 struct Huffman {
     std::array<std::uint16_t, maxBits + 1> count{};
     std::array<std::uint16_t, 288> symbol{};
+    std::array<std::uint16_t, 1 << fastBits> fast{}; // symbol | length << 10; 0 where a longer code begins
 };
 
 class Reader {
@@ -34,9 +38,22 @@ public:
         return static_cast<unsigned>(value & ((1UL << n) - 1));
     }
 
-    // Decodes one symbol, a bit at a time from the code's first bit (codes are stored most significant bit first).
+    // Decodes one symbol: by the table where the code is short, else a bit at a
+    // time from the code's first bit (codes are stored most significant bit first).
     int decode(const Huffman& h)
     {
+        while (held_ < fastBits && at_ < size_) {
+            buffer_ |= static_cast<unsigned long>(data_[at_++]) << held_;
+            held_ += 8;
+        }
+        if (const std::uint16_t entry = h.fast[buffer_ & ((1UL << fastBits) - 1)]; entry != 0) {
+            const int length = entry >> 10;
+            if (length <= held_) {
+                buffer_ >>= length;
+                held_ -= length;
+                return entry & 0x3FF;
+            }
+        }
         int code = 0, first = 0, index = 0;
         for (int length = 1; length <= maxBits; ++length) {
             code |= static_cast<int>(bits(1));
@@ -53,8 +70,10 @@ public:
 
     void stored(std::string& out)
     {
+        // To the next byte: the rest of this one is dropped, whole bytes read ahead are given back.
+        at_ -= static_cast<std::size_t>(held_ / 8);
         buffer_ = 0;
-        held_ = 0; // to the next byte
+        held_ = 0;
         if (at_ + 4 > size_)
             throw std::runtime_error("inflate: the stream ends early");
         const unsigned length = data_[at_] | (data_[at_ + 1] << 8);
@@ -87,6 +106,20 @@ void build(Huffman& h, const std::uint8_t* lengths, int n)
     for (int s = 0; s < n; ++s)
         if (lengths[s] != 0)
             h.symbol[offsets[lengths[s]]++] = static_cast<std::uint16_t>(s);
+    // The short codes in the table, under every continuation of their bits.
+    h.fast.fill(0);
+    int code = 0, index = 0;
+    for (int length = 1; length <= fastBits; ++length) {
+        for (int k = 0; k < h.count[static_cast<std::size_t>(length)]; ++k, ++code, ++index) {
+            int reversed = 0;
+            for (int bit = 0; bit < length; ++bit)
+                reversed |= ((code >> bit) & 1) << (length - 1 - bit);
+            const auto entry = static_cast<std::uint16_t>(h.symbol[static_cast<std::size_t>(index)] | (length << 10));
+            for (int fill = reversed; fill < (1 << fastBits); fill += 1 << length)
+                h.fast[static_cast<std::size_t>(fill)] = entry;
+        }
+        code <<= 1;
+    }
 }
 
 constexpr std::array<std::uint16_t, 29> lengthBase = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
@@ -99,9 +132,9 @@ constexpr std::array<std::uint16_t, 30> distanceBase = {1,    2,    3,    4,    
 constexpr std::array<std::uint8_t, 30> distanceExtra = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                                         6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
-void codes(Reader& in, std::string& out, const Huffman& lengths, const Huffman& distances)
+void codes(Reader& in, std::string& out, const Huffman& lengths, const Huffman& distances, std::size_t enough)
 {
-    for (;;) {
+    while (out.size() < enough) {
         const int symbol = in.decode(lengths);
         if (symbol < 256) {
             out += static_cast<char>(symbol);
@@ -126,7 +159,7 @@ void codes(Reader& in, std::string& out, const Huffman& lengths, const Huffman& 
     }
 }
 
-void fixed(Reader& in, std::string& out)
+void fixed(Reader& in, std::string& out, std::size_t enough)
 {
     static const auto tables = [] {
         std::array<std::uint8_t, 288 + 30> lengths{};
@@ -145,10 +178,10 @@ void fixed(Reader& in, std::string& out)
         build(h.second, lengths.data() + 288, 30);
         return h;
     }();
-    codes(in, out, tables.first, tables.second);
+    codes(in, out, tables.first, tables.second, enough);
 }
 
-void dynamic(Reader& in, std::string& out)
+void dynamic(Reader& in, std::string& out, std::size_t enough)
 {
     const int literals = static_cast<int>(in.bits(5)) + 257;
     const int distances = static_cast<int>(in.bits(5)) + 1;
@@ -190,22 +223,22 @@ void dynamic(Reader& in, std::string& out)
     Huffman lengthTable, distanceTable;
     build(lengthTable, lengths.data(), literals);
     build(distanceTable, lengths.data() + literals, distances);
-    codes(in, out, lengthTable, distanceTable);
+    codes(in, out, lengthTable, distanceTable, enough);
 }
 
 } // namespace
 
-std::string inflateRaw(const unsigned char* data, std::size_t size)
+std::string inflateRaw(const unsigned char* data, std::size_t size, std::size_t enough)
 {
     Reader in(data, size);
     std::string out;
     bool last = false;
-    while (!last) {
+    while (!last && out.size() < enough) {
         last = in.bits(1) == 1;
         switch (in.bits(2)) {
         case 0: in.stored(out); break;
-        case 1: fixed(in, out); break;
-        case 2: dynamic(in, out); break;
+        case 1: fixed(in, out, enough); break;
+        case 2: dynamic(in, out, enough); break;
         default: throw std::runtime_error("inflate: a block of no known type");
         }
     }

@@ -8,6 +8,7 @@
 
 namespace velkora {
 
-std::string inflateRaw(const unsigned char* data, std::size_t size);
+// The bytes of the stream, or as many as it takes to have `enough` of them (a few more at most).
+std::string inflateRaw(const unsigned char* data, std::size_t size, std::size_t enough = static_cast<std::size_t>(-1));
 
 } // namespace velkora

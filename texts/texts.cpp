@@ -68,31 +68,56 @@ bool isCLocale(std::string_view locale)
 
 } // namespace
 
+namespace {
+
+// A language's forms unpacked: the text, each form ended by a NUL, and where each begins.
+struct Unpacked {
+    std::string text;
+    std::vector<std::uint32_t> starts; // of each form found, and one past the last
+};
+
+Unpacked unpack(const catalogue::LanguageTexts& t, std::size_t enough, std::size_t forms)
+{
+    Unpacked u;
+    u.text = inflateRaw(t.packed, t.packedSize, enough);
+    u.starts.reserve(forms + 1);
+    u.starts.push_back(0);
+    for (std::size_t at = 0; at < u.text.size() && u.starts.size() <= forms; ++at)
+        if (u.text[at] == '\0')
+            u.starts.push_back(static_cast<std::uint32_t>(at + 1));
+    if (u.starts.size() != forms + 1)
+        throw std::runtime_error("the catalogue of texts is damaged");
+    return u;
+}
+
+} // namespace
+
 std::string_view catalogue::form(Language language, std::size_t index, bool several)
 {
-    // Each language inflated once, when a text of it is first asked for, and its forms found.
-    struct Expanded {
-        std::string text;
-        std::vector<std::uint32_t> starts; // of each form, and one past the last
+    // Each language is unpacked when a text of it is first asked for: the
+    // first screen's texts alone where one of them is asked for first, then
+    // all. Neither is changed once made, so a text given out stays valid.
+    struct Unpacking {
+        std::mutex lock;
+        std::optional<Unpacked> firstScreen, all;
     };
-    static std::array<std::once_flag, languageCount> once;
-    static std::array<Expanded, languageCount> expanded;
+    static std::array<Unpacking, languageCount> unpacked;
     const auto l = static_cast<std::size_t>(language);
-    std::call_once(once[l], [l] {
-        const LanguageTexts& t = languages[l];
-        Expanded& e = expanded[l];
-        e.text = inflateRaw(t.packed, t.packedSize);
-        e.starts.reserve(2 * textCount + 1);
-        e.starts.push_back(0);
-        for (std::size_t at = 0; at < e.text.size(); ++at)
-            if (e.text[at] == '\0')
-                e.starts.push_back(static_cast<std::uint32_t>(at + 1));
-        if (e.starts.size() != 2 * textCount + 1)
-            throw std::runtime_error("the catalogue of texts is damaged");
-    });
-    const Expanded& e = expanded[l];
+    Unpacking& u = unpacked[l];
     const std::size_t k = 2 * index + (several ? 1 : 0);
-    return std::string_view(e.text).substr(e.starts[k], e.starts[k + 1] - e.starts[k] - 1);
+    const std::lock_guard<std::mutex> hold(u.lock);
+    const Unpacked* from = nullptr;
+    if (u.all) {
+        from = &*u.all;
+    } else if (index < firstScreenTexts) {
+        if (!u.firstScreen)
+            u.firstScreen = unpack(languages[l], languages[l].firstScreenBytes, 2 * firstScreenTexts);
+        from = &*u.firstScreen;
+    } else {
+        u.all = unpack(languages[l], static_cast<std::size_t>(-1), 2 * textCount);
+        from = &*u.all;
+    }
+    return std::string_view(from->text).substr(from->starts[k], from->starts[k + 1] - from->starts[k] - 1);
 }
 
 std::string say(Text name, std::initializer_list<TextArgument> arguments)
@@ -112,6 +137,11 @@ Language textLanguage() { return chosen.load(std::memory_order_relaxed); }
 void setTextLanguage(Language language) { chosen.store(language, std::memory_order_relaxed); }
 
 std::string_view languageCode(Language language) { return tablesOf(language).code; }
+
+std::string_view languageName(Language language)
+{
+    return catalogue::languageNames[static_cast<std::size_t>(language)];
+}
 
 std::optional<Language> languageOfCode(std::string_view code)
 {

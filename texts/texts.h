@@ -45,6 +45,8 @@ private:
 
 // "de", "en".
 std::string_view languageCode(Language language);
+// "Deutsch", "English": a language's name in itself.
+std::string_view languageName(Language language);
 // The catalogue's language of a code such as "de", "de-AT", "en_GB.UTF-8"; none where it has none.
 std::optional<Language> languageOfCode(std::string_view code);
 

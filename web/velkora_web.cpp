@@ -55,10 +55,9 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_languages()
     JsonArray list;
     for (std::size_t i = 0; i < languageCount; ++i) {
         const auto language = static_cast<Language>(i);
-        const TextLanguageScope own(language);
         list.add(JsonObject(JsonObject::Layout::inline_)
                      .field("code", jsonString(languageCode(language)))
-                     .field("name", jsonString(say(Text::languageName)))
+                     .field("name", jsonString(languageName(language)))
                      .text());
     }
     JsonObject json;

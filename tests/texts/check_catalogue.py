@@ -31,6 +31,8 @@ def main(msgfmt, source):
                                                      for part in path.relative_to(root).parts):
             continue
         used.update(re.findall(r"\bText::([A-Za-z0-9]+)", path.read_text(encoding="utf-8", errors="replace")))
+    # The generator itself asks for the languages' names.
+    used.update(re.findall(r'get\("([A-Za-z0-9]+)"\)', (root / "texts" / "catalogue.py").read_text(encoding="utf-8")))
     for name in names:
         if name not in used:
             failures.append(f"texts/en.po: {name} is asked for nowhere (Text::{name})")

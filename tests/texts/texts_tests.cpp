@@ -59,6 +59,10 @@ TEST(Inflate, GivesTheBytesBackAndRefusesADamagedStream)
     EXPECT_EQ(inflateRaw(fixedBlock, sizeof fixedBlock), "Hallo, Hallo, Hallo");
     const unsigned char storedBlock[] = {0x01, 0x03, 0x00, 0xfc, 0xff, 'a', 'b', 'c'};
     EXPECT_EQ(inflateRaw(storedBlock, sizeof storedBlock), "abc");
+    // Fixed codes, an empty stored block after them (read ahead of, then given back), fixed codes again.
+    const unsigned char flushed[] = {0xf2, 0x48, 0xcc, 0xc9, 0xc9, 0xd7, 0x51, 0xf0, 0x00, 0x51, 0x00, 0x00,
+                                     0x00, 0x00, 0xff, 0xff, 0x4b, 0x4c, 0x4a, 0x4e, 0x4c, 0x4a, 0x06, 0x00};
+    EXPECT_EQ(inflateRaw(flushed, sizeof flushed), "Hallo, Halloabcabc");
     EXPECT_THROW(inflateRaw(fixedBlock, 4), std::runtime_error);
     const unsigned char badType[] = {0x07};
     EXPECT_THROW(inflateRaw(badType, sizeof badType), std::runtime_error);
@@ -135,6 +139,11 @@ TEST(Language, IsChosenAsGettextChoosesIt)
     EXPECT_EQ(languageOfCode("deutsch"), std::nullopt);
     EXPECT_EQ(languageOfCode(""), std::nullopt);
     EXPECT_EQ(languageCode(Language::de), "de");
+    // Each language named in itself, as its own catalogue names it.
+    for (Language language : {Language::de, Language::en}) {
+        const TextLanguageScope own(language);
+        EXPECT_EQ(languageName(language), say(Text::languageName));
+    }
 }
 
 } // namespace
