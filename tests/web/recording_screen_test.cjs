@@ -18,6 +18,15 @@ fs.mkdirSync(outDir, { recursive: true });
 const tally = checker();
 const { check } = tally;
 
+// The fit's end, whichever it is, on a machine however loaded; one that is not "done" is named with what it said.
+async function fitDone(page) {
+  await page.waitForFunction(() => ['done', 'refused', 'failed'].includes(document.body.dataset.fit), { timeout: 240000 });
+  const state = await page.evaluate(() => ({ fit: document.body.dataset.fit,
+                                             said: document.getElementById('fit-summary').textContent }));
+  if (state.fit !== 'done')
+    throw new Error(`the fit ended ${state.fit}: ${state.said}`);
+}
+
 // The page's clock reads 10:30 local time when the test begins.
 const clockStart = classClockStart;
 const counts = Array.from({ length: 30 }, (_, k) => Math.round(120 + 300 * (1 - Math.exp(-k / 6)) - 3 * k));
@@ -192,7 +201,7 @@ async function hourAtTheCounter(browser, name, device, across) {
       await resume();
     }
     if (k === 10) {
-      await page.waitForFunction(() => document.body.dataset.fit === 'done', { timeout: 60000 });
+      await fitDone(page);
       await firstScreen(page, `${name} ${device.width}x${device.height}`);
       if (across) {
         await page.setViewport(across);
@@ -210,7 +219,7 @@ async function hourAtTheCounter(browser, name, device, across) {
   // A minute passes: said once when it ends, not at each tick.
   said += await page.evaluate(() => window.__said.length);
   check(said <= 2 * 30 + 6, `${name}: the live region spoke ${said} times in 30 minutes`);
-  await page.waitForFunction(() => document.body.dataset.fit === 'done', { timeout: 60000 });
+  await fitDone(page);
   await page.screenshot({ path: path.join(outDir, `recording-${device.width}x${device.height}.png`) });
   await tapTargets(page, '#recorder-screen', name);
   await axe(page, name);
@@ -225,7 +234,7 @@ async function labReport(browser) {
     `${k};${k + 1};${Math.round(15 + 480 * (Math.exp(-k / 38.7) - Math.exp(-(k + 2) / 4.4)))}`).join('\n')}\n`;
   await page.$eval('#paste', (t, v) => { t.value = v; }, csv);
   await page.click('#paste-read');
-  await page.waitForFunction(() => document.body.dataset.fit === 'done', { timeout: 60000 });
+  await fitDone(page);
   await page.evaluate(() => window.dispatchEvent(new Event('beforeprint')));
   await page.emulateMediaType('print');
   const layout = await page.evaluate(() => {
