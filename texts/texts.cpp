@@ -4,6 +4,7 @@
 #include "texts/inflate.h"
 
 #include "runtime/decimal_text.h"
+#include "runtime/utf8_text.h"
 
 #include <algorithm>
 #include <array>
@@ -157,6 +158,17 @@ std::optional<Language> languageOfCode(std::string_view code)
     return std::nullopt;
 }
 
+std::optional<Language> firstLanguageOf(std::string_view list, char separator)
+{
+    while (!list.empty()) {
+        const std::size_t end = list.find(separator);
+        if (const auto found = languageOfCode(trimmed(list.substr(0, end))))
+            return found;
+        list = end == std::string_view::npos ? std::string_view() : list.substr(end + 1);
+    }
+    return std::nullopt;
+}
+
 Language languageOfEnvironment(const char* language, const char* lcAll, const char* lcMessages, const char* lang)
 {
     const auto given = [](const char* v) { return v != nullptr && *v != '\0'; };
@@ -164,12 +176,8 @@ Language languageOfEnvironment(const char* language, const char* lcAll, const ch
     if (isCLocale(locale))
         return Language::en;
     if (given(language))
-        for (std::string_view list = language; !list.empty();) {
-            const std::size_t colon = list.find(':');
-            if (const auto found = languageOfCode(list.substr(0, colon)))
-                return *found;
-            list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
-        }
+        if (const auto found = firstLanguageOf(language, ':'))
+            return *found;
     return languageOfCode(locale).value_or(Language::en);
 }
 

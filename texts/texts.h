@@ -50,6 +50,9 @@ std::string_view languageName(Language language);
 // The catalogue's language of a code such as "de", "de-AT", "en_GB.UTF-8"; none where it has none.
 std::optional<Language> languageOfCode(std::string_view code);
 
+// The first language of a list ("fr:de", "en-US,en") that the catalogue has; none where it has none.
+std::optional<Language> firstLanguageOf(std::string_view list, char separator);
+
 // The language gettext would take from these variables (each may be null):
 // LANGUAGE's first language that the catalogue has, unless the locale is C;
 // else the locale's (LC_ALL, else LC_MESSAGES, else LANG) where the catalogue

@@ -6,6 +6,7 @@
 #include "runtime/decimal_text.h"
 #include "runtime/json_text.h"
 #include "texts/texts.h"
+#include "web/page_text_table.h"
 #include "web/picture.h"
 #include "web/sound_texts.h"
 
@@ -127,11 +128,6 @@ inline std::string recordingRuns(long interval, const std::string& to)
 }
 inline std::string recordingBeforeStart(const std::string& at) { return say(Text::recordingBeforeStart, {{"at", at}}); }
 
-// A text of the catalogue under the key by which the page's script finds it.
-struct PageText {
-    std::string_view key;
-    Text text;
-};
 
 inline constexpr PageText texts[] = {
     {"heading", Text::measurementHeading},
@@ -257,8 +253,7 @@ inline constexpr PageText texts[] = {
 
 inline void add(JsonObject& json)
 {
-    for (const PageText& t : texts)
-        json.field(t.key, jsonString(say(t.text)));
+    addPageTexts(json, texts);
     sound_texts::add(json);
     json.field("maxBytes", jsonNumber(maxBytes));
     json.field("fitDelayMilliseconds", std::to_string(fitDelayMilliseconds));

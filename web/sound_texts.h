@@ -8,6 +8,7 @@
 #include "runtime/decimal_text.h"
 #include "runtime/json_text.h"
 #include "texts/texts.h"
+#include "web/page_text_table.h"
 
 #include <algorithm>
 #include <string>
@@ -15,11 +16,6 @@
 
 namespace velkora::web::sound_texts {
 
-// A text of the catalogue under the key by which the page's script finds it.
-struct PageText {
-    std::string_view key;
-    Text text;
-};
 
 // The meter shows this many slots of this length: six seconds.
 inline constexpr int meterSlots = 120;
@@ -100,8 +96,7 @@ inline std::string counted(double share)
 
 inline void add(JsonObject& json)
 {
-    for (const PageText& t : texts)
-        json.field(t.key, jsonString(say(t.text)));
+    addPageTexts(json, texts);
     json.field("meterSlots", std::to_string(meterSlots));
     json.field("micStallMilliseconds", std::to_string(micStallMilliseconds));
     json.field("meterSlotSeconds", jsonNumber(meterSlotSeconds));

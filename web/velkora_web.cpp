@@ -19,7 +19,6 @@
 #include "runtime/integer_text.h"
 #include "runtime/json_text.h"
 #include "runtime/locale_separator.h"
-#include "runtime/utf8_text.h"
 #include "texts/texts.h"
 #include "web/module_json.h"
 #include "web/page_layout.h"
@@ -75,11 +74,8 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_page_language(const char* linked, const
     std::optional<Language> chosen = languageOfCode(linked);
     if (!chosen)
         chosen = languageOfCode(stored);
-    for (std::string_view list = browser; !chosen && !list.empty();) {
-        const std::size_t comma = list.find(',');
-        chosen = languageOfCode(trimmed(list.substr(0, comma)));
-        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
-    }
+    if (!chosen)
+        chosen = firstLanguageOf(browser, ',');
     setTextLanguage(chosen.value_or(Language::de));
     static std::string taken;
     taken = std::string(languageCode(textLanguage()));
