@@ -6,6 +6,7 @@
 #include "model/halflife_map.h"
 #include "runtime/json_text.h"
 #include "texts/texts.h"
+#include "web/page_text_table.h"
 
 #include <cstdint>
 #include <string>
@@ -32,19 +33,17 @@ inline std::string cellDescription(std::int32_t loadMinutes, std::int32_t minute
 
 inline void add(JsonObject& json)
 {
+    static constexpr PageText texts[] = {
+        {"mapHeading", Text::mapHeading},       {"mapHint", Text::mapHint},
+        {"mapProgress", Text::mapProgress},     {"mapFailed", Text::mapFailed},
+        {"mapWorkerFault", Text::mapWorkerFault}, {"mapCsv", Text::mapCsv},
+        {"moduleLost", Text::moduleLost},       {"moduleBack", Text::moduleBack},
+        {"halfLifeHeading", Text::halfLifeHeading}, {"errorHeading", Text::errorHeading},
+    };
+    addPageTexts(json, texts);
     json.field("mapTotalMinutes", std::to_string(HalfLifeMap::defaultTotalMinutes));
-    json.field("mapHeading", jsonString(say(Text::mapHeading)));
     json.field("mapName", jsonString(mapName()));
-    json.field("mapHint", jsonString(say(Text::mapHint)));
-    json.field("mapProgress", jsonString(say(Text::mapProgress)));
-    json.field("mapFailed", jsonString(say(Text::mapFailed)));
-    json.field("mapWorkerFault", jsonString(say(Text::mapWorkerFault)));
-    json.field("mapCsv", jsonString(say(Text::mapCsv)));
-    json.field("moduleLost", jsonString(say(Text::moduleLost)));
-    json.field("moduleBack", jsonString(say(Text::moduleBack)));
     json.field("mapCsvFile", jsonString(mapCsvFile()));
-    json.field("halfLifeHeading", jsonString(say(Text::halfLifeHeading)));
-    json.field("errorHeading", jsonString(say(Text::errorHeading)));
 }
 
 } // namespace velkora::web::page_texts

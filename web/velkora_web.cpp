@@ -23,6 +23,7 @@
 #include "web/module_json.h"
 #include "web/page_layout.h"
 #include "web/page_state.h"
+#include "web/page_text_table.h"
 #include "web/page_texts.h"
 #include "web/picture.h"
 
@@ -100,9 +101,15 @@ EMSCRIPTEN_KEEPALIVE void velkora_reset()
 // The window's texts, for the page's form.
 EMSCRIPTEN_KEEPALIVE const char* velkora_form_texts()
 {
+    static constexpr web::PageText formTexts[] = {
+        {"title", Text::formTitle},
+        {"chain", Text::formChain},
+        {"button", Text::formButton},
+        {"halfLifeCaption", Text::formHalfLifeCaption},
+        {"chartName", Text::formChartName},
+    };
     JsonObject json;
-    json.field("title", jsonString(say(Text::formTitle)));
-    json.field("chain", jsonString(say(Text::formChain)));
+    web::addPageTexts(json, formTexts);
     json.field("captions", JsonArray()
                                .addString(say(Text::formLoadCaption))
                                .addString(say(Text::formTotalCaption))
@@ -111,9 +118,6 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_form_texts()
     for (std::string_view text : RunParameters::defaultTexts)
         defaults.addString(text);
     json.field("defaults", defaults);
-    json.field("button", jsonString(say(Text::formButton)));
-    json.field("halfLifeCaption", jsonString(say(Text::formHalfLifeCaption)));
-    json.field("chartName", jsonString(say(Text::formChartName)));
     json.field("chartTitle", jsonString(chart_texts::title()));
     // The colours and the font of the form and its charts.
     json.field("formColour", std::to_string(colors::form.bgr));

@@ -1,7 +1,8 @@
 // The page at the sizes of the devices it is for, from a phone to a wall
 // screen, upright and across, at pixel ratios 1 to 3: every text of every
 // chart lies inside its canvas, no two texts of a chart cover each other, no
-// control covers another, nothing scrolls sideways, and on a phone the chart,
+// control covers another, nothing scrolls sideways, nothing moves under a
+// finger while the page starts and draws its map, and on a phone the chart,
 // the fields and the button are seen in the first screen. A screenshot of
 // each size is kept.
 //   node page_sizes_test.cjs VELKORA.HTML OUTPUT-FOLDER
@@ -49,9 +50,22 @@ async function checkSize(browser, width, height, ratio) {
   const problems = [];
   watchForProblems(page, problems);
   await page.setViewport({ width, height, deviceScaleFactor: ratio });
+  // Every shift of what is seen that no input caused, with what moved.
+  await page.evaluateOnNewDocument(() => {
+    window.shifts = [];
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries())
+        if (!entry.hadRecentInput)
+          window.shifts.push(`${entry.value.toFixed(4)} (${entry.sources.map((s) => s.node && (s.node.id || s.node.nodeName))})`);
+    }).observe({ type: 'layout-shift', buffered: true });
+  });
   await page.goto(pageUrl);
   await page.waitForFunction(() => document.body.dataset.ready === 'true', { polling: 'mutation' });
   await page.waitForFunction(() => document.body.dataset.map === 'ready', { timeout: 60000, polling: 'mutation' });
+  // The frame that shows the map done, where a shift would be seen.
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  const shifts = await page.evaluate(() => window.shifts);
+  check(shifts.length === 0, `${name}: the page moves while it starts: ${shifts.join(', ')}`);
   // A pupil's table in the measurement section, fitted, so that its picture is there too.
   await page.$eval('#paste', (t, text) => { t.value = text; }, handTable);
   await page.click('#paste-read');

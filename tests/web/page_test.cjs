@@ -308,7 +308,7 @@ async function main() {
     const mapped = await openPage(browser, { width: 1280, height: 800 });
     pages.push(mapped);
     await mapped.waitForFunction(() => document.body.dataset.map === 'ready', { timeout: 60000 });
-    check(await mapped.$eval('#map-status', (s) => s.hidden), 'the progress stays after the map is done');
+    check(await mapped.$eval('#map-progress', (s) => s.hidden), 'the progress stays after the map is done');
     const csv = await mapped.evaluate(() => fetch(document.getElementById('map-csv').href).then((r) => r.text()));
     const simCsv = fs.readFileSync(simFile('--map-csv', { width: 1000, height: 600 }, ['15', '180', '30'], 'csv'), 'utf8');
     check(csv === simCsv, `the map's CSV differs from velkora-sim's (${csv.length} against ${simCsv.length} bytes)`);

@@ -349,7 +349,9 @@
 
   function mapComplete(simd, milliseconds, workerMilliseconds) {
     mapReady = true;
-    $('map-status').hidden = true;
+    // The link takes the progress's place, so that nothing below it moves.
+    $('map-progress-caption').hidden = true;
+    $('map-progress').hidden = true;
     const csv = new Blob([module.UTF8ToString(command.mapCsv())], { type: 'text/csv' });
     const link = $('map-csv');
     link.href = URL.createObjectURL(csv);
