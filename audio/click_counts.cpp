@@ -3,10 +3,21 @@
 #include "measurement/text_dialect.h"
 #include "runtime/decimal_text.h"
 #include "runtime/visible_text.h"
+#include "texts/texts.h"
 
 #include <stdexcept>
 
 namespace velkora::audio {
+
+namespace {
+
+// x with this many decimals and the language's decimal mark.
+std::string decimals(double x, int count)
+{
+    return fixedText(x, count, decimalMark(textLanguage()));
+}
+
+} // namespace
 
 std::optional<double> parseRecordingOffset(const std::string& text)
 {
@@ -52,8 +63,8 @@ CountSeries countSeriesOf(const ClickDetector& detector)
 std::int64_t firstIntervalSample(double loadingEndedSeconds, double recordingSeconds, double sampleRate)
 {
     if (!(loadingEndedSeconds >= 0.0) || loadingEndedSeconds >= recordingSeconds)
-        throw std::invalid_argument("the end of loading, " + shortestText(loadingEndedSeconds) +
-                                    " s into the recording, lies outside its " + fixedText(recordingSeconds, 1) + " s");
+        throw std::invalid_argument(say(Text::clickLoadingEndOutside, {{"at", numberText(loadingEndedSeconds)},
+                                                                       {"seconds", decimals(recordingSeconds, 1)}}));
     return static_cast<std::int64_t>(loadingEndedSeconds * sampleRate + 0.5);
 }
 
@@ -76,8 +87,7 @@ ClickCounts finishClickCounts(const ClickDetector& detector, double recordingSec
     counts.recordingSeconds = recordingSeconds;
     counts.intervals = countSeriesOf(detector);
     if (counts.intervals.empty())
-        throw std::invalid_argument("the recording holds no whole interval of " + shortestText(intervalSeconds) +
-                                    " s after the end of loading");
+        throw std::invalid_argument(say(Text::clickNoWholeInterval, {{"interval", numberText(intervalSeconds)}}));
     double live = 0.0, total = 0.0;
     for (const ClickInterval& interval : detector.intervals()) {
         counts.clicksCounted += interval.clicks;
@@ -89,16 +99,14 @@ ClickCounts finishClickCounts(const ClickDetector& detector, double recordingSec
     counts.countsPerMinute =
         live > 0.0 ? static_cast<double>(counts.clicksCounted) / (live / detector.sampleRate() / 60.0) : 0.0;
     counts.notes = std::move(notes);
-    counts.notes.push_back(std::to_string(counts.clicksCounted) + " Klicks in " +
-                           std::to_string(counts.intervals.size()) + " Intervallen von " +
-                           shortestText(intervalSeconds) + " s gezählt; " +
-                           fixedText(counts.deadShare * 100.0, 2, ',') +
-                           " % der Zeit klangen Klicks oder Lärm: die Zählrate ist Impulse durch Lebenszeit.");
+    counts.notes.push_back(say(Text::clickCounted, static_cast<unsigned long long>(counts.clicksCounted),
+                               {{"intervals", std::to_string(counts.intervals.size())},
+                                {"interval", numberText(intervalSeconds)},
+                                {"share", decimals(counts.deadShare * 100.0, 2)}}));
     const double rest = recordingSeconds - loadingEndedSeconds -
                         static_cast<double>(counts.intervals.size()) * intervalSeconds;
     if (rest >= 0.05)
-        counts.notes.push_back("Die letzten " + fixedText(rest, 1, ',') +
-                               " s der Aufnahme sind kein ganzes Intervall und wurden nicht gezählt.");
+        counts.notes.push_back(say(Text::clickRestNotCounted, {{"seconds", decimals(rest, 1)}}));
     if (const std::string warning = clickLossWarning(counts.deadShare, counts.countsPerMinute); !warning.empty())
         counts.notes.push_back(warning);
     return counts;
@@ -106,9 +114,11 @@ ClickCounts finishClickCounts(const ClickDetector& detector, double recordingSec
 
 std::string soundDescription(const std::string& container, const SoundTrack& format, double seconds)
 {
-    return container + ", " + format.encoding + ", " + shortestText(format.sampleRate) + " Hz, " +
-           std::to_string(format.channels) + (format.channels == 1 ? " Kanal, " : " Kanäle, ") +
-           fixedText(seconds / 60.0, 1, ',') + " min";
+    return say(Text::soundDescription, static_cast<unsigned long long>(format.channels),
+               {{"container", container},
+                {"encoding", format.encoding},
+                {"rate", numberText(format.sampleRate)},
+                {"minutes", decimals(seconds / 60.0, 1)}});
 }
 
 std::string clickLossWarning(double deadShare, double countsPerMinute)
@@ -117,11 +127,10 @@ std::string clickLossWarning(double deadShare, double countsPerMinute)
     const double tubeLow = perSecond * 100e-6, tubeHigh = perSecond * 300e-6;
     if (deadShare < 0.05 && tubeHigh < 0.05)
         return {};
-    return "Die Klicks kommen so dicht, dass viele verloren gehen: " + fixedText(deadShare * 100.0, 1, ',') +
-           " % der Zeit klangen Klicks (die Lebenszeit gleicht das aus), und ein Zählrohr mit 100 bis 300 µs "
-           "Totzeit verliert bei " + fixedText(countsPerMinute, 0, ',') + " Impulsen pro Minute schon " +
-           fixedText(tubeLow * 100.0, 1, ',') + " bis " + fixedText(tubeHigh * 100.0, 1, ',') +
-           " % (mit --dead-time oder dem Feld Totzeit auszugleichen).";
+    return say(Text::clickLoss, {{"deaf", decimals(deadShare * 100.0, 1)},
+                                 {"rate", decimals(countsPerMinute, 0)},
+                                 {"low", decimals(tubeLow * 100.0, 1)},
+                                 {"high", decimals(tubeHigh * 100.0, 1)}});
 }
 
 std::string clickCountsCsv(const ClickCounts& counts, const std::string& soundName)

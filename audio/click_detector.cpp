@@ -1,4 +1,5 @@
 #include "audio/click_detector.h"
+#include "texts/texts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,9 +39,9 @@ ClickDetector::ClickDetector(double sampleRate, double intervalSeconds, std::int
       learnSamples_(samplesOf(settings.learnSeconds, sampleRate))
 {
     if (!(sampleRate >= 8000.0 && sampleRate <= 192000.0))
-        throw std::invalid_argument("the sample rate must lie between 8 and 192 kHz");
+        throw std::invalid_argument(say(Text::clickBadSampleRate));
     if (intervalSamples_ < 1)
-        throw std::invalid_argument("the interval must hold a sample at least");
+        throw std::invalid_argument(say(Text::clickIntervalTooShort));
     running_.firstSample = firstIntervalSample_;
     running_.samples = intervalSamples_;
 }

@@ -1,6 +1,7 @@
 #include "audio/click_counts.h"
 
 #include "runtime/decimal_text.h"
+#include "texts/texts.h"
 
 namespace velkora::audio {
 
@@ -9,12 +10,12 @@ Measurement clickMeasurement(const ClickCounts& counts, const std::string& descr
     // Through the CSV that --clicks writes: the sound and its counts' file are fitted alike, to the bit.
     Measurement m = readMeasurement(clickCountsCsv(counts, description));
     m.reading.sound = description;
-    m.reading.program = "Klickzähler";
+    m.reading.program = say(Text::clickCounterProgram);
     m.reading.notes = counts.notes;
     if (counts.loadingEndedSeconds > 0.0)
         m.reading.notes.insert(m.reading.notes.begin(),
-                               "Die Beladung endete " + fixedText(counts.loadingEndedSeconds, 1, ',') +
-                                   " s nach dem Beginn der Aufnahme; davor wurde nicht gezählt.");
+                               say(Text::clickLoadingEnded,
+                                   {{"seconds", fixedText(counts.loadingEndedSeconds, 1, decimalMark(textLanguage()))}}));
     return m;
 }
 

@@ -1,4 +1,5 @@
 #include "audio/sound_track.h"
+#include "texts/texts.h"
 
 #include <optional>
 
@@ -35,7 +36,7 @@ struct Format {
 Format readFormat(std::string_view b, std::size_t at, std::size_t size)
 {
     if (size < 16)
-        throw SoundFileError("the WAV file's format chunk is too short", at);
+        throw SoundFileError(say(Text::wavFormatShort), at);
     Format f;
     std::uint16_t tag = le16(b, at);
     f.channels = le16(b, at + 2);
@@ -44,7 +45,7 @@ Format readFormat(std::string_view b, std::size_t at, std::size_t size)
     f.bits = le16(b, at + 14);
     if (tag == 0xFFFE) { // WAVE_FORMAT_EXTENSIBLE: the sub-format's first two bytes are the tag
         if (size < 40)
-            throw SoundFileError("the WAV file's extensible format chunk is too short", at);
+            throw SoundFileError(say(Text::wavExtensibleShort), at);
         tag = le16(b, at + 24);
     }
     if (tag == 1)
@@ -52,23 +53,20 @@ Format readFormat(std::string_view b, std::size_t at, std::size_t size)
     else if (tag == 3)
         f.kind = SampleFormat::ieeeFloat;
     else
-        throw SoundFileError("the WAV file is compressed (format " + std::to_string(tag) +
-                                 "); save it as PCM or open it in the page, which decodes it",
-                             at);
+        throw SoundFileError(say(Text::wavCompressed, {{"tag", std::to_string(tag)}}), at);
     const bool bitsKnown = f.kind == SampleFormat::pcm ? (f.bits == 8 || f.bits == 16 || f.bits == 24 || f.bits == 32)
                                                        : (f.bits == 32 || f.bits == 64);
     if (!bitsKnown)
-        throw SoundFileError("the WAV file has samples of " + std::to_string(f.bits) + " bits", at + 14);
+        throw SoundFileError(say(Text::wavSampleBits, {{"bits", std::to_string(f.bits)}}), at + 14);
     if (f.channels < 1 || f.channels > 32)
-        throw SoundFileError("the WAV file has " + std::to_string(f.channels) + " channels", at + 2);
+        throw SoundFileError(say(Text::wavChannels, {{"count", std::to_string(f.channels)}}), at + 2);
     if (f.blockAlign != static_cast<std::size_t>(f.channels) * static_cast<std::size_t>(f.bits / 8))
-        throw SoundFileError("the WAV file's frames are " + std::to_string(f.blockAlign) + " bytes for " +
-                                 std::to_string(f.channels) + " channels of " + std::to_string(f.bits) + " bits",
+        throw SoundFileError(say(Text::wavFrameBytes, {{"bytes", std::to_string(f.blockAlign)},
+                                                       {"channels", std::to_string(f.channels)},
+                                                       {"bits", std::to_string(f.bits)}}),
                              at + 12);
     if (f.sampleRate < 8000.0 || f.sampleRate > 192000.0)
-        throw SoundFileError("the WAV file's sample rate is " + std::to_string(le32(b, at + 4)) +
-                                 " Hz; the clicks are counted at 8 to 192 kHz",
-                             at + 4);
+        throw SoundFileError(say(Text::wavSampleRate, {{"rate", std::to_string(le32(b, at + 4))}}), at + 4);
     return f;
 }
 
@@ -112,7 +110,7 @@ bool isWavFile(std::string_view bytes)
 WavLayout readWavLayout(std::string_view b, std::size_t fileSize)
 {
     if (!isWavFile(b))
-        throw SoundFileError("not a WAV file (it does not begin with RIFF ... WAVE)", 0);
+        throw SoundFileError(say(Text::wavNotWav), 0);
     std::optional<Format> format;
     std::size_t at = 12;
     while (at + 8 <= b.size()) {
@@ -122,11 +120,11 @@ WavLayout readWavLayout(std::string_view b, std::size_t fileSize)
         const std::size_t left = fileSize - body;
         if (id == "fmt ") {
             if (declared > b.size() - body)
-                throw SoundFileError("the WAV file ends inside its format chunk", at);
+                throw SoundFileError(say(Text::wavEndsInFormat), at);
             format = readFormat(b, body, declared);
         } else if (id == "data") {
             if (!format)
-                throw SoundFileError("the WAV file's sound comes before its format", at);
+                throw SoundFileError(say(Text::wavSoundBeforeFormat), at);
             WavLayout layout;
             SoundTrack& track = layout.format;
             track.sampleRate = format->sampleRate;
@@ -137,21 +135,18 @@ WavLayout readWavLayout(std::string_view b, std::size_t fileSize)
             if (declared == 0 || declared == 0xFFFFFFFFu) {
                 // A recorder that streams writes the size at the end, or never.
                 size = left - left % format->blockAlign;
-                track.notes.push_back("Die Datei nennt die Länge ihres Tons nicht (sie wurde fortlaufend geschrieben); "
-                                      "gelesen bis zu ihrem Ende.");
+                track.notes.push_back(say(Text::soundLengthUnnamed));
             } else if (declared > left) {
-                throw SoundFileError("the WAV file was cut off: its sound should have " + std::to_string(declared) +
-                                         " bytes, it has " + std::to_string(left),
+                throw SoundFileError(say(Text::wavCutOff, {{"declared", std::to_string(declared)},
+                                                           {"left", std::to_string(left)}}),
                                      at + 4);
             } else if (size % format->blockAlign != 0) {
-                throw SoundFileError("the WAV file's sound of " + std::to_string(size) +
-                                         " bytes is no whole number of frames of " +
-                                         std::to_string(format->blockAlign),
+                throw SoundFileError(say(Text::wavNoWholeFrames, {{"bytes", std::to_string(size)},
+                                                                  {"frame", std::to_string(format->blockAlign)}}),
                                      at + 4);
             }
             if (format->channels > 1)
-                track.notes.push_back("Die " + std::to_string(format->channels) +
-                                      " Kanäle der Datei wurden zu einem gemischt.");
+                track.notes.push_back(say(Text::soundChannelsMixed, static_cast<unsigned long long>(format->channels)));
             layout.dataOffset = body;
             layout.frames = size / format->blockAlign;
             layout.frameBytes = format->blockAlign;
@@ -165,8 +160,7 @@ WavLayout readWavLayout(std::string_view b, std::size_t fileSize)
             break;
         at = next;
     }
-    throw SoundFileError(format ? "the WAV file has no sound (no data chunk)" : "the WAV file has no format chunk",
-                         b.size() < fileSize ? b.size() : fileSize);
+    throw SoundFileError(say(format ? Text::wavNoData : Text::wavNoFormat), b.size() < fileSize ? b.size() : fileSize);
 }
 
 void wavFrames(std::string_view b, const WavLayout& layout, std::size_t count, float* out)

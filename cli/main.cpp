@@ -19,6 +19,7 @@
 #include "runtime/locale_separator.h"
 #include "runtime/visible_text.h"
 #include "texts/texts.h"
+#include "texts/sim_texts.h"
 
 #include <cstdio>
 #include <future>
@@ -75,10 +76,7 @@ void fitMeasurement(const Options& options, const RunParameters& parameters)
             read.loadingEnded = loadingEndedArgument(options.loadingEnded);
         measurement = readMeasurementFile(options.fitFile, read);
         if (options.intervalGiven && !measurement.reading.singleColumn)
-            throw Failure{"--interval goes with --counts, --clicks, a sound recording or a column of counts "
-                          "without a header to --fit; \"" + visibleText(options.fitFile) + "\" is a table with its "
-                          "own times",
-                          exitUsage};
+            throw Failure{say(SimText::simIntervalOwnTimes, {{"file", visibleText(options.fitFile)}}), exitUsage};
     }
 
     ChainFitSettings settings;
@@ -88,7 +86,7 @@ void fitMeasurement(const Options& options, const RunParameters& parameters)
     settings.background = options.measuredBackground;
     settings.deadTimeSeconds = options.practice.deadTimeSeconds;
     settings.pointMinutes = parameters.pointMinutes;
-    const std::string file = options.fitFile == "-" ? "(standard input)" : options.fitFile;
+    const std::string file = options.fitFile == "-" ? say(SimText::simStandardInput) : options.fitFile;
     FitReport report;
     try {
         report = fitMeasurement(file, measurement, settings, options.sampleAll);
@@ -191,7 +189,7 @@ int run(int argc, char** argv)
 int usageFailure(const std::string& cause)
 {
     complain(cause);
-    std::fputs("Try 'velkora-sim --help'.\n", stderr);
+    std::fprintf(stderr, "%s\n", say(SimText::simTryHelp).c_str());
     return exitUsage;
 }
 

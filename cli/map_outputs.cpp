@@ -1,4 +1,5 @@
 #include "cli/map_outputs.h"
+#include "texts/sim_texts.h"
 
 #include <unistd.h>
 
@@ -16,13 +17,14 @@ HalfLifeMap computeMap(std::int32_t totalMinutes)
     options.progress = [&](double share) {
         if (!terminal || std::chrono::steady_clock::now() - start < std::chrono::seconds(1))
             return;
-        std::fprintf(stderr, "\rvelkora-sim: computing the half-life map, %3d %% done",
-                     static_cast<int>(share * 100.0));
+        std::string percent = std::to_string(static_cast<int>(share * 100.0));
+        percent.insert(0, percent.size() < 3 ? 3 - percent.size() : 0, ' ');
+        std::fprintf(stderr, "\rvelkora-sim: %s", say(SimText::simMapProgress, {{"percent", percent}}).c_str());
         shown = true;
     };
     HalfLifeMap map(totalMinutes, options);
     if (shown)
-        std::fputs("\rvelkora-sim: computing the half-life map, 100 % done\n", stderr);
+        std::fprintf(stderr, "\rvelkora-sim: %s\n", say(SimText::simMapProgress, {{"percent", "100"}}).c_str());
     return map;
 }
 

@@ -3,6 +3,7 @@
 #include "cli/failure.h"
 #include "runtime/decimal_text.h"
 #include "runtime/visible_text.h"
+#include "texts/sim_texts.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -22,7 +23,8 @@ std::string readAll(const std::string& path)
     std::unique_ptr<FILE, int (*)(FILE*)> file(standardInput ? stdin : std::fopen(path.c_str(), "rb"),
                                                standardInput ? [](FILE*) { return 0; } : std::fclose);
     if (!file)
-        throw Failure{"cannot read \"" + visibleText(path) + "\": " + std::strerror(errno), exitUsage, false};
+        throw Failure{say(SimText::simCannotRead, {{"file", visibleText(path)}, {"reason", std::strerror(errno)}}),
+                      exitUsage, false};
     std::string data;
     // A file's size is known: read into room of that size, not a string that doubles past it.
     struct stat status {};
@@ -34,11 +36,12 @@ std::string readAll(const std::string& path)
     while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
         data.append(buffer, n);
         if (data.size() > (std::size_t{256} << 20))
-            throw Failure{"\"" + visibleText(path) + "\" is larger than 256 MB: this is no measurement", exitUsage,
+            throw Failure{say(SimText::simTooLarge, {{"file", visibleText(path)}, {"megabytes", "256"}}), exitUsage,
                           false};
     }
     if (std::ferror(file.get()))
-        throw Failure{"cannot read \"" + visibleText(path) + "\": " + std::strerror(errno), exitUsage, false};
+        throw Failure{say(SimText::simCannotRead, {{"file", visibleText(path)}, {"reason", std::strerror(errno)}}),
+                      exitUsage, false};
     return data;
 }
 
@@ -47,15 +50,15 @@ std::string readAll(const std::string& path)
 Measurement readMeasurementFile(const std::string& path, const MeasurementReadOptions& options)
 {
     const std::string text = readAll(path);
-    const std::string name = path == "-" ? std::string("(standard input)") : path;
+    const std::string name = path == "-" ? say(SimText::simStandardInput) : path;
     try {
         return readMeasurement(text, options);
     } catch (const MeasurementError& error) {
-        const char* hint = error.need() == MeasurementNeed::loadingEnd ? " with --loading-ended"
-                           : error.need() == MeasurementNeed::columns  ? " with --columns"
-                           : error.need() == MeasurementNeed::session  ? " with --session"
-                           : error.need() == MeasurementNeed::timeUnit ? " with --time-unit"
-                                                                       : "";
+        const std::string hint = error.need() == MeasurementNeed::loadingEnd ? say(SimText::simHintLoadingEnded)
+                                 : error.need() == MeasurementNeed::columns  ? say(SimText::simHintColumns)
+                                 : error.need() == MeasurementNeed::session  ? say(SimText::simHintSession)
+                                 : error.need() == MeasurementNeed::timeUnit ? say(SimText::simHintTimeUnit)
+                                                                             : std::string();
         throw Failure{measurementErrorLine(name, error) + hint, exitUsage, false};
     }
 }
@@ -64,9 +67,7 @@ LoadingEnd loadingEndedArgument(const std::string& text)
 {
     const auto end = parseLoadingEnd(text);
     if (!end)
-        throw Failure{"--loading-ended wants a timestamp such as 2026-03-12T10:30:00 or a clock time such as 10:30, "
-                      "not \"" + visibleText(text) + "\"",
-                      exitUsage};
+        throw Failure{say(SimText::simLoadingEndedWanted, {{"given", visibleText(text)}}), exitUsage};
     return *end;
 }
 

@@ -7,6 +7,7 @@
 #include "runtime/decimal_text.h"
 #include "runtime/integer_text.h"
 #include "runtime/visible_text.h"
+#include "texts/sim_texts.h"
 
 #include <getopt.h>
 
@@ -108,6 +109,12 @@ const char* nameOf(int code)
     return "?";
 }
 
+// "--seed": an option as the user types it.
+std::string optionText(int code)
+{
+    return std::string("--") + nameOf(code);
+}
+
 [[noreturn]] void usageError(const std::string& cause)
 {
     throw Failure{cause, exitUsage};
@@ -127,8 +134,7 @@ const char* outputName(TextOutput output)
 void chooseOutput(Options& options, TextOutput output)
 {
     if (options.output != TextOutput::summary && options.output != output)
-        usageError(std::string(outputName(options.output)) + " and " + outputName(output) +
-                   " cannot be used together");
+        usageError(say(SimText::simOptionsTogether, {{"first", outputName(options.output)}, {"second", outputName(output)}}));
     options.output = output;
 }
 
@@ -152,7 +158,7 @@ std::int32_t sizeComponent(std::string_view text)
 std::string fileName(int code, const char* argument)
 {
     if (argument[0] == '\0')
-        usageError(std::string("option '--") + nameOf(code) + "' needs a file name, not an empty text");
+        usageError(say(SimText::simNeedsFileName, {{"option", nameOf(code)}}));
     return argument;
 }
 
@@ -172,8 +178,10 @@ double decimalArgument(int code, const char* argument, const NumberOption& optio
 {
     const auto value = numberOption(option, argument, false);
     if (!value)
-        usageError(std::string("--") + nameOf(code) + " wants a number from " + boundText(option.low) + " to " +
-                   boundText(option.high) + ", not \"" + visibleText(argument) + "\"");
+        usageError(say(SimText::simNumberWanted, {{"option", nameOf(code)},
+                                                  {"low", boundText(option.low)},
+                                                  {"high", boundText(option.high)},
+                                                  {"given", visibleText(argument)}}));
     return *value;
 }
 
@@ -181,7 +189,7 @@ std::uint64_t seedArgument(const char* argument)
 {
     const auto value = seedOption(argument);
     if (!value)
-        usageError("--seed wants a whole number from 0 to 18446744073709551615, not \"" + visibleText(argument) + "\"");
+        usageError(say(SimText::simSeedWanted, {{"given", visibleText(argument)}}));
     return *value;
 }
 
@@ -190,9 +198,7 @@ BackgroundCount backgroundArgument(const char* argument)
 {
     const auto background = backgroundOption(argument, false);
     if (!background)
-        usageError("--background wants COUNTS/MINUTES, whole counts over a time above 0, as in 150/10, or counts "
-                   "per minute, as in 15, not \"" +
-                   visibleText(argument) + "\"");
+        usageError(say(SimText::simBackgroundWanted, {{"given", visibleText(argument)}}));
     return *background;
 }
 
@@ -215,8 +221,7 @@ SupplyRatio supplyArgument(const std::string& text)
         from = colon + 1;
     }
     if (!ok || rates[0] + rates[1] + rates[2] <= 0.0)
-        usageError("--supply wants PO:PB:BI, three rates of at least 0 and not all 0, as in 1:0.6:0.45, not \"" +
-                   visibleText(text) + "\"");
+        usageError(say(SimText::simSupplyWanted, {{"given", visibleText(text)}}));
     return {rates[0], rates[1], rates[2]};
 }
 
@@ -226,40 +231,39 @@ void checkCombinations(const Options& options, const std::vector<int>& seen)
     auto given = [&seen](int code) { return std::find(seen.begin(), seen.end(), code) != seen.end(); };
     for (int code : {optionPeakCpm, optionBackgroundCpm, optionSeed, optionSound})
         if (given(code) && !options.wantsCounts())
-            usageError(std::string("--") + nameOf(code) + " goes with --counts");
+            usageError(say(SimText::simGoesWithCounts, {{"option", optionText(code)}}));
     if (given(optionInterval) && !options.wantsCounts() && !options.wantsClicks() && !options.wantsFit())
-        usageError("--interval goes with --counts, --clicks or a sound recording to --fit");
+        usageError(say(SimText::simIntervalGoesWith));
     for (int code : {optionClick, optionNoise, optionGainDrift, optionSoundRate})
         if (given(code) && options.soundFile.empty())
-            usageError(std::string("--") + nameOf(code) + " goes with --sound");
+            usageError(say(SimText::simGoesWithSound, {{"option", optionText(code)}}));
     if (options.wantsClicks() && (options.wantsCounts() || options.wantsFit() || options.output != TextOutput::summary))
-        usageError("--clicks writes its counts as CSV to standard output, and goes without --counts, --fit, --json "
-                   "and --csv");
+        usageError(say(SimText::simClicksAlone));
     if (given(optionLoadingEnded) && !options.wantsFit() && !options.wantsClicks())
-        usageError("--loading-ended goes with --fit or --clicks");
+        usageError(say(SimText::simLoadingEndedGoesWith));
     for (int code : {optionBackground, optionColumns, optionTimeUnit, optionSession, optionFitPng, optionFitSvg,
                      optionSample})
         if (given(code) && !options.wantsFit())
-            usageError(std::string("--") + nameOf(code) + " goes with --fit");
+            usageError(say(SimText::simGoesWithFit, {{"option", optionText(code)}}));
     if (given(optionSupply) && !options.wantsCounts())
-        usageError("--supply goes with --counts");
+        usageError(say(SimText::simGoesWithCounts, {{"option", optionText(optionSupply)}}));
     for (int code : {optionLoad, optionDelay})
         if (given(code) && !options.wantsCounts() && !options.wantsFit())
-            usageError(std::string("--") + nameOf(code) + " goes with --counts or --fit");
+            usageError(say(SimText::simGoesWithCountsOrFit, {{"option", optionText(code)}}));
     if (options.wantsCounts() && options.wantsFit() && (given(optionLoad) || given(optionDelay)))
-        usageError("--load and --delay go with --counts or --fit, not both at once");
+        usageError(say(SimText::simLoadAndDelayNotBoth));
     if (options.wantsCounts() && options.fitDelay)
-        usageError("--delay fit goes with --fit; practice data want the delay in minutes");
+        usageError(say(SimText::simDelayFitWithFit));
     if (options.wantsCounts() && options.fitLoadMinutes && std::isinf(*options.fitLoadMinutes))
-        usageError("--load saturated goes with --fit; practice data want the loading time in minutes");
+        usageError(say(SimText::simSaturatedWithFit));
     if (given(optionDeadTime) && !options.wantsCounts() && !options.wantsFit())
-        usageError("--dead-time goes with --counts or --fit");
+        usageError(say(SimText::simGoesWithCountsOrFit, {{"option", optionText(optionDeadTime)}}));
     if (options.wantsFit() && (options.output == TextOutput::csv || options.output == TextOutput::csvLocale))
-        usageError("--fit prints its result as a summary or with --json, not as CSV");
+        usageError(say(SimText::simFitNoCsv));
     if (options.wantsFit() && options.samples)
-        usageError("--samples does not go with --fit");
+        usageError(say(SimText::simSamplesNotWithFit));
     if (options.wantsCounts() && options.practice.intervalSeconds <= options.practice.deadTimeSeconds)
-        usageError("--dead-time must be shorter than --interval");
+        usageError(say(SimText::simDeadTimeShorter));
 }
 
 } // namespace
@@ -271,8 +275,9 @@ PaintBoxSize parseSize(const std::string& text)
     const PaintBoxSize size{sizeComponent(view.substr(0, separator)),
                             separator == std::string_view::npos ? 0 : sizeComponent(view.substr(separator + 1))};
     if (size.width < 1 || size.height < 1)
-        usageError("--size wants two whole numbers from 1 to " + std::to_string(maxPictureSide) + ", as in " +
-                   sizeText(Options{}.size) + ", not \"" + visibleText(text) + "\"");
+        usageError(say(SimText::simSizeWanted, {{"most", std::to_string(maxPictureSide)},
+                                                {"example", sizeText(Options{}.size)},
+                                                {"given", visibleText(text)}}));
     return size;
 }
 
@@ -313,15 +318,14 @@ Options parseOptions(int argc, char** argv)
             if (const auto shape = audio::clickShapeNamed(optarg))
                 options.sound.shape = *shape;
             else
-                usageError("--click wants tick, beep, long-beep or spike, not \"" + visibleText(optarg) + "\"");
+                usageError(say(SimText::simClickWanted, {{"given", visibleText(optarg)}}));
             break;
         case optionNoise: options.sound.noiseLevel = decimalArgument(code, optarg, soundNoise); break;
         case optionGainDrift: options.sound.gainAtEnd = decimalArgument(code, optarg, soundGainAtEnd); break;
         case optionSoundRate:
             options.sound.sampleRate = static_cast<int>(decimalArgument(code, optarg, soundRate));
             if (options.sound.sampleRate != decimalArgument(code, optarg, soundRate))
-                usageError("--sound-rate wants a whole number of samples per second, not \"" + visibleText(optarg) +
-                           "\"");
+                usageError(say(SimText::simSoundRateWanted, {{"given", visibleText(optarg)}}));
             break;
         case optionClicks: options.clicksFile = fileName(code, optarg); break;
         case optionDeadTime: options.practice.deadTimeSeconds =
@@ -344,7 +348,7 @@ Options parseOptions(int argc, char** argv)
             if (const auto all = sampleAllOption(optarg))
                 options.sampleAll = *all;
             else
-                usageError("--sample wants po218 or all, not \"" + visibleText(optarg) + "\"");
+                usageError(say(SimText::simSampleWanted, {{"given", visibleText(optarg)}}));
             break;
         case optionSupply: options.practice.supply = supplyArgument(optarg); break;
         case optionBackground: options.measuredBackground = backgroundArgument(optarg); break;
@@ -352,26 +356,26 @@ Options parseOptions(int argc, char** argv)
         case optionTimeUnit:
             options.timeUnitMinutes = timeUnitOption(optarg);
             if (!options.timeUnitMinutes)
-                usageError("--time-unit wants s, min or h, not \"" + visibleText(optarg) + "\"");
+                usageError(say(SimText::simTimeUnitWanted, {{"given", visibleText(optarg)}}));
             break;
         case optionSession:
             options.session = sessionOption(optarg);
             if (!options.session)
-                usageError("--session wants the number of a session, 1 or more, not \"" + visibleText(optarg) + "\"");
+                usageError(say(SimText::simSessionWanted, {{"given", visibleText(optarg)}}));
             break;
         case optionLoadingEnded: options.loadingEnded = optarg; break;
         case optionFitPng: options.fitPngFile = fileName(code, optarg); break;
         case optionFitSvg: options.fitSvgFile = fileName(code, optarg); break;
         case optionVersion: options.version = true; break;
         case 'h': options.help = true; break;
-        case ':': usageError(std::string("option '--") + nameOf(optopt) + "' needs an argument");
+        case ':': usageError(say(SimText::simNeedsArgument, {{"option", nameOf(optopt)}}));
         default: {
             // A short option is named by optopt; a long one only by its argument.
             std::string given = optopt != 0 ? std::string("-") + static_cast<char>(optopt) : argv[optind - 1];
             given = given.substr(0, given.find('='));
             const bool negativeNumber = given.size() >= 2 && given[0] == '-' && given[1] >= '0' && given[1] <= '9';
-            usageError("unknown or ambiguous option '" + visibleText(given) + "'" +
-                       (negativeNumber ? " (put -- before texts that begin with a minus)" : ""));
+            usageError(say(negativeNumber ? SimText::simUnknownNegative : SimText::simUnknownOption,
+                           {{"given", visibleText(given)}}));
         }
         }
     }
@@ -380,120 +384,39 @@ Options parseOptions(int argc, char** argv)
     for (int i = optind; i < argc; ++i)
         options.texts.emplace_back(argv[i]);
     if (!options.texts.empty() && options.texts.size() != 3)
-        usageError("expected LOAD TOTAL POINT, got " + std::to_string(options.texts.size()) +
-                   (options.texts.size() == 1 ? " text" : " texts"));
+        usageError(say(SimText::simTextsWanted, options.texts.size()));
     if (options.samples && options.output != TextOutput::json)
-        usageError("--samples goes with --json");
+        usageError(say(SimText::simSamplesGoWithJson));
     checkCombinations(options, seen);
     return options;
 }
 
-const std::string& usageText()
+std::string usageText()
 {
     const SyntheticCountsSettings practice;
     const auto& defaults = RunParameters::defaultTexts;
-    static const std::string text =
-        "usage: velkora-sim [--json [--samples] | --csv | --csv-locale] [--png FILE] [--svg FILE]\n"
-        "                   [--halflife-png FILE] [--map-csv FILE] [--map-png FILE] [--map-svg FILE]\n"
-        "                   [--size WIDTHxHEIGHT] [--] [LOAD TOTAL POINT]\n"
-        "       velkora-sim --counts FILE [--peak-cpm N] [--background-cpm N] [--interval SECONDS]\n"
-        "                   [--dead-time SECONDS] [--seed N] [--load MINUTES] [--delay MINUTES]\n"
-        "                   [--supply PO:PB:BI] [--sound FILE [--click SHAPE] [--noise RMS]\n"
-        "                   [--gain-drift FACTOR] [--sound-rate HZ]] [LOAD TOTAL POINT]\n"
-        "       velkora-sim --clicks SOUND [--interval SECONDS] [--loading-ended TIME]\n"
-        "       velkora-sim --fit FILE [--json] [--load MINUTES|saturated] [--delay MINUTES|fit]\n"
-        "                   [--sample po218|all] [--background COUNTS/MINUTES]\n"
-        "                   [--dead-time SECONDS] [--columns LIST] [--time-unit s|min|h]\n"
-        "                   [--loading-ended TIMESTAMP|HH:MM|TIME] [--session N]\n"
-        "                   [--interval SECONDS]\n"
-        "                   [--fit-png FILE] [--fit-svg FILE] [LOAD TOTAL POINT]\n"
-        "       velkora-sim -h | --help | --version\n"
-        "\n"
-        "One run of the decay chain Po-218 -> Pb-214 -> Bi-214 without a window.\n"
-        "\n"
-        "  LOAD TOTAL POINT    loading time, observation time after loading and time\n"
-        "                      point in minutes, limited as the window limits them\n"
-        "                      (defaults " + std::string(defaults[0]) + " " + std::string(defaults[1]) + " " +
-        std::string(defaults[2]) + "); put -- before texts with a minus\n"
-        "  --json              the run's values as JSON\n"
-        "  --samples           with --json: every per-second beta sample too\n"
-        "  --csv               one row per second after loading, comma and dot\n"
-        "  --csv-locale        the same with the decimal separator of the regional\n"
-        "                      settings; where that is a comma, fields are split by ;\n"
-        "  --png FILE          the chart as the window draws it, as PNG\n"
-        "  --svg FILE          the same chart as SVG\n"
-        "  --halflife-png FILE the apparent half-life over the time after loading\n"
-        "  --map-csv FILE      the half-life map: for every loading time from " +
-        std::to_string(HalfLifeMap::firstLoadMinutes) + " to " + std::to_string(HalfLifeMap::lastLoadMinutes) + "\n"
-        "                      minutes and every minute after loading, the apparent\n"
-        "                      half-life and the normalised rate, at TOTAL (default\n"
-        "                      " + std::to_string(HalfLifeMap::defaultTotalMinutes) + "); LOAD and POINT are not used\n"
-        "  --map-png FILE      the half-life map as a picture, PNG\n"
-        "  --map-svg FILE      the same picture as SVG\n"
-        "  --size WxH          the paint box size of the pictures (default " + sizeText(Options{}.size) + ",\n"
-        "                      at most " + std::to_string(maxPictureSide) + " in either direction)\n"
-        "\n"
-        "Synthetic counts of LOAD and TOTAL, as a Geiger counter records them:\n"
-        "  --counts FILE       a CSV of start_minutes,end_minutes,counts after loading\n"
-        "  --peak-cpm N        the sample's count rate at its peak (default " + boundText(practice.peakCpm) + ")\n"
-        "  --background-cpm N  the background in counts per minute (default " + boundText(practice.backgroundCpm) + ")\n"
-        "  --interval SECONDS  the counting interval (default " + boundText(practice.intervalSeconds) + ")\n"
-        "  --dead-time SECONDS the tube's dead time, non-paralysable (default " + boundText(practice.deadTimeSeconds) +
-        ")\n"
-        "  --seed N            the seed of the counts (default " + std::to_string(practice.seed) + ")\n"
-        "  --load MINUTES      a loading time beyond the window's, up to " +
-        boundText(FitLoadRange::maxMinutes) + "\n"
-        "  --delay MINUTES     minutes from the end of loading to the start of counting\n"
-        "                      (default 0, at most " + boundText(schema::delay.high) + ")\n"
-        "  --supply PO:PB:BI   the ratio of the supplies of Po-218, Pb-214 and Bi-214\n"
-        "                      while loading (default 1:0:0; a filter: about 1:0.6:0.45)\n"
-        "  --sound FILE        the same counts' clicks as a WAV recording, the clicks\n"
-        "                      at random times within their intervals\n"
-        "  --click SHAPE       tick (a loudspeaker's, default), beep (a piezo's 5 ms),\n"
-        "                      long-beep (40 ms) or spike (an earphone output)\n"
-        "  --noise RMS         the room's noise, full scale 1 (default " + boundText(audio::ClickSoundSettings{}.noiseLevel) + ")\n"
-        "  --gain-drift FACTOR the gain at the end of the recording, from 1 at its start\n"
-        "  --sound-rate HZ     samples per second (default " + std::to_string(audio::ClickSoundSettings{}.sampleRate) + ")\n"
-        "\n"
-        "The clicks of a counter in a sound recording (WAV, FLAC, Ogg, AIFF):\n"
-        "  --clicks SOUND      counted in intervals, written to standard output as the\n"
-        "                      CSV of --counts with the live time of each interval\n"
-        "  --interval SECONDS  the counting interval (default 60)\n"
-        "  --loading-ended TIME  when loading ended, as a time into the recording\n"
-        "                      (90, 1:30 or 1:02:03; default its start)\n"
-        "\n"
-        "The chain fitted to measured counts (a table with a header, a logger's file,\n"
-        "a recording whose clicks are counted as by --clicks; - for stdin):\n"
-        "  --fit FILE          loading time, peak rate and background with 68 %\n"
-        "                      intervals, the half-life at POINT, the goodness of fit\n"
-        "  --load MINUTES      the loading time, when it is known (" + boundText(FitLoadRange::minMinutes) + " to " +
-        boundText(FitLoadRange::maxMinutes) + ",\n"
-        "                      or saturated)\n"
-        "  --delay MINUTES|fit minutes from the end of loading to the start of counting\n"
-        "                      (default 0), or fit: fitted from " + boundText(FitDelayRange::minMinutes) + " to " +
-        boundText(FitDelayRange::maxMinutes) + "\n"
-        "  --sample po218|all  the model to lead with: a loading of Po-218 alone\n"
-        "                      (default), or all three members, as a filter collects\n"
-        "                      them; both are fitted and compared\n"
-        "  --background C/MIN  a background measurement: C counts in MIN minutes, or C\n"
-        "                      alone: C counts per minute, weighed as one minute's\n"
-        "  --columns LIST      TIME,COUNTS or START,END,COUNTS: header names or numbers\n"
-        "  --time-unit UNIT    s, min or h: the unit of numeric times, in place of the header's\n"
-        "  --loading-ended TIMESTAMP|HH:MM  the end of loading, for timestamps or clock times;\n"
-        "                      for a sound recording, a time into it (1:30)\n"
-        "  --interval SECONDS  for a sound recording or a column of counts without a\n"
-        "                      header, the counting interval (default 60)\n"
-        "  --session N         which session of a logger's file to fit, where its\n"
-        "                      times jump back or pause (the message lists them)\n"
-        "  --fit-png FILE      the counts, the fitted chain and the residuals, as PNG\n"
-        "  --fit-svg FILE      the same picture as SVG\n"
-        "  -h, --help          this help\n"
-        "      --version       the version\n"
-        "\n"
-        "Exit status: 0 on success, 1 when an output cannot be written or the run\n"
-        "fails, 2 for a wrong call, a text that is not a whole number, or a\n"
-        "measurement that cannot be read or fitted.\n";
-    return text;
+    const audio::ClickSoundSettings sound;
+    return say(SimText::simUsage, {{"load", defaults[0]},
+                                   {"total", defaults[1]},
+                                   {"point", defaults[2]},
+                                   {"firstLoad", std::to_string(HalfLifeMap::firstLoadMinutes)},
+                                   {"lastLoad", std::to_string(HalfLifeMap::lastLoadMinutes)},
+                                   {"mapTotal", std::to_string(HalfLifeMap::defaultTotalMinutes)},
+                                   {"size", sizeText(Options{}.size)},
+                                   {"maxSide", std::to_string(maxPictureSide)},
+                                   {"peak", boundText(practice.peakCpm)},
+                                   {"background", boundText(practice.backgroundCpm)},
+                                   {"interval", boundText(practice.intervalSeconds)},
+                                   {"deadTime", boundText(practice.deadTimeSeconds)},
+                                   {"seed", std::to_string(practice.seed)},
+                                   {"maxLoad", boundText(FitLoadRange::maxMinutes)},
+                                   {"maxDelay", boundText(schema::delay.high)},
+                                   {"noise", boundText(sound.noiseLevel)},
+                                   {"soundRate", std::to_string(sound.sampleRate)},
+                                   {"minLoad", boundText(FitLoadRange::minMinutes)},
+                                   {"minDelay", boundText(FitDelayRange::minMinutes)},
+                                   {"maxDelayFit", boundText(FitDelayRange::maxMinutes)}}) +
+           "\n";
 }
 
 } // namespace velkora::sim

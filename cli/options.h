@@ -81,7 +81,7 @@ struct Options {
 Options parseOptions(int argc, char** argv);
 
 // The usage text for --help.
-const std::string& usageText();
+std::string usageText();
 
 // "WIDTHxHEIGHT", each 1 to 10000; throws Failure (exit code 2) otherwise.
 PaintBoxSize parseSize(const std::string& text);

@@ -2,6 +2,7 @@
 
 #include "cli/failure.h"
 #include "runtime/visible_text.h"
+#include "texts/sim_texts.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,13 +20,12 @@ namespace {
 
 [[noreturn]] void writeError(int error)
 {
-    throw Failure{std::string("write error: ") + std::strerror(error), exitFailure};
+    throw Failure{say(SimText::simWriteError, {{"reason", std::strerror(error)}}), exitFailure};
 }
 
-[[noreturn]] void fileError(const std::string& path, const char* what, int error)
+[[noreturn]] void fileError(const std::string& path, SimText what, int error)
 {
-    throw Failure{"cannot " + std::string(what) + " \"" + visibleText(path) + "\": " + std::strerror(error),
-                  exitFailure};
+    throw Failure{say(what, {{"file", visibleText(path)}, {"reason", std::strerror(error)}}), exitFailure};
 }
 
 // Writes everything, retrying short writes and interruptions; 0 or errno.
@@ -47,14 +47,14 @@ void writeDirectly(const std::string& path, std::string_view bytes)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
-        fileError(path, "open", errno);
+        fileError(path, SimText::simCannotOpen, errno);
     const int error = writeAll(fd, bytes);
     if (error != 0) {
         ::close(fd);
-        fileError(path, "write", error);
+        fileError(path, SimText::simCannotWrite, error);
     }
     if (::close(fd) != 0)
-        fileError(path, "write", errno);
+        fileError(path, SimText::simCannotWrite, errno);
 }
 
 mode_t creationMode()
@@ -72,7 +72,7 @@ void writeByRename(const std::string& path, std::string_view bytes)
     std::string temporary = (slash == std::string::npos ? std::string() : folder) + "." + name + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
-        fileError(path, "write", errno);
+        fileError(path, SimText::simCannotWrite, errno);
     int error = writeAll(fd, bytes);
     if (error == 0 && ::fchmod(fd, creationMode()) != 0)
         error = errno;
@@ -84,7 +84,7 @@ void writeByRename(const std::string& path, std::string_view bytes)
         error = errno;
     if (error != 0) {
         ::unlink(temporary.c_str());
-        fileError(path, "write", error);
+        fileError(path, SimText::simCannotWrite, error);
     }
 }
 
@@ -107,7 +107,7 @@ void writeFile(const std::string& path, std::string_view bytes)
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0) {
         if (errno != ENOENT)
-            fileError(path, "write", errno);
+            fileError(path, SimText::simCannotWrite, errno);
         writeByRename(path, bytes);
         return;
     }

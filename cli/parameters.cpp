@@ -3,6 +3,7 @@
 #include "model/field_texts.h"
 #include "runtime/integer_text.h"
 #include "runtime/visible_text.h"
+#include "texts/sim_texts.h"
 
 #include <array>
 
@@ -20,15 +21,17 @@ LimitedRun limitedParameters(const std::vector<std::string>& texts)
         fields[i] = fieldTextAsTaken(texts[i]);
     const LimitedMinutes limited = p.setLimitedFromTexts(fields[0], fields[1], fields[2]);
 
-    static constexpr const char* names[] = {"LOAD", "TOTAL", "POINT"};
+    const std::array<std::string, 3> names = {say(SimText::simArgumentLoad), say(SimText::simArgumentTotal),
+                                              say(SimText::simArgumentPoint)};
     const std::array<std::int32_t, 3> used = {limited.loadMinutes, limited.totalMinutes, limited.pointMinutes};
     for (std::size_t i = 0; i < 3; ++i) {
-        const std::string shown = std::string(names[i]) + " " + visibleText(texts[i]);
+        const std::string shown = names[i] + " " + visibleText(texts[i]);
         if (isOverlongFieldText(texts[i]))
-            result.notices.push_back(shown + " is longer than " + std::to_string(maxFieldTextBytes) + " bytes and left out: " + intToText(used[i]) +
-                                     " is used");
+            result.notices.push_back(say(SimText::simTextTooLong, {{"text", shown},
+                                                                   {"bytes", std::to_string(maxFieldTextBytes)},
+                                                                   {"used", intToText(used[i])}}));
         else if (!fields[i].empty() && textToInt(fields[i]) != used[i])
-            result.notices.push_back(shown + " limited to " + intToText(used[i]));
+            result.notices.push_back(say(SimText::simTextLimited, {{"text", shown}, {"used", intToText(used[i])}}));
     }
     return result;
 }

@@ -8,6 +8,7 @@
 #include "cli/failure.h"
 #include "cli/raster_module.h"
 #include "runtime/integer_text.h"
+#include "texts/sim_texts.h"
 
 namespace velkora::sim {
 
@@ -49,7 +50,7 @@ std::string pngPicture(PaintBoxSize size, const Drawing& draw)
     draw(picture->canvas());
     std::string bytes = picture->png();
     if (bytes.empty())
-        throw Failure{"the PNG picture could not be encoded", exitFailure};
+        throw Failure{say(SimText::simPngNotEncoded), exitFailure};
     return bytes;
 }
 

@@ -1,6 +1,7 @@
 #include "cli/raster_module.h"
 
 #include "cli/failure.h"
+#include "texts/sim_texts.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -48,10 +49,10 @@ const RasterModule& load()
         if (module && module->version == RasterModule::currentVersion && module->createPicture)
             return *module; // kept loaded for the rest of the run
         reasons += reasons.empty() ? "" : "; ";
-        reasons += candidate + " is not a raster module of this version";
+        reasons += say(SimText::simNotRasterModule, {{"file", candidate}});
         ::dlclose(handle);
     }
-    throw Failure{"PNG pictures need the raster module, which cannot be loaded: " + reasons, exitFailure};
+    throw Failure{say(SimText::simNoRasterModule, {{"reasons", reasons}}), exitFailure};
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "cli/failure.h"
 #include "runtime/decimal_text.h"
 #include "runtime/visible_text.h"
+#include "texts/sim_texts.h"
 
 #include <sndfile.h>
 
@@ -35,7 +36,7 @@ std::string containerName(int format)
     case SF_FORMAT_AIFF: return "AIFF";
     case SF_FORMAT_W64: return "W64";
     case SF_FORMAT_CAF: return "CAF";
-    default: return "Ton";
+    default: return say(SimText::simSoundKind);
     }
 }
 
@@ -51,7 +52,7 @@ std::string encodingName(int format)
     case SF_FORMAT_DOUBLE: return "float 64 bit";
     case SF_FORMAT_VORBIS: return "Vorbis";
     case SF_FORMAT_OPUS: return "Opus";
-    default: return "komprimiert";
+    default: return say(SimText::simSoundCompressed);
     }
 }
 
@@ -77,13 +78,12 @@ audio::ClickCounts countClicksInFile(const std::string& path, double intervalSec
     SoundFile f;
     f.file = sf_open(path.c_str(), SFM_READ, &f.info);
     if (!f.file)
-        soundFailure(path, std::string("cannot read the sound: ") + sf_strerror(nullptr));
+        soundFailure(path, say(SimText::simSoundUnreadable, {{"reason", sf_strerror(nullptr)}}));
     const SF_INFO& info = f.info;
     if (info.samplerate < 8000 || info.samplerate > 192000)
-        soundFailure(path, "the sound's sample rate is " + std::to_string(info.samplerate) +
-                               " Hz; the clicks are counted at 8 to 192 kHz");
+        soundFailure(path, say(SimText::simSoundRate, {{"rate", std::to_string(info.samplerate)}}));
     if (info.channels < 1 || info.channels > 32)
-        soundFailure(path, "the sound has " + std::to_string(info.channels) + " channels");
+        soundFailure(path, say(SimText::simSoundChannels, static_cast<unsigned long long>(std::max(info.channels, 0))));
     // Full scale is +-1 as the page's reader has it: 16 bits over 32768.
     sf_command(f.file, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
     const double rate = info.samplerate;
@@ -111,13 +111,13 @@ audio::ClickCounts countClicksInFile(const std::string& path, double intervalSec
             total += read;
         }
         if (sf_error(f.file) != SF_ERR_NO_ERROR)
-            soundFailure(path, std::string("the sound could not be read to its end: ") + sf_strerror(f.file));
+            soundFailure(path, say(SimText::simSoundNotToEnd, {{"reason", sf_strerror(f.file)}}));
         if (total < info.frames)
-            soundFailure(path, "the sound was cut off: it should have " + std::to_string(info.frames) +
-                                   " frames, it has " + std::to_string(total));
+            soundFailure(path, say(SimText::simSoundCutOff, {{"frames", std::to_string(info.frames)},
+                                                             {"read", std::to_string(total)}}));
         std::vector<std::string> notes;
         if (channels > 1)
-            notes.push_back("Die " + std::to_string(channels) + " Kanäle der Datei wurden zu einem gemischt.");
+            notes.push_back(say(Text::soundChannelsMixed, channels));
         if (description)
             *description = audio::soundDescription(containerName(info.format), format, seconds);
         return audio::finishClickCounts(detector, seconds, loadingEndedSeconds, std::move(notes));
@@ -130,9 +130,7 @@ double recordingOffsetArgument(const std::string& text)
 {
     const auto seconds = audio::parseRecordingOffset(text);
     if (!seconds)
-        throw Failure{"--loading-ended for a sound recording wants the time into it, as in 90, 1:30 or 1:02:03, "
-                      "not \"" + visibleText(text) + "\"",
-                      exitUsage};
+        throw Failure{say(SimText::simSoundOffsetWanted, {{"given", visibleText(text)}}), exitUsage};
     return *seconds;
 }
 

@@ -7,6 +7,7 @@
 #include "runtime/integer_text.h"
 #include "runtime/json_text.h"
 #include "runtime/locale_separator.h"
+#include "texts/texts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,10 +47,10 @@ std::string numberText(double x, char decimalSeparator)
 
 std::string summaryText(const RunParameters& p, const DecayRun& run)
 {
-    return "Beladungszeit in Minuten: " + intToText(p.loadMinutes) + "\n" +
-           "Gesamtzeit nach Beladung in Minuten: " + intToText(p.totalMinutes) + "\n" +
-           "Zeitpunkt: " + intToText(p.pointMinutes) + "\n" + "Halbwertszeit Betastrahlung: " + run.halfLifeText() +
-           "\n";
+    // The window's captions, each with its value.
+    return say(Text::formLoadCaption) + ": " + intToText(p.loadMinutes) + "\n" + say(Text::formTotalCaption) + ": " +
+           intToText(p.totalMinutes) + "\n" + say(Text::formPointCaption) + ": " + intToText(p.pointMinutes) + "\n" +
+           say(Text::formHalfLifeCaption) + ": " + run.halfLifeText() + "\n";
 }
 
 ExactCounts::ExactCounts(const RunParameters& p) : chain_(exactChainFor(p)), parameters_(p)

@@ -144,6 +144,43 @@ TEST(VelkoraSimLanguage, SummaryErrorsAndJsonFollowTheLocale)
     EXPECT_EQ(figures[0], figures[1]) << "the same keys and figures in both languages";
 }
 
+// velkora-sim's own texts follow the locale too: its help, a wrong call and
+// its pointer to --help, the run's captions, and the notes of clicks counted
+// in a sound (the JSON's reading); none has a word of the other language or a
+// placeholder left.
+TEST(VelkoraSimLanguage, HelpCallErrorsAndSoundNotesFollowTheLocale)
+{
+    const std::string counts = own("language-sound.csv"), sound = own("language-sound.wav");
+    ASSERT_EQ(runSim("--counts " + counts + " --sound " + sound + " --seed 5 --interval 30 5 20 10").exitCode, 0);
+    const struct {
+        std::string environment;
+        const char *help, *otherHelp, *wrongCall, *tryHelp, *caption, *clicks, *otherClicks;
+    } languages[] = {
+        {"LANGUAGE= LC_ALL= LC_MESSAGES= LANG=de_DE.UTF-8", "Aufruf: velkora-sim", "usage:",
+         "velkora-sim: --sample braucht po218 oder all, nicht „drei“", "Mehr mit „velkora-sim --help“.",
+         "Beladungszeit in Minuten: 5\n", " Klicks in 40 Intervallen von 30 s gezählt; ", "clicks counted"},
+        {"LANGUAGE= LC_ALL= LC_MESSAGES= LANG=C", "usage: velkora-sim", "Aufruf:",
+         "velkora-sim: --sample wants po218 or all, not \"drei\"", "Try 'velkora-sim --help'.",
+         "Loading time in minutes: 5\n", " clicks counted in 40 intervals of 30 s; ", "Klicks"},
+    };
+    for (const auto& l : languages) {
+        const Result help = runSim("--help", l.environment);
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_EQ(help.out.rfind(l.help, 0), 0u) << help.out;
+        EXPECT_EQ(help.out.find(l.otherHelp), std::string::npos) << help.out;
+        EXPECT_EQ(help.out.find_first_of("{}"), std::string::npos) << "a placeholder left in the help:\n" << help.out;
+        EXPECT_NE(help.out.find("--loading-ended"), std::string::npos);
+        const Result wrong = runSim("--fit x.csv --sample drei", l.environment);
+        EXPECT_EQ(wrong.exitCode, 2);
+        EXPECT_EQ(wrong.err, std::string(l.wrongCall) + "\n" + l.tryHelp + "\n");
+        EXPECT_EQ(runSim("5 20 10", l.environment).out.rfind(l.caption, 0), 0u);
+        const Result fitted = runSim("--fit " + sound + " --interval 30 --json 5 20 10", l.environment);
+        ASSERT_EQ(fitted.exitCode, 0) << fitted.err;
+        EXPECT_NE(fitted.out.find(l.clicks), std::string::npos) << fitted.out;
+        EXPECT_EQ(fitted.out.find(l.otherClicks), std::string::npos) << fitted.out;
+    }
+}
+
 TEST(VelkoraSimFit, JsonHasEveryEstimateWithItsInterval)
 {
     const std::string file = own("fit.csv");

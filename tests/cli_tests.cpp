@@ -57,19 +57,20 @@ TEST(VelkoraSimJson, LongestRunWithSamples)
     EXPECT_EQ(sampleText(7201), jsonValue(r.out, "betaAfter"));
 }
 
+// The summary has the window's captions, in German as the window has them.
 TEST(VelkoraSimSummary, LimitsTheTextsLikeTheWindow)
 {
-    const Result r = runSim("-- -5 45 30");
+    const Result r = runSim("-- -5 45 30", germanEnvironment);
     ASSERT_EQ(r.exitCode, 0);
     EXPECT_NE(r.out.find("Beladungszeit in Minuten: 1\n"), std::string::npos);
     EXPECT_NE(r.out.find("Gesamtzeit nach Beladung in Minuten: 45\n"), std::string::npos);
     EXPECT_NE(r.out.find("Zeitpunkt: 30\n"), std::string::npos);
 
-    const Result overlong = runSim("1234567890 20 30");
+    const Result overlong = runSim("1234567890 20 30", germanEnvironment);
     EXPECT_NE(overlong.out.find("Beladungszeit in Minuten: 15\n"), std::string::npos);
     EXPECT_NE(overlong.out.find("Zeitpunkt: 19\n"), std::string::npos);
 
-    const Result rising = runSim("1 10 9");
+    const Result rising = runSim("1 10 9", germanEnvironment);
     EXPECT_NE(rising.out.find("Halbwertszeit Betastrahlung: nicht sinnvoll\n"), std::string::npos);
 }
 
@@ -194,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, VelkoraSimCalls,
         CallCase{"samplesAlone", "--samples", 2, "", "velkora-sim: --samples goes with --json"},
         CallCase{"signedTextWithoutDoubleDash", "-5 45 30", 2, "",
                  "velkora-sim: unknown or ambiguous option '-5' (put -- before texts that begin with a minus)"},
-        CallCase{"signedTextAfterDoubleDash", "-- -5 45 30", 0, "Beladungszeit in Minuten: 1\n",
+        CallCase{"signedTextAfterDoubleDash", "-- -5 45 30", 0, "Loading time in minutes: 1\n",
                  "velkora-sim: LOAD -5 limited to 1"},
         CallCase{"badSize", "--size 0x600", 2, "",
                  "velkora-sim: --size wants two whole numbers from 1 to 10000, as in 1000x600, not \"0x600\""},
@@ -214,9 +215,10 @@ TEST(VelkoraSimLimits, SaysWhatWasLimitedOrLeftOut)
                      "velkora-sim: POINT 600 limited to 179\n");
     EXPECT_EQ(r.out, runSim("45 180 179").out);
 
-    const Result overlong = runSim("1234567890 20 30");
-    EXPECT_EQ(overlong.err, "velkora-sim: LOAD 1234567890 is longer than 9 bytes and left out: 15 is used\n"
-                            "velkora-sim: POINT 30 limited to 19\n");
+    // In German, with the help's names of the three texts.
+    const Result overlong = runSim("1234567890 20 30", germanEnvironment);
+    EXPECT_EQ(overlong.err, "velkora-sim: BELADUNG 1234567890 ist länger als 9 Bytes und bleibt weg: 15 wird genommen\n"
+                            "velkora-sim: ZEITPUNKT 30 begrenzt auf 19\n");
     EXPECT_EQ(runSim("' 15' 0x2D 30").err, ""); // other spellings of values inside the limits
 }
 

@@ -7,7 +7,10 @@ Each entry's msgid is the text's name (a C++ identifier); its msgstr the text
 in that language, with placeholders {name}; an entry with msgid_plural has a
 form for one and one for several. German comes first and is complete, as is
 English; another language may leave entries out (they are English then).
-Writes catalogue.h (the names and the languages), catalogue.cpp (the
+Texts named sim... are velkora-sim's own (its help, its messages): they
+form a part of the catalogue of their own, which only velkora-sim links.
+Writes catalogue.h (the names and the languages), sim_catalogue.h (the
+names of velkora-sim's texts), catalogue.cpp and catalogue_sim.cpp (the
 texts, compressed) and catalogue_names.cpp (the names as texts, for the
 tests). Fails with the file and line of the first fault.
 """
@@ -19,6 +22,9 @@ import zlib
 
 PLACEHOLDER = re.compile(r"\{([A-Za-z][A-Za-z0-9]*)\}")
 NAME = re.compile(r"^[a-z][A-Za-z0-9]*$")
+# velkora-sim's own texts: its help and its messages.
+SIM_NAME = re.compile(r"^sim[A-Z]")
+GENERATED = "// Made from the catalogue (texts/*.po) by texts/catalogue.py; not to be edited."
 # The plural rules a language may name, as C++ on n.
 PLURAL_RULES = {
     "(n != 1)": "n != 1",
@@ -221,6 +227,45 @@ def cpp_string(text):
     return '"' + "".join(out) + '"'
 
 
+def part_tables(catalogues, english, names, first_screen, prefix, slot):
+    """A part's tables: whether each text has a plural, and each language's
+    forms in one string, compressed (raw DEFLATE) and inflated on first use:
+    form 2i of text i (for one) and 2i + 1 (for several), each ended by a NUL;
+    an empty one is missing."""
+    out = [f"static const bool {prefix}IsPlural[{len(names)}] = {{"]
+    out += [f"    {'true' if english['texts'][n]['plural'] else 'false'}," for n in names]
+    out += ["};", ""]
+    rows = []
+    for c in catalogues:
+        code = c["language"]
+        joined = bytearray()
+        first_bytes = 0
+        for i, n in enumerate(names):
+            if i == first_screen:
+                first_bytes = len(joined)
+            t = c["texts"].get(n)
+            for form_slot in (0, 1):
+                form = ""
+                if t is not None and not t["fuzzy"]:
+                    form = t["forms"][min(form_slot, len(t["forms"]) - 1)]
+                joined += form.encode("utf-8") + b"\0"
+        if first_screen >= len(names):
+            first_bytes = len(joined)
+        packer = zlib.compressobj(9, zlib.DEFLATED, -15, 9)
+        packed = packer.compress(bytes(joined)) + packer.flush()
+        out.append(f"static const unsigned char {prefix}_{code}_packed[{len(packed)}] = {{")
+        for i in range(0, len(packed), 24):
+            out.append("    " + ", ".join(str(b) for b in packed[i:i + 24]) + ",")
+        out += ["};", ""]
+        rows.append(f"    {{{cpp_string(code)}, {prefix}_{code}_packed, sizeof {prefix}_{code}_packed, {first_bytes}, "
+                    f"[](unsigned long long n) {{ return {c['rule']}; }}}},")
+    out.append(f"static const LanguageTexts {prefix}Languages[languageCount] = {{")
+    out += rows
+    out += ["};", "", f"const Part {prefix}Texts = {{{slot}, {len(names)}, {first_screen}, {prefix}IsPlural, "
+            f"{prefix}Languages}};", ""]
+    return out
+
+
 def write_if_changed(path, text):
     if os.path.exists(path):
         with open(path, encoding="utf-8") as f:
@@ -253,13 +298,19 @@ def main(argv):
     english = next(c for c in catalogues if c["language"] == "en")
     # The texts of the page's first screen come first: they are unpacked before the rest.
     first_screen = int(english.get("fields", {}).get("X-First-Screen-Texts", "0"))
+    # velkora-sim's own texts (named sim...) are a part of their own, which only it links.
+    sim_names = [n for n in names if SIM_NAME.match(n)]
+    program_names = [n for n in names if not SIM_NAME.match(n)]
+    if names[:first_screen] != program_names[:first_screen]:
+        sys.stderr.write(f"catalogue.py: {english['path']}: a text of velkora-sim's stands among the first "
+                         "screen's\n")
+        return 1
 
-    header = ["#pragma once", "// Made from the catalogue (texts/*.po) by texts/catalogue.py; not to be edited.", "",
-              "#include <cstddef>", "#include <cstdint>", "", "namespace velkora {", "",
+    header = ["#pragma once", GENERATED, "", "#include <cstddef>", "#include <cstdint>", "", "namespace velkora {", "",
               "// The name of each text of the catalogue.",
               "enum class Text : std::uint16_t {"]
-    header += [f"    {n}," for n in names]
-    header += ["};", "", f"inline constexpr std::size_t textCount = {len(names)};",
+    header += [f"    {n}," for n in program_names]
+    header += ["};", "", f"inline constexpr std::size_t textCount = {len(program_names)};",
                "// The first texts, those of the page's first screen, are unpacked before the rest.",
                f"inline constexpr std::size_t firstScreenTexts = {first_screen};", "",
                "// The catalogue's languages, German first.",
@@ -267,60 +318,40 @@ def main(argv):
     header += [f"    {c['language']}," for c in catalogues]
     header += ["};", "", f"inline constexpr std::size_t languageCount = {len(catalogues)};", "",
                "} // namespace velkora", ""]
+    sim_header = ["#pragma once", GENERATED, "", "#include <cstddef>", "#include <cstdint>", "",
+                  "namespace velkora {", "", "// The name of each of velkora-sim's own texts.",
+                  "enum class SimText : std::uint16_t {"]
+    sim_header += [f"    {n}," for n in sim_names]
+    sim_header += ["};", "", f"inline constexpr std::size_t simTextCount = {len(sim_names)};", "",
+                   "} // namespace velkora", ""]
 
-    # Each language's forms in one string, compressed (raw DEFLATE) and
-    # inflated on first use: form 2i of text i (for one) and 2i + 1 (for
-    # several), each ended by a NUL; an empty one is missing.
-    body = ["// Made from the catalogue (texts/*.po) by texts/catalogue.py; not to be edited.", "",
-            '#include "texts/catalogue_tables.h"', "", "namespace velkora::catalogue {", "",
-            "const bool isPlural[textCount] = {"]
-    body += [f"    {'true' if english['texts'][n]['plural'] else 'false'}," for n in names]
-    body += ["};", ""]
-    for c in catalogues:
-        code = c["language"]
-        joined = bytearray()
-        first_bytes = 0
-        for i, n in enumerate(names):
-            if i == first_screen:
-                first_bytes = len(joined)
-            t = c["texts"].get(n)
-            for slot in (0, 1):
-                form = ""
-                if t is not None and not t["fuzzy"]:
-                    form = t["forms"][min(slot, len(t["forms"]) - 1)]
-                joined += form.encode("utf-8") + b"\0"
-        packer = zlib.compressobj(9, zlib.DEFLATED, -15, 9)
-        packed = packer.compress(bytes(joined)) + packer.flush()
-        c["first_bytes"] = first_bytes if first_screen < len(names) else len(joined)
-        body.append(f"static const unsigned char {code}_packed[{len(packed)}] = {{")
-        for i in range(0, len(packed), 24):
-            body.append("    " + ", ".join(str(b) for b in packed[i:i + 24]) + ",")
-        body.append("};")
-        body.append("")
+    body = ["#include \"texts/catalogue_tables.h\"", "", "namespace velkora::catalogue {", ""]
+    body += part_tables(catalogues, english, program_names, first_screen, "program", 0)
     # Each language's name in itself, kept apart: a choice of language needs no language inflated.
     body.append("const char* const languageNames[languageCount] = {")
     for c in catalogues:
         t = c["texts"].get("languageName")
         body.append(f"    {cpp_string(t['forms'][0] if t else c['language'])},")
-    body += ["};", ""]
-    body.append("const LanguageTexts languages[languageCount] = {")
-    for c in catalogues:
-        code = c["language"]
-        body.append(f"    {{{cpp_string(code)}, {code}_packed, sizeof {code}_packed, {c['first_bytes']}, "
-                    f"[](unsigned long long n) {{ return {c['rule']}; }}}},")
     body += ["};", "", "} // namespace velkora::catalogue", ""]
+    sim_body = ["#include \"texts/sim_texts.h\"", "#include \"texts/catalogue_tables.h\"", "",
+                "namespace velkora::catalogue {", ""]
+    sim_body += part_tables(catalogues, english, sim_names, 0, "sim", 1)
+    sim_body += ["} // namespace velkora::catalogue", ""]
 
     # The names, for the tests alone: the program asks for a text by its enumerator.
-    names_body = ["// Made from the catalogue (texts/*.po) by texts/catalogue.py; not to be edited.", "",
-                  '#include "texts/catalogue_tables.h"', "", "namespace velkora::catalogue {", "",
-                  "const char* const textNames[textCount] = {"]
-    names_body += [f"    {cpp_string(n)}," for n in names]
+    names_body = ["#include \"texts/catalogue_tables.h\"", "#include \"texts/sim_texts.h\"", "",
+                  "namespace velkora::catalogue {", "", "const char* const textNames[textCount] = {"]
+    names_body += [f"    {cpp_string(n)}," for n in program_names]
+    names_body += ["};", "", "const char* const simTextNames[simTextCount] = {"]
+    names_body += [f"    {cpp_string(n)}," for n in sim_names]
     names_body += ["};", "", "} // namespace velkora::catalogue", ""]
 
     os.makedirs(os.path.join(out_dir, "texts"), exist_ok=True)
     write_if_changed(os.path.join(out_dir, "texts", "catalogue.h"), "\n".join(header))
-    write_if_changed(os.path.join(out_dir, "texts", "catalogue.cpp"), "\n".join(body))
-    write_if_changed(os.path.join(out_dir, "texts", "catalogue_names.cpp"), "\n".join(names_body))
+    write_if_changed(os.path.join(out_dir, "texts", "sim_catalogue.h"), "\n".join(sim_header))
+    write_if_changed(os.path.join(out_dir, "texts", "catalogue.cpp"), "\n".join([GENERATED, ""] + body))
+    write_if_changed(os.path.join(out_dir, "texts", "catalogue_sim.cpp"), "\n".join([GENERATED, ""] + sim_body))
+    write_if_changed(os.path.join(out_dir, "texts", "catalogue_names.cpp"), "\n".join([GENERATED, ""] + names_body))
     return 0
 
 

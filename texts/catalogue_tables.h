@@ -1,14 +1,22 @@
 #pragma once
-// The catalogue's tables as texts/catalogue.py writes them: for each
-// language, all its forms in one compressed string, each ended by a NUL (form
-// 2i is text i's for one, 2i + 1 its for several; an empty one is missing),
-// and the rule that picks the form.
+// The catalogue's tables as texts/catalogue.py writes them. The catalogue
+// comes in parts: the texts of the program (the page carries them) and the
+// texts of velkora-sim alone (its help and its messages), which no other
+// front end links. For each language a part holds all its forms in one
+// compressed string, each ended by a NUL (form 2i is text i's for one,
+// 2i + 1 its for several; an empty one is missing).
 
 #include "texts/catalogue.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <string>
 #include <string_view>
+
+namespace velkora {
+struct TextArgument;
+}
 
 namespace velkora::catalogue {
 
@@ -20,14 +28,34 @@ struct LanguageTexts {
     bool (*isSeveral)(unsigned long long n);
 };
 
-extern const bool isPlural[textCount];
-extern const LanguageTexts languages[languageCount];
+// The parts: the program's texts, and velkora-sim's own.
+inline constexpr std::size_t partCount = 2;
+
+struct Part {
+    std::size_t slot;              // 0 the program's, 1 velkora-sim's
+    std::size_t count;             // of texts
+    std::size_t firstScreenTexts;  // unpacked before the rest
+    const bool* isPlural;          // of each text
+    const LanguageTexts* languages; // languageCount of them
+};
+
+// The program's texts (enum Text).
+extern const Part programTexts;
 // Each language's name in itself ("Deutsch", "English"), its catalogue's languageName.
 extern const char* const languageNames[languageCount];
 // The texts' names (catalogue_names.cpp, linked by the tests alone).
 extern const char* const textNames[textCount];
 
-// A language's form of text `index`, inflated on first use; empty where the language has none.
-std::string_view form(Language language, std::size_t index, bool several);
+// A language's form of text `index` of a part, inflated on first use; empty where the language has none.
+std::string_view form(const Part& part, Language language, std::size_t index, bool several);
+inline std::string_view form(Language language, std::size_t index, bool several)
+{
+    return form(programTexts, language, index, several);
+}
+
+// The text of a part in the language chosen (English where that language has
+// none), in its form for `count` where one is given, its placeholders filled in.
+std::string say(const Part& part, std::size_t index, const unsigned long long* count,
+                std::initializer_list<TextArgument> arguments);
 
 } // namespace velkora::catalogue

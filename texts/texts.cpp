@@ -24,15 +24,7 @@ std::atomic<Language> chosen{Language::de};
 
 const catalogue::LanguageTexts& tablesOf(Language language)
 {
-    return catalogue::languages[static_cast<std::size_t>(language)];
-}
-
-// A language's form of the text; English where a language added to the catalogue leaves it out.
-std::string_view formOf(Language language, Text name, bool several)
-{
-    const auto index = static_cast<std::size_t>(name);
-    const std::string_view own = catalogue::form(language, index, several);
-    return own.empty() ? catalogue::form(Language::en, index, several) : own;
+    return catalogue::programTexts.languages[static_cast<std::size_t>(language)];
 }
 
 std::string filledIn(std::string_view form, std::initializer_list<TextArgument> arguments, const std::string* count)
@@ -93,44 +85,59 @@ Unpacked unpack(const catalogue::LanguageTexts& t, std::size_t enough, std::size
 
 } // namespace
 
-std::string_view catalogue::form(Language language, std::size_t index, bool several)
+std::string_view catalogue::form(const Part& part, Language language, std::size_t index, bool several)
 {
-    // Each language is unpacked when a text of it is first asked for: the
-    // first screen's texts alone where one of them is asked for first, then
-    // all. Neither is changed once made, so a text given out stays valid.
+    // Each language of a part is unpacked when a text of it is first asked
+    // for: the first screen's texts alone where one of them is asked for
+    // first, then all. Neither is changed once made, so a text given out
+    // stays valid.
     struct Unpacking {
         std::mutex lock;
         std::optional<Unpacked> firstScreen, all;
     };
-    static std::array<Unpacking, languageCount> unpacked;
+    static std::array<std::array<Unpacking, languageCount>, partCount> unpacked;
     const auto l = static_cast<std::size_t>(language);
-    Unpacking& u = unpacked[l];
+    Unpacking& u = unpacked[part.slot][l];
+    const LanguageTexts& texts = part.languages[l];
     const std::size_t k = 2 * index + (several ? 1 : 0);
     const std::lock_guard<std::mutex> hold(u.lock);
     const Unpacked* from = nullptr;
     if (u.all) {
         from = &*u.all;
-    } else if (index < firstScreenTexts) {
+    } else if (index < part.firstScreenTexts) {
         if (!u.firstScreen)
-            u.firstScreen = unpack(languages[l], languages[l].firstScreenBytes, 2 * firstScreenTexts);
+            u.firstScreen = unpack(texts, texts.firstScreenBytes, 2 * part.firstScreenTexts);
         from = &*u.firstScreen;
     } else {
-        u.all = unpack(languages[l], static_cast<std::size_t>(-1), 2 * textCount);
+        u.all = unpack(texts, static_cast<std::size_t>(-1), 2 * part.count);
         from = &*u.all;
     }
     return std::string_view(from->text).substr(from->starts[k], from->starts[k + 1] - from->starts[k] - 1);
 }
 
+std::string catalogue::say(const Part& part, std::size_t index, const unsigned long long* count,
+                           std::initializer_list<TextArgument> arguments)
+{
+    const Language language = textLanguage();
+    const bool several = count != nullptr && part.languages[static_cast<std::size_t>(language)].isSeveral(*count);
+    std::string_view own = form(part, language, index, several);
+    // English where a language added to the catalogue leaves the text out.
+    if (own.empty())
+        own = form(part, Language::en, index, several);
+    if (count == nullptr)
+        return filledIn(own, arguments, nullptr);
+    const std::string counted = std::to_string(*count);
+    return filledIn(own, arguments, &counted);
+}
+
 std::string say(Text name, std::initializer_list<TextArgument> arguments)
 {
-    return filledIn(formOf(textLanguage(), name, false), arguments, nullptr);
+    return catalogue::say(catalogue::programTexts, static_cast<std::size_t>(name), nullptr, arguments);
 }
 
 std::string say(Text name, unsigned long long count, std::initializer_list<TextArgument> arguments)
 {
-    const Language language = textLanguage();
-    const std::string counted = std::to_string(count);
-    return filledIn(formOf(language, name, tablesOf(language).isSeveral(count)), arguments, &counted);
+    return catalogue::say(catalogue::programTexts, static_cast<std::size_t>(name), &count, arguments);
 }
 
 Language textLanguage() { return chosen.load(std::memory_order_relaxed); }
@@ -149,7 +156,7 @@ std::optional<Language> languageOfCode(std::string_view code)
     const std::size_t end = code.find_first_of("-_.@");
     const std::string_view primary = code.substr(0, end);
     for (std::size_t i = 0; i < languageCount; ++i) {
-        const std::string_view own = catalogue::languages[i].code;
+        const std::string_view own = catalogue::programTexts.languages[i].code;
         if (primary.size() == own.size() &&
             std::equal(primary.begin(), primary.end(), own.begin(),
                        [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; }))

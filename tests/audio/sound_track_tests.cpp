@@ -1,5 +1,7 @@
 #include "audio/sound_track.h"
 
+#include "texts/texts.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -78,6 +80,7 @@ TEST(SoundTrack, ReadsWhatRecordersWrite)
 
 TEST(SoundTrack, RefusesWhatItCannotReadWhole)
 {
+    const TextLanguageScope english(Language::en); // the messages as the cases write them
     struct Case {
         std::string bytes;
         const char* says;

@@ -3,8 +3,9 @@
 
     check_catalogue.py MSGFMT SOURCE_DIR
 
-Every msgid of texts/en.po must be asked for somewhere as Text::name in the
-program's sources; each .po file must pass msgfmt --check.
+Every msgid of texts/en.po must be asked for somewhere as Text::name (or,
+for velkora-sim's own, SimText::name) in the program's sources; each .po
+file must pass msgfmt --check.
 """
 
 import pathlib
@@ -30,12 +31,13 @@ def main(msgfmt, source):
         if path.suffix not in (".cpp", ".h") or any(part in skip or part.startswith("build")
                                                      for part in path.relative_to(root).parts):
             continue
-        used.update(re.findall(r"\bText::([A-Za-z0-9]+)", path.read_text(encoding="utf-8", errors="replace")))
+        used.update(re.findall(r"\b(?:Sim)?Text::([A-Za-z0-9]+)", path.read_text(encoding="utf-8", errors="replace")))
     # The generator itself asks for the languages' names.
     used.update(re.findall(r'get\("([A-Za-z0-9]+)"\)', (root / "texts" / "catalogue.py").read_text(encoding="utf-8")))
     for name in names:
         if name not in used:
-            failures.append(f"texts/en.po: {name} is asked for nowhere (Text::{name})")
+            kind = "SimText" if name.startswith("sim") else "Text"
+            failures.append(f"texts/en.po: {name} is asked for nowhere ({kind}::{name})")
     for failure in failures:
         print(failure)
     print(f"{len(names)} texts, {len(catalogues)} languages: " + ("faults above" if failures else "all checked"))

@@ -6,6 +6,7 @@
 #include "form_texts.h"
 #include "texts/catalogue_tables.h"
 #include "texts/inflate.h"
+#include "texts/sim_texts.h"
 #include "texts/texts.h"
 
 #include <gtest/gtest.h>
@@ -27,28 +28,38 @@ std::set<std::string> placeholdersOf(const std::string& s)
     return names;
 }
 
+// Both parts of the catalogue: the program's texts and velkora-sim's own.
 TEST(Catalogue, EveryTextIsInGermanAndEnglishWithTheSamePlaceholders)
 {
-    for (std::size_t i = 0; i < textCount; ++i) {
-        const char* name = catalogue::textNames[i];
-        for (Language language : {Language::de, Language::en})
-            for (bool several : {false, true})
-                EXPECT_FALSE(catalogue::form(language, i, several).empty()) << languageCode(language) << ": " << name;
-        const std::string deOne(catalogue::form(Language::de, i, false)), deSeveral(catalogue::form(Language::de, i, true));
-        const std::string enOne(catalogue::form(Language::en, i, false)), enSeveral(catalogue::form(Language::en, i, true));
-        EXPECT_EQ(placeholdersOf(deSeveral), placeholdersOf(enSeveral)) << name << ": " << deSeveral << " / " << enSeveral;
-        // A plural's form for one may say "one" where the other says {count}.
-        std::set<std::string> germanOne = placeholdersOf(deOne), englishOne = placeholdersOf(enOne),
-                              english = placeholdersOf(enSeveral);
-        germanOne.erase("count");
-        englishOne.erase("count");
-        english.erase("count");
-        EXPECT_EQ(germanOne, englishOne) << name << ": " << deOne << " / " << enOne;
-        EXPECT_EQ(englishOne, english) << name << ": " << enOne << " / " << enSeveral;
-        if (!catalogue::isPlural[i]) {
-            EXPECT_EQ(enOne, enSeveral) << name << ": a text without a plural has one form";
+    const struct {
+        const catalogue::Part& part;
+        const char* const* names;
+    } parts[] = {{catalogue::programTexts, catalogue::textNames}, {catalogue::simTexts, catalogue::simTextNames}};
+    for (const auto& [part, names] : parts)
+        for (std::size_t i = 0; i < part.count; ++i) {
+            const char* name = names[i];
+            const auto form = [&](Language language, bool several) {
+                return std::string(catalogue::form(part, language, i, several));
+            };
+            for (Language language : {Language::de, Language::en})
+                for (bool several : {false, true})
+                    EXPECT_FALSE(form(language, several).empty()) << languageCode(language) << ": " << name;
+            const std::string deOne = form(Language::de, false), deSeveral = form(Language::de, true);
+            const std::string enOne = form(Language::en, false), enSeveral = form(Language::en, true);
+            EXPECT_EQ(placeholdersOf(deSeveral), placeholdersOf(enSeveral)) << name << ": " << deSeveral << " / "
+                                                                            << enSeveral;
+            // A plural's form for one may say "one" where the other says {count}.
+            std::set<std::string> germanOne = placeholdersOf(deOne), englishOne = placeholdersOf(enOne),
+                                  english = placeholdersOf(enSeveral);
+            germanOne.erase("count");
+            englishOne.erase("count");
+            english.erase("count");
+            EXPECT_EQ(germanOne, englishOne) << name << ": " << deOne << " / " << enOne;
+            EXPECT_EQ(englishOne, english) << name << ": " << enOne << " / " << enSeveral;
+            if (!part.isPlural[i]) {
+                EXPECT_EQ(enOne, enSeveral) << name << ": a text without a plural has one form";
+            }
         }
-    }
 }
 
 // The compressed catalogue inflates to what was packed, and a damaged stream is refused, never read on.

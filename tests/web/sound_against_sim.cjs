@@ -7,6 +7,7 @@
 const { spawnSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
+const { germanSim } = require('./chromium.cjs');
 
 const [modulePath, simPath, outDir] = process.argv.slice(2);
 process.on('uncaughtException', (error) => {
@@ -17,7 +18,8 @@ fs.mkdirSync(outDir, { recursive: true });
 const createVelkora = require(path.resolve(modulePath));
 
 function sim(args) {
-  const r = spawnSync(simPath, args, { env: { LC_ALL: 'C' }, encoding: 'utf8', maxBuffer: 1 << 26 });
+  // In the module's language, German: the sound's description is in the CSV.
+  const r = spawnSync(simPath, args, { env: germanSim, encoding: 'utf8', maxBuffer: 1 << 26 });
   if (r.status !== 0)
     throw new Error(`velkora-sim ${args.join(' ')}: ${r.stderr}`);
   return r.stdout;

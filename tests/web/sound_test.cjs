@@ -120,7 +120,7 @@ async function soundFiles(browser) {
   fs.writeFileSync(cut, whole.subarray(0, 100000));
   await openSound(page, cut);
   const cutOff = await soundState(page);
-  check(cutOff.state === 'refused' && /cut off/.test(cutOff.message), `a cut-off recording is named: ${JSON.stringify(cutOff)}`);
+  check(cutOff.state === 'refused' && /abgeschnitten/.test(cutOff.message), `a cut-off recording is named: ${JSON.stringify(cutOff)}`);
 
   // Half an hour at 48 kHz: counting shows its progress and stops when asked.
   const long = path.join(outDir, 'long.wav');
