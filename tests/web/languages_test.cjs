@@ -3,7 +3,8 @@
 // canvases), the measurement section with a fitted table, a refused file's
 // message, the recording screen and the lab report hold no word that only the
 // other language's catalogue has. A link's ";lang=en" chooses English in a
-// German browser, and the switch changes the language, keeping the text in hand.
+// German browser, and the switch changes the language, keeping the text in
+// hand, a file larger than a tab's session storage too.
 //   node languages_test.cjs VELKORA.HTML TEXTS_DIR MEASUREMENTS_DIR OUTPUT_DIR
 'use strict';
 const { checker, runParts, pageAtClock, classClockStart } = require('./chromium.cjs');
@@ -70,6 +71,13 @@ async function paste(page, text) {
   await page.click('#paste-read');
   await fitted(page);
 }
+// The switch set to a language, and the page loaded anew in it (the address
+// changes first, while the text in hand is kept: the old page is marked).
+async function switchTo(page, language) {
+  await page.evaluate(() => { window.__before = true; });
+  await page.select('#language', language);
+  await page.waitForFunction(() => !window.__before && document.body.dataset.ready === 'true', { timeout: 60000 });
+}
 // What a pupil reads now: the visible texts, the lab report's and the texts drawn since the last look.
 const readable = (page) => page.evaluate(() => {
   const drawn = window.__drawn.splice(0);
@@ -123,8 +131,7 @@ async function chosen(browser) {
   check(await page.evaluate(() => document.documentElement.lang) === 'en', 'the link chooses English');
   check(await page.$eval('#compute', (b) => b.textContent) === 'Compute', 'the link\'s English button');
   await paste(page, fs.readFileSync(path.join(measurements, 'hand_intervals_en.csv'), 'utf8'));
-  await Promise.all([page.waitForNavigation(), page.select('#language', 'de')]);
-  await page.waitForFunction(() => document.body.dataset.ready === 'true');
+  await switchTo(page, 'de');
   await fitted(page);
   const after = await page.evaluate(() => ({ lang: document.documentElement.lang, button: document.getElementById('compute').textContent,
                                              address: location.hash, summary: document.getElementById('fit-summary').textContent,
@@ -140,4 +147,36 @@ async function chosen(browser) {
   await page.close();
 }
 
-runParts('languages', tally, [['German', germanPage], ['English', englishPage], ['chosen', chosen]]);
+// A logger's file larger than a tab's session storage holds (7 MB of one-second
+// rows) is kept too when the language changes, and fitted again after it.
+async function largeFileKept(browser) {
+  const file = path.join(outDir, 'eine-woche.csv');
+  const rows = ['Zeit (s);Impulse'];
+  for (let s = 0; s < 700000; ++s)
+    rows.push(`${s};${s % 7}`);
+  fs.writeFileSync(file, `${rows.join('\n')}\n`);
+  const page = await openPage(browser, 'de-DE');
+  await page.evaluate(() => { document.body.dataset.fit = ''; });
+  await (await page.$('#open-file')).uploadFile(file);
+  await fitted(page);
+  await switchTo(page, 'en');
+  await fitted(page);
+  const after = await page.evaluate(async () => ({
+    lang: document.documentElement.lang, summary: document.getElementById('fit-summary').textContent,
+    error: document.getElementById('measurement-error') ? document.getElementById('measurement-error').textContent : '',
+    left: await new Promise((resolve) => {
+      const request = indexedDB.open('velkora');
+      request.onsuccess = () => {
+        const t = request.result.transaction('velkora.kept-sources', 'readonly').objectStore('velkora.kept-sources').count();
+        t.onsuccess = () => resolve(t.result);
+      };
+    }) }));
+  check(after.lang === 'en' && after.summary.startsWith('Measurement: eine-woche.csv, '),
+        `the 7 MB file is fitted again in English: ${JSON.stringify({ ...after, summary: after.summary.slice(0, 80) })}`);
+  check(after.left === 0, `the kept file is dropped once taken: ${after.left} left`);
+  check(page.problems.length === 0, `large file kept: no console error: ${page.problems.join('; ')}`);
+  await page.close();
+}
+
+runParts('languages', tally, [['German', germanPage], ['English', englishPage], ['chosen', chosen],
+                              ['largeFileKept', largeFileKept]]);

@@ -440,27 +440,55 @@ function velkoraMeasurement(page) {
     makePractice();
   }
 
-  // A change of the page's language reloads it: the text in hand waits in this
-  // tab's session storage and is taken again (where it fits there).
+  // A change of the page's language reloads it: the text in hand waits in the
+  // browser's IndexedDB, which holds a text of any size the page takes, under
+  // a key that this tab's session storage keeps, and is taken again and
+  // dropped once the page is back. Without IndexedDB it is opened again by hand.
   const keptKey = 'velkora.kept-source';
-  function keepForReload() {
+  const keptStore = 'velkora.kept-sources';
+  const openKept = () => new Promise((resolve, reject) => {
+    const request = indexedDB.open('velkora', 1);
+    request.onupgradeneeded = () => request.result.createObjectStore(keptStore);
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error);
+  });
+  const inKept = (db, work) => new Promise((resolve, reject) => {
+    const transaction = db.transaction(keptStore, 'readwrite');
+    const result = work(transaction.objectStore(keptStore));
+    transaction.oncomplete = () => resolve(result.result);
+    transaction.onerror = () => reject(transaction.error);
+    transaction.onabort = () => reject(transaction.error);
+  });
+  async function keepForReload() {
     if (!source || source.recording)
       return;
     try {
-      let binary = '';
-      for (let i = 0; i < source.bytes.length; i += 0x8000)
-        binary += String.fromCharCode(...source.bytes.subarray(i, i + 0x8000));
-      sessionStorage.setItem(keptKey, JSON.stringify({ name: source.name, bytes: btoa(binary) }));
-    } catch (e) { /* too large for the session's storage: it is opened again by hand */ }
+      const key = `${Date.now()}-${Math.random()}`;
+      const db = await openKept();
+      await inKept(db, (store) => store.put({ name: source.name, bytes: source.bytes }, key));
+      db.close();
+      sessionStorage.setItem(keptKey, key);
+    } catch (e) { /* no room for it: it is opened again by hand */ }
   }
-  function takeKept() {
-    let kept = null;
+  async function takeKept() {
+    let key = null;
     try {
-      kept = JSON.parse(sessionStorage.getItem(keptKey));
+      key = sessionStorage.getItem(keptKey);
       sessionStorage.removeItem(keptKey);
     } catch (e) { /* no session storage */ }
-    if (kept && typeof kept.name === 'string' && typeof kept.bytes === 'string')
-      take(Uint8Array.from(atob(kept.bytes), (c) => c.charCodeAt(0)), kept.name);
+    if (!key)
+      return;
+    try {
+      const db = await openKept();
+      const kept = await inKept(db, (store) => {
+        const request = store.get(key);
+        store.delete(key);
+        return request;
+      });
+      db.close();
+      if (kept && typeof kept.name === 'string' && kept.bytes instanceof Uint8Array)
+        take(kept.bytes, kept.name);
+    } catch (e) { /* gone with the browser's data: it is opened again by hand */ }
   }
 
   const recorder = velkoraRecorder({ module, $, texts, take, fit, download });

@@ -462,14 +462,14 @@
   });
   $('compute').addEventListener('click', compute);
   // Another language: remembered on this device, carried by the address, the page loaded in it.
-  $('language').addEventListener('change', () => {
+  $('language').addEventListener('change', async () => {
     chosenLanguage = $('language').value;
     try {
       localStorage.setItem(languageKey, chosenLanguage);
     } catch (e) { /* not remembered: the address carries it */ }
     showInAddress();
     if (measurement)
-      measurement.keepForReload();
+      await measurement.keepForReload();
     location.reload();
   });
   $('module-notice').addEventListener('click', () => { $('module-notice').hidden = instance !== null ? true : false; });
