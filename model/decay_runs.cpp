@@ -18,8 +18,10 @@
 namespace velkora {
 
 void integrateGroup_portable(const LaneGroup& group, int vectors);
+#if defined(__x86_64__)
 void integrateGroup_avx2(const LaneGroup& group, int vectors);
 void integrateGroup_avx512(const LaneGroup& group, int vectors);
+#endif
 
 namespace {
 
@@ -62,8 +64,13 @@ Kernel kernelFor(InstructionSet set)
     if (std::find(available.begin(), available.end(), set) == available.end())
         throw std::invalid_argument("this processor cannot run the " + std::string(nameOf(set)) + " kernel");
     switch (set) {
+#if defined(__x86_64__)
     case InstructionSet::avx512: return {8, 3, &integrateGroup_avx512};
     case InstructionSet::avx2: return {4, 3, &integrateGroup_avx2};
+#else
+    case InstructionSet::avx512:
+    case InstructionSet::avx2: // never available here: refused above
+#endif
     case InstructionSet::portable: break;
     }
     // A WebAssembly engine keeps fewer vectors in registers than a native

@@ -1,4 +1,7 @@
 // The many-runs kernel for the avx2 instruction set: 4 lanes per vector.
+// Only an x86-64 processor runs it: elsewhere (WebAssembly, ARM) it is not built in.
+#if defined(__x86_64__)
+
 #define VELKORA_KERNEL_NAMESPACE avx2_kernel
 #include "model/decay_runs_kernel.h"
 
@@ -14,3 +17,5 @@ void integrateGroup_avx2(const LaneGroup& group, int vectors)
 }
 
 } // namespace velkora
+
+#endif

@@ -1,4 +1,7 @@
 // The many-runs kernel for the avx512 instruction set: 8 lanes per vector.
+// Only an x86-64 processor runs it: elsewhere (WebAssembly, ARM) it is not built in.
+#if defined(__x86_64__)
+
 #define VELKORA_KERNEL_NAMESPACE avx512_kernel
 #include "model/decay_runs_kernel.h"
 
@@ -14,3 +17,5 @@ void integrateGroup_avx512(const LaneGroup& group, int vectors)
 }
 
 } // namespace velkora
+
+#endif

@@ -313,6 +313,23 @@ async function main() {
     const simCsv = fs.readFileSync(simFile('--map-csv', { width: 1000, height: 600 }, ['15', '180', '30'], 'csv'), 'utf8');
     check(csv === simCsv, `the map's CSV differs from velkora-sim's (${csv.length} against ${simCsv.length} bytes)`);
     check(csv.split('\n').length === 45 * 181 + 2, `the map's CSV has ${csv.split('\n').length} lines`);
+    check(await mapped.evaluate(() => document.body.dataset.mapSimd) === 'true', 'the map is computed in SIMD lanes');
+    // A browser without WebAssembly's SIMD: the page's own module computes the same map in the workers.
+    const scalar = await browser.newPage();
+    await scalar.evaluateOnNewDocument(() => {
+      const validate = WebAssembly.validate;
+      WebAssembly.validate = (bytes) => !new Uint8Array(bytes).includes(0xfd) && validate(bytes); // no SIMD opcode
+    });
+    await scalar.goto(pageUrl);
+    await scalar.waitForFunction(() => ['ready', 'failed'].includes(document.body.dataset.map), { timeout: 120000 });
+    const scalarMap = await scalar.evaluate(async () => ({
+      simd: document.body.dataset.mapSimd, state: document.body.dataset.map,
+      csv: await fetch(document.getElementById('map-csv').href).then((r) => r.text()) }));
+    check(scalarMap.state === 'ready' && scalarMap.simd === 'false' && scalarMap.csv === simCsv,
+          `without SIMD the map is velkora-sim's too: ${scalarMap.state}, SIMD ${scalarMap.simd}, ` +
+          `${scalarMap.csv.length} against ${simCsv.length} bytes`);
+    await scalar.close();
+    await mapped.bringToFront();
     const cellText = () => mapped.$eval('#map-cell', (o) => o.value);
     const cellOf = (text) => {
       const m = /^Beladungszeit (\d+) min, (\d+) min nach Beladung: Halbwertszeit (.+)$/.exec(text);

@@ -293,7 +293,8 @@
   let mapWorkers = null;
   const startMapWorkers = () => {
     const simd = typeof WebAssembly.validate === 'function' && WebAssembly.validate(simdProbe);
-    const source = `${$(simd ? 'map-worker-simd' : 'map-worker').textContent}\n${$('map-worker-script').textContent}`;
+    // Without SIMD the page's own module computes the same rows in the workers.
+    const source = `${$(simd ? 'map-worker-simd' : 'module').textContent}\n${$('map-worker-script').textContent}`;
     const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
     const count = Math.min(4, Math.max(2, navigator.hardwareConcurrency || 2));
     try {
