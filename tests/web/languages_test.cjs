@@ -41,8 +41,10 @@ const onlyIn = (own, other) => new Set([...own].filter((w) => !other.has(w) && !
 const foreign = { de: onlyIn(english, german), en: onlyIn(german, english) };
 
 // A page whose browser speaks `language`, the clock driven, and every text drawn on a canvas kept.
-async function openPage(owner, language, url = pageUrl) {
-  const page = await pageAtClock(owner, classClockStart, (lang) => {
+async function openPage(owner, language, url = pageUrl, { indexedDB = true } = {}) {
+  const page = await pageAtClock(owner, classClockStart, (lang, withIndexedDB) => {
+    if (!withIndexedDB)
+      Object.defineProperty(window, 'indexedDB', { get: () => undefined });
     Object.defineProperty(navigator, 'language', { get: () => lang });
     Object.defineProperty(navigator, 'languages', { get: () => [lang] });
     window.__drawn = [];
@@ -53,7 +55,7 @@ async function openPage(owner, language, url = pageUrl) {
         return fillText.call(this, text, ...rest);
       };
     }
-  }, language);
+  }, language, indexedDB);
   await page.setViewport({ width: 1280, height: 900 });
   await page.goto(url);
   await page.waitForFunction(() => document.body.dataset.ready === 'true' && document.body.dataset.recorder === 'ready');
@@ -125,9 +127,10 @@ async function englishPage(browser) {
   await inLanguage(browser, 'en-US', 'hand_intervals_en.csv', 'English');
 }
 
-// A German browser: the link's language, then the switch back to German with the pasted table kept.
+// A German browser: the link's language, then the switch back to German with
+// the pasted table kept, in a browser without IndexedDB (in the tab's session storage).
 async function chosen(browser) {
-  const page = await openPage(browser, 'de-DE', `${pageUrl}#15,45,30;lang=en`);
+  const page = await openPage(browser, 'de-DE', `${pageUrl}#15,45,30;lang=en`, { indexedDB: false });
   check(await page.evaluate(() => document.documentElement.lang) === 'en', 'the link chooses English');
   check(await page.$eval('#compute', (b) => b.textContent) === 'Compute', 'the link\'s English button');
   await paste(page, fs.readFileSync(path.join(measurements, 'hand_intervals_en.csv'), 'utf8'));

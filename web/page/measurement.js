@@ -443,7 +443,8 @@ function velkoraMeasurement(page) {
   // A change of the page's language reloads it: the text in hand waits in the
   // browser's IndexedDB, which holds a text of any size the page takes, under
   // a key that this tab's session storage keeps, and is taken again and
-  // dropped once the page is back. Without IndexedDB it is opened again by hand.
+  // dropped once the page is back. Without IndexedDB it waits in the session
+  // storage itself where it fits there, and is otherwise opened again by hand.
   const keptKey = 'velkora.kept-source';
   const keptStore = 'velkora.kept-sources';
   const openKept = () => new Promise((resolve, reject) => {
@@ -467,27 +468,38 @@ function velkoraMeasurement(page) {
       const db = await openKept();
       await inKept(db, (store) => store.put({ name: source.name, bytes: source.bytes }, key));
       db.close();
-      sessionStorage.setItem(keptKey, key);
-    } catch (e) { /* no room for it: it is opened again by hand */ }
+      sessionStorage.setItem(keptKey, JSON.stringify({ key }));
+      return;
+    } catch (e) { /* no IndexedDB here: the session storage, where the text fits */ }
+    try {
+      let binary = '';
+      for (let i = 0; i < source.bytes.length; i += 0x8000)
+        binary += String.fromCharCode(...source.bytes.subarray(i, i + 0x8000));
+      sessionStorage.setItem(keptKey, JSON.stringify({ name: source.name, bytes: btoa(binary) }));
+    } catch (e) { /* too large for it: it is opened again by hand */ }
   }
   async function takeKept() {
-    let key = null;
+    let kept = null;
     try {
-      key = sessionStorage.getItem(keptKey);
+      kept = JSON.parse(sessionStorage.getItem(keptKey));
       sessionStorage.removeItem(keptKey);
     } catch (e) { /* no session storage */ }
-    if (!key)
+    if (kept && typeof kept.name === 'string' && typeof kept.bytes === 'string') {
+      take(Uint8Array.from(atob(kept.bytes), (c) => c.charCodeAt(0)), kept.name);
+      return;
+    }
+    if (!kept || typeof kept.key !== 'string')
       return;
     try {
       const db = await openKept();
-      const kept = await inKept(db, (store) => {
-        const request = store.get(key);
-        store.delete(key);
+      const held = await inKept(db, (store) => {
+        const request = store.get(kept.key);
+        store.delete(kept.key);
         return request;
       });
       db.close();
-      if (kept && typeof kept.name === 'string' && kept.bytes instanceof Uint8Array)
-        take(kept.bytes, kept.name);
+      if (held && typeof held.name === 'string' && held.bytes instanceof Uint8Array)
+        take(held.bytes, held.name);
     } catch (e) { /* gone with the browser's data: it is opened again by hand */ }
   }
 
