@@ -99,8 +99,8 @@ ClickCounts finishClickCounts(const ClickDetector& detector, double recordingSec
     counts.countsPerMinute =
         live > 0.0 ? static_cast<double>(counts.clicksCounted) / (live / detector.sampleRate() / 60.0) : 0.0;
     counts.notes = std::move(notes);
-    counts.notes.push_back(say(Text::clickCounted, static_cast<unsigned long long>(counts.clicksCounted),
-                               {{"intervals", std::to_string(counts.intervals.size())},
+    counts.notes.push_back(say(Text::clickCounted, counts.intervals.size(),
+                               {{"clicks", std::to_string(counts.clicksCounted)},
                                 {"interval", numberText(intervalSeconds)},
                                 {"share", decimals(counts.deadShare * 100.0, 2)}}));
     const double rest = recordingSeconds - loadingEndedSeconds -
