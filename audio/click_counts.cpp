@@ -9,16 +9,6 @@
 
 namespace velkora::audio {
 
-namespace {
-
-// x with this many decimals and the language's decimal mark.
-std::string decimals(double x, int count)
-{
-    return fixedText(x, count, decimalMark(textLanguage()));
-}
-
-} // namespace
-
 std::optional<double> parseRecordingOffset(const std::string& text)
 {
     std::string t = text;
@@ -64,7 +54,7 @@ std::int64_t firstIntervalSample(double loadingEndedSeconds, double recordingSec
 {
     if (!(loadingEndedSeconds >= 0.0) || loadingEndedSeconds >= recordingSeconds)
         throw std::invalid_argument(say(Text::clickLoadingEndOutside, {{"at", numberText(loadingEndedSeconds)},
-                                                                       {"seconds", decimals(recordingSeconds, 1)}}));
+                                                                       {"seconds", numberText(recordingSeconds, 1)}}));
     return static_cast<std::int64_t>(loadingEndedSeconds * sampleRate + 0.5);
 }
 
@@ -102,11 +92,11 @@ ClickCounts finishClickCounts(const ClickDetector& detector, double recordingSec
     counts.notes.push_back(say(Text::clickCounted, counts.intervals.size(),
                                {{"clicks", std::to_string(counts.clicksCounted)},
                                 {"interval", numberText(intervalSeconds)},
-                                {"share", decimals(counts.deadShare * 100.0, 2)}}));
+                                {"share", numberText(counts.deadShare * 100.0, 2)}}));
     const double rest = recordingSeconds - loadingEndedSeconds -
                         static_cast<double>(counts.intervals.size()) * intervalSeconds;
     if (rest >= 0.05)
-        counts.notes.push_back(say(Text::clickRestNotCounted, {{"seconds", decimals(rest, 1)}}));
+        counts.notes.push_back(say(Text::clickRestNotCounted, {{"seconds", numberText(rest, 1)}}));
     if (const std::string warning = clickLossWarning(counts.deadShare, counts.countsPerMinute); !warning.empty())
         counts.notes.push_back(warning);
     return counts;
@@ -118,7 +108,7 @@ std::string soundDescription(const std::string& container, const SoundTrack& for
                {{"container", container},
                 {"encoding", format.encoding},
                 {"rate", numberText(format.sampleRate)},
-                {"minutes", decimals(seconds / 60.0, 1)}});
+                {"minutes", numberText(seconds / 60.0, 1)}});
 }
 
 std::string clickLossWarning(double deadShare, double countsPerMinute)
@@ -127,10 +117,10 @@ std::string clickLossWarning(double deadShare, double countsPerMinute)
     const double tubeLow = perSecond * 100e-6, tubeHigh = perSecond * 300e-6;
     if (deadShare < 0.05 && tubeHigh < 0.05)
         return {};
-    return say(Text::clickLoss, {{"deaf", decimals(deadShare * 100.0, 1)},
-                                 {"rate", decimals(countsPerMinute, 0)},
-                                 {"low", decimals(tubeLow * 100.0, 1)},
-                                 {"high", decimals(tubeHigh * 100.0, 1)}});
+    return say(Text::clickLoss, {{"deaf", numberText(deadShare * 100.0, 1)},
+                                 {"rate", numberText(countsPerMinute, 0)},
+                                 {"low", numberText(tubeLow * 100.0, 1)},
+                                 {"high", numberText(tubeHigh * 100.0, 1)}});
 }
 
 std::string clickCountsCsv(const ClickCounts& counts, const std::string& soundName)

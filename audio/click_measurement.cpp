@@ -15,7 +15,7 @@ Measurement clickMeasurement(const ClickCounts& counts, const std::string& descr
     if (counts.loadingEndedSeconds > 0.0)
         m.reading.notes.insert(m.reading.notes.begin(),
                                say(Text::clickLoadingEnded,
-                                   {{"seconds", fixedText(counts.loadingEndedSeconds, 1, decimalMark(textLanguage()))}}));
+                                   {{"seconds", numberText(counts.loadingEndedSeconds, 1)}}));
     return m;
 }
 

@@ -84,8 +84,8 @@ MapGeometry mapGeometry(PaintBoxSize size, std::int32_t totalMinutes)
     g.totalMinutes = totalMinutes;
     g.left = size.width / 10 + 10;
     // The title after the plot's left edge where it fits, else further left, in lines where it must.
-    const std::int32_t titleWidth = textWidthEstimate(titleText());
     const std::string title = titleText();
+    const std::int32_t titleWidth = textWidthEstimate(title);
     for (std::string_view line : linesOf(title, size.width - 4))
         g.titleLines.emplace_back(line);
     g.titleX = g.titleLines.size() == 1 ? std::max(2, std::min(g.left + 20, size.width - 2 - titleWidth)) : 2;
@@ -264,9 +264,10 @@ void drawAxes(Canvas& canvas, const MapGeometry& g)
         canvas.line(x, g.bottom, x, g.bottom + 6);
         canvas.textOut(x - (minute < 10 ? 3 : minute < 100 ? 5 : 8), g.bottom + 10, intToText(minute));
     }
-    const std::int32_t timeTitleWidth = textWidthEstimate(timeAxisTitle());
+    const std::string timeTitle = timeAxisTitle();
+    const std::int32_t timeTitleWidth = textWidthEstimate(timeTitle);
     canvas.textOut(std::max(g.left - 20, std::min(g.left + (g.right - g.left) / 2 - 60, g.right - timeTitleWidth)),
-                   g.bottom + 30, timeAxisTitle());
+                   g.bottom + 30, timeTitle);
 
     // The first loading time, then every fifth minute, or every tenth or
     // twentieth where the rows lie close.
@@ -303,7 +304,8 @@ void drawColourBarBeside(Canvas& canvas, const MapGeometry& g)
     outline(canvas, barLeft, g.top, barRight, g.bottom);
     // Labels that would cover one another give way, from the top: "150 und
     // mehr" and what grey means first.
-    std::vector<TextBox> placed = {textBoxAt(barRight + 8, g.bottom + 10, notMeaningfulLabel())};
+    const std::string greyLabel = notMeaningfulLabel();
+    std::vector<TextBox> placed = {textBoxAt(barRight + 8, g.bottom + 10, greyLabel)};
     const double length = g.bottom - g.top;
     for (auto minutes = barTickMinutes.rbegin(); minutes != barTickMinutes.rend(); ++minutes) {
         const std::int32_t y = g.bottom - roundToInt32(scaleShare(*minutes) * length);
@@ -320,7 +322,7 @@ void drawColourBarBeside(Canvas& canvas, const MapGeometry& g)
     canvas.setBrushColor(notMeaningfulGrey);
     canvas.fillRect(barLeft, g.bottom + 12, barRight, g.bottom + 24);
     canvas.setBrushColor(colors::white);
-    canvas.textOut(barRight + 8, g.bottom + 10, notMeaningfulLabel());
+    canvas.textOut(barRight + 8, g.bottom + 10, greyLabel);
 }
 
 // The colour scale lying below the plot, as wide as it, for a narrow box.

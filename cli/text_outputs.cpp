@@ -35,14 +35,6 @@ double relativeDeviation(const DecayRun& run, const ExactCounts& exact, std::siz
     return run.betaSamples[j] / exact.at(j) - 1.0;
 }
 
-std::string numberText(double x, char decimalSeparator)
-{
-    std::string text = shortestText(x);
-    if (decimalSeparator != '.')
-        std::replace(text.begin(), text.end(), '.', decimalSeparator);
-    return text;
-}
-
 } // namespace
 
 std::string summaryText(const RunParameters& p, const DecayRun& run)
@@ -90,7 +82,7 @@ CsvForm localeCsv(char decimalSeparator)
 std::string csvText(const RunParameters& p, const DecayRun& run, CsvForm form, const ExactCounts& exact)
 {
     const char comma = form.fieldSeparator;
-    const auto number = [&form](double x) { return numberText(x, form.decimalSeparator); };
+    const auto number = [&form](double x) { return shortestText(x, form.decimalSeparator); };
     std::string header = "seconds_after_loading,beta_count,normalised_rate,exact_beta_count,relative_deviation,"
                          "apparent_half_life_minutes,load_minutes,total_minutes,point_minutes\n";
     std::replace(header.begin(), header.end(), ',', comma);

@@ -112,7 +112,7 @@ std::string sessionsInShort(const std::vector<MeasurementSession>& sessions)
         text += (s.number > 1 ? "; " : "") +
                 say(Text::sessionShort, {{"number", std::to_string(s.number)},
                                          {"start", s.start},
-                                         {"minutes", fixedText(s.minutes, 0, decimalMark(textLanguage()))},
+                                         {"minutes", numberText(s.minutes, 0)},
                                          {"counts", numberText(s.counts)},
                                          {"first", std::to_string(s.firstLine)},
                                          {"last", std::to_string(s.lastLine)}});

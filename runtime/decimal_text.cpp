@@ -237,4 +237,11 @@ std::string fixedText(double x, int decimals, char separator)
     return text;
 }
 
+std::string shortestText(double x, char separator)
+{
+    std::string text = shortestText(x);
+    std::replace(text.begin(), text.end(), '.', separator);
+    return text;
+}
+
 } // namespace velkora

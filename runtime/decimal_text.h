@@ -29,6 +29,9 @@ std::string fixedText(double x, int decimals, char separator);
 // the fixed and the scientific form (fixed on a tie).
 std::string shortestText(double x);
 
+// The same with this separator in place of the dot.
+std::string shortestText(double x, char separator);
+
 // The same text from the C library's exact %e conversion and strtod alone,
 // for standard libraries without std::to_chars for double (WebAssembly's);
 // slower, and checked against std::to_chars where that exists.

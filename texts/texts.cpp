@@ -115,15 +115,23 @@ std::string_view catalogue::form(const Part& part, Language language, std::size_
     return std::string_view(from->text).substr(from->starts[k], from->starts[k + 1] - from->starts[k] - 1);
 }
 
+namespace {
+
+// A language's form, or English's where a language added to the catalogue leaves the text out.
+std::string_view formOrEnglish(const catalogue::Part& part, Language language, std::size_t index, bool several)
+{
+    const std::string_view own = catalogue::form(part, language, index, several);
+    return own.empty() ? catalogue::form(part, Language::en, index, several) : own;
+}
+
+} // namespace
+
 std::string catalogue::say(const Part& part, std::size_t index, const unsigned long long* count,
                            std::initializer_list<TextArgument> arguments)
 {
     const Language language = textLanguage();
     const bool several = count != nullptr && part.languages[static_cast<std::size_t>(language)].isSeveral(*count);
-    std::string_view own = form(part, language, index, several);
-    // English where a language added to the catalogue leaves the text out.
-    if (own.empty())
-        own = form(part, Language::en, index, several);
+    const std::string_view own = formOrEnglish(part, language, index, several);
     if (count == nullptr)
         return filledIn(own, arguments, nullptr);
     const std::string counted = std::to_string(*count);
@@ -196,19 +204,14 @@ Language languageOfEnvironment()
 
 char decimalMark(Language language)
 {
-    const TextLanguageScope scope(language);
-    const std::string mark = say(Text::decimalMark);
+    // Looked up in that language, without choosing it for the program meanwhile.
+    const std::string_view mark =
+        formOrEnglish(catalogue::programTexts, language, static_cast<std::size_t>(Text::decimalMark), false);
     return mark.size() == 1 ? mark.front() : '.';
 }
 
-std::string numberText(double x)
-{
-    std::string out = shortestText(x);
-    const char mark = decimalMark(textLanguage());
-    for (char& c : out)
-        if (c == '.')
-            c = mark;
-    return out;
-}
+std::string numberText(double x) { return shortestText(x, decimalMark(textLanguage())); }
+
+std::string numberText(double x, int decimals) { return fixedText(x, decimals, decimalMark(textLanguage())); }
 
 } // namespace velkora

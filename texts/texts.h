@@ -43,7 +43,7 @@ private:
     Language before_;
 };
 
-// "de", "en".
+// "de", "en": a text of the program's tables, ended by a NUL (it may go to C as it is).
 std::string_view languageCode(Language language);
 // "Deutsch", "English": a language's name in itself.
 std::string_view languageName(Language language);
@@ -67,5 +67,7 @@ char decimalMark(Language language);
 // x as the shortest text that reads back as x (the project's own digits), with
 // the chosen language's decimal mark: "1,5" in German, "1.5" in English.
 std::string numberText(double x);
+// x with this many decimals (correctly rounded) and the chosen language's decimal mark: "12,5".
+std::string numberText(double x, int decimals);
 
 } // namespace velkora

@@ -132,8 +132,8 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_address(const char* load, const char* t
 {
     static std::string address;
     address = "#" + uriComponent(load) + "," + uriComponent(total) + "," + uriComponent(point);
-    if (languageOfCode(language))
-        address += std::string(languageMark) + std::string(languageCode(*languageOfCode(language)));
+    if (const auto chosen = languageOfCode(language))
+        address += std::string(languageMark) + std::string(languageCode(*chosen));
     return address.c_str();
 }
 
@@ -166,7 +166,8 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_link_parts(const char* fragment)
                 form.addString(std::string(t));
     }
     json.field("form", form);
-    json.field("language", jsonString(languageOfCode(language) ? std::string(languageCode(*languageOfCode(language))) : ""));
+    const auto named = languageOfCode(language);
+    json.field("language", jsonString(named ? std::string(languageCode(*named)) : std::string()));
     if (mark == std::string_view::npos) {
         json.field("practice", "null");
     } else {

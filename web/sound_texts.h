@@ -61,15 +61,13 @@ inline std::string decodedEncoding() { return say(Text::soundDecodedEncoding); }
 
 inline std::string badSetting() { return say(Text::soundBadSetting); }
 
-inline char mark() { return decimalMark(textLanguage()); }
-
 // "Hört zu: 123 Klicks, zuletzt 34 pro Minute; Pegel −32 dB, Schwelle −54 dB"
 inline std::string listening(long long clicks, double perMinute, double peakDecibels, double thresholdDecibels)
 {
     return say(Text::soundListening, static_cast<unsigned long long>(std::max(clicks, 0LL)),
-               {{"rate", fixedText(perMinute, 0, mark())},
-                {"peak", fixedText(peakDecibels, 0, mark())},
-                {"threshold", fixedText(thresholdDecibels, 0, mark())}});
+               {{"rate", numberText(perMinute, 0)},
+                {"peak", numberText(peakDecibels, 0)},
+                {"threshold", numberText(thresholdDecibels, 0)}});
 }
 
 // "Nullrate: 152 Impulse in 9,87 min (15,4 pro Minute)"
@@ -77,8 +75,8 @@ inline std::string background(long long counts, double minutes)
 {
     return say(Text::soundBackground,
                {{"counts", std::to_string(counts)},
-                {"minutes", fixedText(minutes, 2, mark())},
-                {"rate", fixedText(minutes > 0.0 ? static_cast<double>(counts) / minutes : 0.0, 1, mark())}});
+                {"minutes", numberText(minutes, 2)},
+                {"rate", numberText(minutes > 0.0 ? static_cast<double>(counts) / minutes : 0.0, 1)}});
 }
 
 // "Die Tonaufnahme ist 1.612,3 MB groß; die Seite zählt Tonaufnahmen bis 1400 MB."
@@ -91,7 +89,7 @@ inline std::string tooLarge(double bytes, char separator)
 // "Gezählt: 40 % der Tonaufnahme"
 inline std::string counted(double share)
 {
-    return say(Text::soundCounted, {{"percent", fixedText(share * 100.0, 0, mark())}});
+    return say(Text::soundCounted, {{"percent", numberText(share * 100.0, 0)}});
 }
 
 inline void add(JsonObject& json)

@@ -44,9 +44,7 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_language(const char* code)
 {
     if (const auto language = languageOfCode(code))
         setTextLanguage(*language);
-    static std::string taken;
-    taken = std::string(languageCode(textLanguage()));
-    return taken.c_str();
+    return languageCode(textLanguage()).data();
 }
 
 // The catalogue's languages, each named in itself, and the switch's label in the language chosen.
@@ -78,9 +76,7 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_page_language(const char* linked, const
     if (!chosen)
         chosen = firstLanguageOf(browser, ',');
     setTextLanguage(chosen.value_or(Language::de));
-    static std::string taken;
-    taken = std::string(languageCode(textLanguage()));
-    return taken.c_str();
+    return languageCode(textLanguage()).data();
 }
 
 // The decimal separator of the page's numbers: the browser's (its decimal
