@@ -101,8 +101,31 @@ struct FitChartLayout {
 constexpr int titleLineHeight = textHeightEstimate + 1;
 constexpr int legendRowHeight = 20;
 
-// The layout, or none where the paint box is too small or there is nothing to draw.
-std::optional<FitChartLayout> layoutFitChart(PaintBoxSize size, const FitPlot& plot)
+// An interval's mark in the plot: its column, and the top and bottom of its error bar.
+struct CountMark {
+    int x, top, bottom;
+};
+CountMark countMark(const FitChartLayout& l, const FitPlot::Interval& i)
+{
+    const double width = i.endMinutes - i.startMinutes;
+    const double rate = i.counts / width;
+    const double error = std::sqrt(i.counts) / width;
+    return {l.x(0.5 * (i.startMinutes + i.endMinutes)), l.y(rate + error) - 1, l.y(std::max(rate - error, 0.0))};
+}
+
+// The legend's white box inside the plot, as drawFitLegend fills it.
+struct LegendBox {
+    int left, top, right, bottom;
+};
+LegendBox legendBox(const FitChartLayout& l)
+{
+    return {l.legendX - 4, l.legendTop - 4, std::min(l.right, l.legendX + l.legendWidth + 4),
+            l.legendTop + legendRowHeight * static_cast<int>(l.entries.size())};
+}
+
+// The layout with the legend in the plot's upper right corner, or above the
+// plot where it is wider than half the plot or `legendAbove` asks for it.
+std::optional<FitChartLayout> layoutWithLegend(PaintBoxSize size, const FitPlot& plot, bool legendAbove)
 {
     FitChartLayout l;
     l.left = std::max(60, size.width / 12);
@@ -117,7 +140,7 @@ std::optional<FitChartLayout> layoutFitChart(PaintBoxSize size, const FitPlot& p
     for (const LegendEntry& e : l.entries)
         l.legendWidth = std::max(l.legendWidth, 34 + textWidthEstimate(e.text));
     // Over more than half the plot's width it would hide the counts: then above the plot.
-    l.legendAbove = l.legendWidth > (l.right - l.left) / 2;
+    l.legendAbove = legendAbove || l.legendWidth > (l.right - l.left) / 2;
     const int titleBottom = 8 + titleLineHeight * static_cast<int>(l.titleLines.size());
     const int legendRows = l.legendAbove ? static_cast<int>(l.entries.size()) * legendRowHeight + 4 : 0;
     l.top = titleBottom + legendRows + 32;
@@ -149,6 +172,23 @@ std::optional<FitChartLayout> layoutFitChart(PaintBoxSize size, const FitPlot& p
     l.x = Scale{0.0, l.timeEnd, l.left, l.right};
     l.y = Scale{0.0, l.rateEnd, l.upperBottom, l.top};
     l.r = Scale{-l.residualEnd, l.residualEnd, l.bottom, l.bottom - l.residualHeight};
+    return l;
+}
+
+// The layout, or none where the paint box is too small or there is nothing to
+// draw. A legend in the plot that would hide a count (its point or its error
+// bar: the latest counts of a rising recording) goes above the plot.
+std::optional<FitChartLayout> layoutFitChart(PaintBoxSize size, const FitPlot& plot)
+{
+    auto l = layoutWithLegend(size, plot, false);
+    if (!l || l->legendAbove)
+        return l;
+    const LegendBox box = legendBox(*l);
+    for (const auto& i : plot.intervals) {
+        const CountMark m = countMark(*l, i);
+        if (m.x + 1 >= box.left && m.x - 1 <= box.right && m.top <= box.bottom && m.bottom + 1 >= box.top)
+            return layoutWithLegend(size, plot, true);
+    }
     return l;
 }
 
@@ -214,13 +254,11 @@ void drawFitPoints(Canvas& canvas, const FitPlot& plot, const FitChartLayout& l)
 {
     canvas.setBrushColor(colors::black);
     for (const auto& i : plot.intervals) {
-        const double width = i.endMinutes - i.startMinutes;
-        const int px = l.x(0.5 * (i.startMinutes + i.endMinutes));
-        const double rate = i.counts / width;
-        const double error = std::sqrt(i.counts) / width;
+        const CountMark m = countMark(l, i);
+        const int py = l.y(i.counts / (i.endMinutes - i.startMinutes));
         canvas.setPenColor(errorBarColor);
-        canvas.line(px, l.y(std::max(rate - error, 0.0)), px, l.y(rate + error) - 1);
-        canvas.fillRect(px - 1, l.y(rate) - 1, px + 2, l.y(rate) + 2);
+        canvas.line(m.x, m.bottom, m.x, m.top);
+        canvas.fillRect(m.x - 1, py - 1, m.x + 2, py + 2);
     }
     canvas.setBrushColor(residualColor);
     if (!plot.residuals)
@@ -239,9 +277,10 @@ void drawFitPoints(Canvas& canvas, const FitPlot& plot, const FitChartLayout& l)
 void drawFitLegend(Canvas& canvas, const FitChartLayout& l)
 {
     canvas.setBrushColor(colors::white);
-    if (!l.legendAbove)
-        canvas.fillRect(l.legendX - 4, l.legendTop - 4, std::min(l.right, l.legendX + l.legendWidth + 4),
-                        l.legendTop + legendRowHeight * static_cast<int>(l.entries.size()));
+    if (!l.legendAbove) {
+        const LegendBox box = legendBox(l);
+        canvas.fillRect(box.left, box.top, box.right, box.bottom);
+    }
     int legendY = l.legendTop;
     for (const LegendEntry& e : l.entries) {
         canvas.setPenColor(e.color);
