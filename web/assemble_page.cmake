@@ -1,9 +1,10 @@
 # Puts the page together as one file: the styles, the module (with its
-# WebAssembly inside) and the page's script into the page's text, and the map
-# workers' SIMD module and the workers' scripts as texts, from which the page
-# starts its workers (the fit worker, and the map's without SIMD, from the
-# page's own module's text).
-#   cmake -DPAGE=velkora.html -DSTYLE=velkora.css -DMODULE=velkora.js -DSCRIPT=velkora-page.js
+# WebAssembly inside) and the page's script into the page's text, and the
+# measurement's module, the map workers' SIMD module and the workers' scripts
+# as texts, from which the page starts the measurement's module once the
+# first chart is there, and its workers (the fit and sound workers from the
+# measurement's module's text, the map's without SIMD from the page's own).
+#   cmake -DPAGE=velkora.html -DSTYLE=velkora.css -DMODULE=velkora.js -DLAB_MODULE=velkora-lab.js -DSCRIPT=velkora-page.js
 #         -DWORKER_SIMD=velkora_map_worker_simd.js
 #         -DWORKER_SCRIPT=map-worker.js -DFIT_WORKER_SCRIPT=fit-worker.js
 #         -DMEASUREMENT_SCRIPT=measurement.js -DRECORDER_SCRIPT=recorder.js -DSOUND_SCRIPT=sound.js
@@ -12,6 +13,7 @@
 file(READ "${PAGE}" page)
 file(READ "${STYLE}" style)
 file(READ "${MODULE}" module)
+file(READ "${LAB_MODULE}" lab_module)
 file(READ "${SCRIPT}" script)
 file(READ "${WORKER_SIMD}" worker_simd)
 file(READ "${WORKER_SCRIPT}" worker_script)
@@ -21,7 +23,7 @@ file(READ "${RECORDER_SCRIPT}" recorder_script)
 file(READ "${SOUND_SCRIPT}" sound_script)
 file(READ "${SOUND_WORKER_SCRIPT}" sound_worker_script)
 file(READ "${SOUND_WORKLET_SCRIPT}" sound_worklet_script)
-foreach(part module script worker_simd worker_script fit_worker_script measurement_script recorder_script
+foreach(part module lab_module script worker_simd worker_script fit_worker_script measurement_script recorder_script
              sound_script sound_worker_script sound_worklet_script)
   # Either would end or change the <script> element that holds the part.
   foreach(closing "</script" "<!--")
@@ -32,7 +34,7 @@ foreach(part module script worker_simd worker_script fit_worker_script measureme
   endforeach()
 endforeach()
 # string(REPLACE) would treat nothing in these specially, but the texts are large: split once each.
-foreach(pair "/*STYLE*/;style" "/*MODULE*/;module" "/*SCRIPT*/;script" "/*WORKER_SIMD*/;worker_simd" "/*WORKER_SCRIPT*/;worker_script" "/*FIT_WORKER_SCRIPT*/;fit_worker_script"
+foreach(pair "/*STYLE*/;style" "/*MODULE*/;module" "/*LAB_MODULE*/;lab_module" "/*SCRIPT*/;script" "/*WORKER_SIMD*/;worker_simd" "/*WORKER_SCRIPT*/;worker_script" "/*FIT_WORKER_SCRIPT*/;fit_worker_script"
              "/*MEASUREMENT_SCRIPT*/;measurement_script" "/*RECORDER_SCRIPT*/;recorder_script"
              "/*SOUND_SCRIPT*/;sound_script" "/*SOUND_WORKER_SCRIPT*/;sound_worker_script"
              "/*SOUND_WORKLET_SCRIPT*/;sound_worklet_script")
@@ -94,9 +96,11 @@ while(NOT open EQUAL -1)
   math(EXPR from "${tagEnd} + 1")
   string(SUBSTRING "${rest}" ${from} -1 rest)
   string(FIND "${rest}" "</script>" close)
-  # The workers' texts (type="text/plain") are data, not run: they need no hash.
+  # The workers' texts (type="text/plain") are data, not run: they need no
+  # hash. A text the page runs later as a script of its own says so (data-runs).
   string(FIND "${tag}" "text/plain" plain)
-  if(plain EQUAL -1)
+  string(FIND "${tag}" "data-runs" runs)
+  if(plain EQUAL -1 OR NOT runs EQUAL -1)
     string(SUBSTRING "${rest}" 0 ${close} body)
     string(SHA256 digest "${body}")
     hex_to_base64("${digest}" encoded)

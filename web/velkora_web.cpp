@@ -38,15 +38,6 @@ using web::answer;
 
 extern "C" {
 
-// The language of every text the module gives from now on: a code such as "de"
-// or "en-GB"; one the catalogue has not leaves it as it is. Gives the code taken.
-EMSCRIPTEN_KEEPALIVE const char* velkora_language(const char* code)
-{
-    if (const auto language = languageOfCode(code))
-        setTextLanguage(*language);
-    return languageCode(textLanguage()).data();
-}
-
 // The catalogue's languages, each named in itself, and the switch's label in the language chosen.
 EMSCRIPTEN_KEEPALIVE const char* velkora_languages()
 {

@@ -1,7 +1,7 @@
-// The page's module against velkora-sim --fit --json: for each measurement
+// The measurement's module against velkora-sim --fit --json: for each measurement
 // text and its settings, the fit's JSON text for text (every number the same
 // double, written the same way), or the same error line.
-//   node fit_against_sim.cjs VELKORA.JS VELKORA-SIM MEASUREMENTS-DIR WORK-DIR
+//   node fit_against_sim.cjs VELKORA-LAB.JS VELKORA-SIM MEASUREMENTS-DIR WORK-DIR
 'use strict';
 const { spawnSync } = require('child_process');
 const fs = require('fs');
@@ -12,7 +12,7 @@ process.on('uncaughtException', (error) => {
   console.log(`FAILED: ${String(error && error.message ? error.message : error).slice(0, 300)}`);
   process.exit(1);
 });
-const createVelkora = require(path.resolve(modulePath));
+const createVelkoraLab = require(path.resolve(modulePath));
 fs.mkdirSync(work, { recursive: true });
 
 function sim(args) {
@@ -86,7 +86,7 @@ function settingsOf(c) {
 const simHints = { loadingEnd: ' with --loading-ended', columns: ' with --columns', session: ' with --session',
                    timeUnit: ' with --time-unit', '': '' };
 
-createVelkora().then((m) => {
+createVelkoraLab().then((m) => {
   // velkora-sim under LC_ALL=C speaks English: so does the page's module here.
   m.ccall('velkora_language', 'string', ['string'], ['en']);
   const fit = (bytes, settings) => {

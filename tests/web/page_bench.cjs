@@ -38,7 +38,7 @@ function nativeClicks() {
 // file: a minute of a counter's ticks at 48 kHz (the benchmark's own minute,
 // written by velkora-sim, opened as a file), the seconds of sound heard per second.
 const clicksInPage = async () => {
-  const m = await createVelkora();
+  const m = await createVelkoraLab();
   const bytes = new Uint8Array(await document.getElementById('bench-sound').files[0].arrayBuffer());
   const json = (name, types, args) => JSON.parse(m.ccall(name, 'string', types, args));
   const at = m._malloc(bytes.length);
@@ -105,7 +105,7 @@ const handTable = [...fs.readFileSync(path.join(__dirname, '..', 'measurements',
 // In the page's module, on the page's main thread: the hand table read and
 // fitted as the fit worker does it, and a logger's 100,000 rows read.
 const measurementInPage = (bytes) => (async () => {
-  const m = await createVelkora();
+  const m = await createVelkoraLab();
   const call = (name, data) => {
     const address = m._malloc(data.length + 1);
     m.HEAPU8.set(data, address);
@@ -134,7 +134,7 @@ const measurementInPage = (bytes) => (async () => {
 // module as the fit worker does it; each fitted three times, and the
 // module's memory after each fit.
 const loggerInPage = async () => {
-  const m = await createVelkora();
+  const m = await createVelkoraLab();
   const out = [];
   for (const file of document.getElementById('bench-logs').files) {
     const bytes = new Uint8Array(await file.arrayBuffer());

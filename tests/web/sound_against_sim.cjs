@@ -2,7 +2,7 @@
 // recordings of each click shape, rate and end of loading, as the page's
 // sound worker makes them (the WAV's frames in pieces through the module),
 // are velkora-sim --clicks's CSV byte for byte.
-//   node sound_against_sim.cjs VELKORA.JS VELKORA-SIM OUTPUT-FOLDER
+//   node sound_against_sim.cjs VELKORA-LAB.JS VELKORA-SIM OUTPUT-FOLDER
 'use strict';
 const { spawnSync } = require('child_process');
 const fs = require('fs');
@@ -15,7 +15,7 @@ process.on('uncaughtException', (error) => {
   process.exit(1);
 });
 fs.mkdirSync(outDir, { recursive: true });
-const createVelkora = require(path.resolve(modulePath));
+const createVelkoraLab = require(path.resolve(modulePath));
 
 function sim(args) {
   // In the module's language, German: the sound's description is in the CSV.
@@ -62,7 +62,7 @@ const cases = [
     interval: 60, ended: 95.5 },
 ];
 
-createVelkora().then((m) => {
+createVelkoraLab().then((m) => {
   let failures = 0;
   for (const c of cases) {
     const file = path.join(outDir, `${c.name}.wav`);

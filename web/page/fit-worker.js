@@ -1,4 +1,4 @@
-// The page's fit worker, started from the text of the page's module followed
+// The page's fit worker, started from the text of the measurement's module followed
 // by this script: it reads a measurement and fits it as velkora-sim does,
 // away from the page, which stays free for typing. It posts what it read
 // first, how far the fit is, then the fit. The page ends a worker whose work
@@ -10,7 +10,7 @@ let current = 0;
 self.onmessage = (event) => {
   const { id, bytes, settings, separator, language } = event.data;
   current = id;
-  ready = ready || createVelkora({ onFitProgress: (share) => self.postMessage({ id: current, stage: 'progress', share }) });
+  ready = ready || createVelkoraLab({ onFitProgress: (share) => self.postMessage({ id: current, stage: 'progress', share }) });
   ready.then((m) => {
     const address = m._malloc(bytes.length + 1);
     if (!address)

@@ -65,14 +65,14 @@ function velkoraMeasurement(page) {
             ...Object.entries(settingIds).map(([key, id]) => `${key}=${value(id)}`)].join('\n');
   }
 
-  // --- The fit worker: the page's own module in a worker. Work that is no
+  // --- The fit worker: the measurement's module in a worker. Work that is no
   // longer wanted (a new text, a new entry) ends with its worker.
   let workerUrl = null; // made when the first fit comes, once the page is parsed
   let worker = null;
   let busy = false;
   let requestId = 0;
   function startWorker() {
-    workerUrl = workerUrl || URL.createObjectURL(new Blob([`${$('module').textContent}\n${$('fit-worker-script').textContent}`],
+    workerUrl = workerUrl || URL.createObjectURL(new Blob([`${$('lab-module').textContent}\n${$('fit-worker-script').textContent}`],
                                                           { type: 'text/javascript' }));
     worker = new Worker(workerUrl);
     worker.onmessage = (event) => onWorkerMessage(event.data);

@@ -1,4 +1,4 @@
-// The page's sound worker, started from the text of the page's module
+// The page's sound worker, started from the text of the measurement's module
 // followed by this script: the module's click counter hears the microphone's
 // blocks (from the audio worklet, through a port of their own, never the
 // page's thread) or a sound recording's samples, and the worker posts what it
@@ -96,7 +96,7 @@ function finish(id, seconds, loadingEndedSeconds, description) {
 
 self.onmessage = (event) => {
   const message = event.data;
-  ready = ready || createVelkora().then((module) => { m = module; });
+  ready = ready || createVelkoraLab().then((module) => { m = module; });
   ready.then(async () => {
     switch (message.type) {
     case 'listen':

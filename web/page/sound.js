@@ -18,7 +18,7 @@ function velkoraSound({ module, $, texts, recorder, take }) {
   // The sound worker: the page's module and the worker's script, as the fit worker starts.
   let workerUrl = null;
   function soundWorker() {
-    workerUrl = workerUrl || URL.createObjectURL(new Blob([`${$('module').textContent}\n${$('sound-worker-script').textContent}`],
+    workerUrl = workerUrl || URL.createObjectURL(new Blob([`${$('lab-module').textContent}\n${$('sound-worker-script').textContent}`],
                                                           { type: 'text/javascript' }));
     return new Worker(workerUrl);
   }

@@ -13,47 +13,113 @@
   let chosenLanguage = '';
   const languageKey = 'velkora.language';
 
-  // The module as the page's scripts hold it. A trap or an abort in a call
+  // A module as the page's scripts hold it. A trap or an abort in a call
   // (memory out of bounds, an exhausted heap) ends that instance: the call
   // fails, a message says so, and a fresh instance takes over. Nothing the
-  // user made lives only in the module: the fields, the measurement's text
+  // user made lives only in a module: the fields, the measurement's text
   // and the recordings are the page's, so the fresh one is given them anew.
-  let instance = null;
+  // The page holds two: its own (the form, the charts, the map) and the
+  // measurement's, which starts once the first chart is there.
   const lost = new Error('restarting'); // never shown: the listeners below keep it from the console
   const isTrap = (e) => e instanceof WebAssembly.RuntimeError || /^Aborted\(/.test(String(e && e.message));
-  function guarded(work) {
-    if (!instance)
-      throw lost;
-    try {
-      return work(instance);
-    } catch (e) {
-      if (isTrap(e) && instance)
-        restartModule(e);
-      throw e;
-    }
-  }
   // A call while the fresh instance starts (a clock's tick, a resize) does
   // nothing: the notice asks to repeat the last step, and ticks come again.
   window.addEventListener('error', (event) => { if (event.error === lost) event.preventDefault(); });
   window.addEventListener('unhandledrejection', (event) => { if (event.reason === lost) event.preventDefault(); });
-  const module = {
-    heapCall: (...args) => guarded((m) => m.heapCall(...args)),
-    _malloc: (bytes) => guarded((m) => m._malloc(bytes)),
-    _free: (at) => guarded((m) => m._free(at)),
-    UTF8ToString: (at) => guarded((m) => m.UTF8ToString(at)),
-    get HEAPU8() { return guarded((m) => m.HEAPU8); },
-    get HEAPF64() { return guarded((m) => m.HEAPF64); },
+  function heldModule(create, { whenLost = () => {}, whenBack = () => {} } = {}) {
+    let instance = null;
+    const attach = (m) => {
+      instance = m;
+      m.measureTextCell = measureTextCell;
+      m.renderTextCell = (...args) => renderTextCell(held, ...args);
+      return held;
+    };
+    const restart = (cause) => {
+      instance = null;
+      whenLost();
+      const notice = $('module-notice');
+      notice.textContent = `${texts.moduleLost} (${String(cause && cause.message).slice(0, 80)})`;
+      notice.hidden = false;
+      document.body.dataset.moduleRestarts = String(Number(document.body.dataset.moduleRestarts || 0) + 1);
+      create().then((m) => {
+        attach(m);
+        notice.textContent = texts.moduleBack;
+        whenBack();
+      });
+    };
+    const guarded = (work) => {
+      if (!instance)
+        throw lost;
+      try {
+        return work(instance);
+      } catch (e) {
+        if (isTrap(e) && instance)
+          restart(e);
+        throw e;
+      }
+    };
+    const held = {
+      heapCall: (...args) => guarded((m) => m.heapCall(...args)),
+      _malloc: (bytes) => guarded((m) => m._malloc(bytes)),
+      _free: (at) => guarded((m) => m._free(at)),
+      UTF8ToString: (at) => guarded((m) => m.UTF8ToString(at)),
+      get HEAPU8() { return guarded((m) => m.HEAPU8); },
+      get HEAPF64() { return guarded((m) => m.HEAPF64); },
+      get running() { return instance !== null; },
+      start: () => create().then(attach),
+    };
+    return held;
+  }
+  // Each instance is told the page's language, which the page's own module chose at the start.
+  const inPageLanguage = (m) => {
+    if (texts)
+      m.heapCall('velkora_language', 'string', ['string'], [document.documentElement.lang]);
+    return m;
   };
+  const module = heldModule(() => createVelkora().then(inPageLanguage), {
+    whenLost: () => {
+      mapReady = false;
+      if (mapWorkers && mapWorkers.workers)
+        mapWorkers.workers.forEach((w) => w.terminate());
+      mapWorkers = null;
+    },
+    whenBack: () => {
+      compute();
+      whenParsed(computeMap);
+    },
+  });
+  // The measurement's module and scripts are texts at the end of the page
+  // until the first chart is there; the policy admits each by its hash.
+  const lab = heldModule(() => {
+    if (typeof createVelkoraLab !== 'function')
+      ['lab-module', 'recorder-script', 'sound-script', 'measurement-script'].forEach((id) => {
+        const script = document.createElement('script');
+        script.textContent = $(id).textContent;
+        document.head.append(script);
+      });
+    return createVelkoraLab().then(inPageLanguage);
+  });
   const wrap = (name, returnType, types) => (...args) => module.heapCall(name, returnType, types, args);
   // Whether the workers' map has reached the module.
   let mapReady = false;
 
   // The decimal separator: the browser's (mapped by the module as the desktop
   // maps its locale's) where the browser speaks the page's language, else the language's own.
-  function separator() {
-    const parts = new Intl.NumberFormat(navigator.language || undefined).formatToParts(0.5);
+  // The browser's mark is looked up once, while the page's thread waits for
+  // the module to compile: Intl's first answer takes longer than the first
+  // chart's run. A new browser language asks again.
+  let browserDecimal = null; // { language, mark }
+  function lookUpDecimal() {
+    const language = navigator.language || '';
+    const parts = new Intl.NumberFormat(language || undefined).formatToParts(0.5);
     const decimal = parts.find((p) => p.type === 'decimal');
-    return command.pageSeparator(navigator.language || '', decimal ? decimal.value : '');
+    browserDecimal = { language, mark: decimal ? decimal.value : '' };
+  }
+  window.addEventListener('languagechange', () => { browserDecimal = null; });
+  function separator() {
+    if (browserDecimal === null)
+      lookUpDecimal();
+    return command.pageSeparator(browserDecimal.language, browserDecimal.mark);
   }
 
   // The catalogue's languages in the switch, each named in itself.
@@ -83,7 +149,7 @@
   // Puts a picture of the module onto a canvas, for its device pixels, as
   // the module drew it, its texts included (see textCells below).
   // A picture for paper gives its own size in CSS pixels and its own ratio.
-  function paintPicture(canvas, draw, size = cssSize(canvas), ratio = window.devicePixelRatio || 1) {
+  function paintPicture(canvas, draw, size = cssSize(canvas), ratio = window.devicePixelRatio || 1, from = module) {
     const { width, height } = size;
     const picture = JSON.parse(draw(width, height, ratio));
     if (canvas.width !== picture.width || canvas.height !== picture.height) {
@@ -99,7 +165,7 @@
     canvas.dataset.scale = String(picture.scale);
     if (picture.width < 1 || picture.height < 1)
       return picture;
-    const bytes = new Uint8ClampedArray(module.HEAPU8.buffer, picture.pixels, picture.width * picture.height * 4);
+    const bytes = new Uint8ClampedArray(from.HEAPU8.buffer, picture.pixels, picture.width * picture.height * 4);
     canvas.getContext('2d').putImageData(new ImageData(bytes, picture.width, picture.height), 0, 0);
     return picture;
   }
@@ -139,12 +205,12 @@
   function measureTextCell(text, ratio) {
     return measured(text, ratio).cell;
   }
-  // Into width x height pixels at the address, the size the module made room for.
-  function renderTextCell(text, ratio, brush, address, width, height) {
+  // Into width x height pixels at the address in the module's memory, the size it made room for.
+  function renderTextCell(into, text, ratio, brush, address, width, height) {
     const key = `${ratio} ${brush} ${width} ${height} ${text}`;
     const kept = renderedCells.get(key);
     if (kept !== undefined) {
-      module.HEAPU8.set(kept, address);
+      into.HEAPU8.set(kept, address);
       return;
     }
     const { ascent } = measured(text, ratio);
@@ -159,14 +225,14 @@
     textContext.fillStyle = colour(texts.chartFont.ink);
     textContext.fillText(text, 0, ascent);
     const pixels = textContext.getImageData(0, 0, width, height).data;
-    module.HEAPU8.set(pixels, address);
+    into.HEAPU8.set(pixels, address);
     if (renderedCells.size >= 1024)
       renderedCells.clear();
     renderedCells.set(key, pixels);
   }
 
   function paintChart() {
-    if (!instance)
+    if (!module.running)
       return;
     const picture = paintPicture($('chart'), (w, h, r) => command.draw(w, h, r, fields[2].value));
     if (picture.error !== undefined)
@@ -174,12 +240,12 @@
   }
 
   function paintHalfLife() {
-    if (instance)
+    if (module.running)
       paintPicture($('halflife'), (w, h, r) => command.drawHalfLife(w, h, r));
   }
 
   function paintMap() {
-    if (instance && mapReady)
+    if (module.running && mapReady)
       paintPicture($('map'), (w, h, r) => command.drawMap(w, h, r));
   }
 
@@ -367,32 +433,8 @@
     document.body.dataset.map = 'ready';
   }
 
-  function attach(m) {
-    instance = m;
-    m.measureTextCell = measureTextCell;
-    m.renderTextCell = renderTextCell;
-  }
-
-  function restartModule(cause) {
-    instance = null;
-    mapReady = false;
-    if (mapWorkers && mapWorkers.workers)
-      mapWorkers.workers.forEach((w) => w.terminate());
-    mapWorkers = null;
-    const notice = $('module-notice');
-    notice.textContent = `${texts.moduleLost} (${String(cause && cause.message).slice(0, 80)})`;
-    notice.hidden = false;
-    document.body.dataset.moduleRestarts = String(Number(document.body.dataset.moduleRestarts || 0) + 1);
-    createVelkora().then((m) => {
-      attach(m);
-      notice.textContent = texts.moduleBack;
-      compute();
-      whenParsed(computeMap);
-    });
-  }
-
-  function start(m) {
-    attach(m);
+  function start() {
+    const m = module;
     command = {
       compute: wrap('velkora_compute', 'string', ['string', 'string', 'string', 'number', 'number']),
       draw: wrap('velkora_draw', 'string', ['number', 'number', 'number', 'string']),
@@ -446,12 +488,28 @@
       compute();
     }
     performance.mark('velkora-first-chart');
-    measurement = velkoraMeasurement({ module, $, paintPicture, separator, fields, compute, whenParsed });
-    measurement.fromLink(link.practice);
-    measurement.takeKept();
-    document.body.dataset.ready = 'true';
-    // The workers' texts stand at the end of the page, which the parser may not have reached.
-    whenParsed(computeMap);
+    document.body.dataset.shown = 'true';
+    // The measurement below waits for the first chart's frame: it lies below
+    // the first screen and stays invisible until its texts are in.
+    // The measurement's module and the workers' texts stand at the end of the
+    // page, which the parser may not have reached.
+    afterNextFrame(() => whenParsed(() => {
+      const labStarted = lab.start();
+      computeMap();
+      labStarted.then(() => {
+        measurement = velkoraMeasurement({ module: lab, $, separator, fields, compute, whenParsed,
+          paintPicture: (canvas, draw, size, ratio) => paintPicture(canvas, draw, size, ratio, lab) });
+        measurement.fromLink(link.practice);
+        measurement.takeKept();
+        document.body.dataset.ready = 'true';
+      });
+    }));
+  }
+
+  // Once the frame that is due has been made: a frame's callbacks run before
+  // it is drawn, a task queued from them after.
+  function afterNextFrame(then) {
+    requestAnimationFrame(() => setTimeout(then, 0));
   }
 
   // Typed text as the window's fields take it from the keyboard; pasted text passes, as there.
@@ -473,7 +531,9 @@
       await measurement.keepForReload();
     location.reload();
   });
-  $('module-notice').addEventListener('click', () => { $('module-notice').hidden = instance !== null ? true : false; });
+  $('module-notice').addEventListener('click', () => {
+    $('module-notice').hidden = module.running && (lab.running || measurement === null);
+  });
   $('error-ok').addEventListener('click', () => $('error-dialog').close());
   $('error-abort').addEventListener('click', () => {
     $('error-dialog').close();
@@ -503,5 +563,6 @@
   };
   watchRatio();
 
-  createVelkora().then(start);
+  module.start().then(start);
+  requestIdleCallback(() => { if (browserDecimal === null) lookUpDecimal(); });
 })();
