@@ -2,6 +2,9 @@
 // start of navigation to the first frame whose chart holds the curve's blue,
 // as a class sees it appear. Each load is a new tab at 1366 x 768; the pages
 // take turns so that whatever else the machine does falls on both alike.
+// Twice: on a device that has opened the page before (one browser profile,
+// as a school's Chromebook), and on one that never has (a fresh profile for
+// each load: nothing kept, nothing compiled before).
 //   node first_chart_bench.cjs BASELINE.HTML PAGE.HTML [LOADS]
 // Prints each page's median and spread and the ratio of the medians.
 'use strict';
@@ -43,9 +46,8 @@ function watchForTheCurve() {
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const quantile = (v, q) => [...v].sort((a, b) => a - b)[Math.min(v.length - 1, Math.floor(q * v.length))];
 
-async function firstChart(browser, file) {
-  // A context of its own: no code the browser compiled for an earlier load.
-  const context = await browser.createBrowserContext();
+async function firstChart(browser, file, fresh) {
+  const context = fresh ? await browser.createBrowserContext() : browser.defaultBrowserContext();
   const page = await context.newPage();
   try {
     await page.setViewport({ width: 1366, height: 768 });
@@ -55,7 +57,7 @@ async function firstChart(browser, file) {
       .catch(() => page.waitForFunction(() => window.velkoraCurveSeen !== undefined, { timeout: 60000 }));
     return await page.evaluate(() => window.velkoraCurveSeen);
   } finally {
-    await context.close();
+    await (fresh ? context.close() : page.close());
   }
 }
 
@@ -67,24 +69,31 @@ async function main() {
   }
   const loads = Number(loadsText || 15);
   const browser = await launchChromium();
-  const times = { baseline: [], current: [] };
+  const modes = [['opened before', false], ['never opened', true]];
+  const times = new Map(modes.map(([mode]) => [mode, { baseline: [], current: [] }]));
   try {
-    // One load of each first: the browser's own start-up is not the page's.
-    await firstChart(browser, baseline);
-    await firstChart(browser, current);
-    for (let k = 0; k < loads; ++k) {
-      times.baseline.push(await firstChart(browser, baseline));
-      times.current.push(await firstChart(browser, current));
+    for (const [mode, fresh] of modes) {
+      // One load of each first: the browser's own start-up is not the page's.
+      await firstChart(browser, baseline, fresh);
+      await firstChart(browser, current, fresh);
+      for (let k = 0; k < loads; ++k) {
+        times.get(mode).baseline.push(await firstChart(browser, baseline, fresh));
+        times.get(mode).current.push(await firstChart(browser, current, fresh));
+      }
     }
   } finally {
     await browser.close();
   }
-  for (const [name, file] of [['baseline', baseline], ['current', current]]) {
-    const v = times[name];
-    console.log(`${name} ${file}: median ${median(v).toFixed(1)} ms, quartiles ${quantile(v, 0.25).toFixed(1)}` +
-                `-${quantile(v, 0.75).toFixed(1)} ms, fastest ${Math.min(...v).toFixed(1)} ms (${v.length} loads)`);
+  for (const [mode] of modes) {
+    const t = times.get(mode);
+    for (const [name, file] of [['baseline', baseline], ['current', current]]) {
+      const v = t[name];
+      console.log(`${mode}, ${name} ${file}: median ${median(v).toFixed(1)} ms, quartiles ` +
+                  `${quantile(v, 0.25).toFixed(1)}-${quantile(v, 0.75).toFixed(1)} ms, fastest ` +
+                  `${Math.min(...v).toFixed(1)} ms (${v.length} loads)`);
+    }
+    console.log(`${mode}: first chart, current / baseline ${(median(t.current) / median(t.baseline)).toFixed(2)} by medians`);
   }
-  console.log(`first chart, current / baseline: ${(median(times.current) / median(times.baseline)).toFixed(2)} by medians`);
 }
 
 if (require.main === module)

@@ -99,21 +99,35 @@
       });
     return createVelkoraLab().then(inPageLanguage);
   });
+  // The page's module compiles while the rest of the page is read.
+  module.start().then(start);
   const wrap = (name, returnType, types) => (...args) => module.heapCall(name, returnType, types, args);
   // Whether the workers' map has reached the module.
   let mapReady = false;
 
   // The decimal separator: the browser's (mapped by the module as the desktop
   // maps its locale's) where the browser speaks the page's language, else the language's own.
-  // The browser's mark is looked up once, while the page's thread waits for
-  // the module to compile: Intl's first answer takes longer than the first
-  // chart's run. A new browser language asks again.
-  let browserDecimal = null; // { language, mark }
+  // The browser's mark is looked up once a page, and kept on the device for
+  // the browser and language it belongs to: Intl's first answer in a page
+  // takes as long as the first chart's run. A new browser language asks again.
+  const decimalKey = 'velkora.decimal';
+  let browserDecimal = null; // { language, agent, mark }
   function lookUpDecimal() {
     const language = navigator.language || '';
+    const agent = navigator.userAgent;
+    try {
+      const kept = JSON.parse(localStorage.getItem(decimalKey));
+      if (kept && kept.language === language && kept.agent === agent && typeof kept.mark === 'string') {
+        browserDecimal = kept;
+        return;
+      }
+    } catch (e) { /* nothing kept, or no storage: Intl answers */ }
     const parts = new Intl.NumberFormat(language || undefined).formatToParts(0.5);
     const decimal = parts.find((p) => p.type === 'decimal');
-    browserDecimal = { language, mark: decimal ? decimal.value : '' };
+    browserDecimal = { language, agent, mark: decimal ? decimal.value : '' };
+    try {
+      localStorage.setItem(decimalKey, JSON.stringify(browserDecimal));
+    } catch (e) { /* not kept: the next page asks again */ }
   }
   window.addEventListener('languagechange', () => { browserDecimal = null; });
   function separator() {
@@ -497,6 +511,7 @@
       const labStarted = lab.start();
       computeMap();
       labStarted.then(() => {
+        document.body.dataset.measurement = 'true';
         measurement = velkoraMeasurement({ module: lab, $, separator, fields, compute, whenParsed,
           paintPicture: (canvas, draw, size, ratio) => paintPicture(canvas, draw, size, ratio, lab) });
         measurement.fromLink(link.practice);
@@ -562,7 +577,4 @@
     }, { once: true });
   };
   watchRatio();
-
-  module.start().then(start);
-  requestIdleCallback(() => { if (browserDecimal === null) lookUpDecimal(); });
 })();
