@@ -1,3 +1,4 @@
+#include "runtime/base64_text.h"
 #include "runtime/decimal_text.h"
 #include "runtime/errors.h"
 #include "runtime/floating_point.h"
@@ -352,6 +353,28 @@ TEST(Utf8Text, DecodesWellFormedTextAndRefusesTheRest)
     EXPECT_EQ(written, "Zä€😀");
     EXPECT_EQ(trimmed(" \t Zeit (s)\r"), "Zeit (s)");
     EXPECT_EQ(folded("ZÄHLERSTAND Größe"), "zaehlerstand groesse");
+}
+
+TEST(Base64Text, ReadsTheStandardAlphabetAndRefusesTheRest)
+{
+    // RFC 4648's vectors, and every byte value once.
+    const std::pair<const char*, const char*> vectors[] = {
+        {"", ""}, {"Zg==", "f"}, {"Zm8=", "fo"}, {"Zm9v", "foo"}, {"Zm9vYg==", "foob"}, {"Zm9vYmE=", "fooba"},
+        {"Zm9vYmFy", "foobar"}};
+    for (const auto& [text, bytes] : vectors)
+        EXPECT_EQ(base64Bytes(text), std::string(bytes)) << text;
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    const std::string allText =
+        "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDEyMzQ1Njc4OTo7PD0+P0BBQkNERUZHSElKS0xNTk9Q"
+        "UVJTVFVWV1hZWltcXV5fYGFiY2RlZmdoaWprbG1ub3BxcnN0dXZ3eHl6e3x9fn+AgYKDhIWGh4iJiouMjY6PkJGSk5SVlpeYmZqbnJ2en6Ch"
+        "oqOkpaanqKmqq6ytrq+wsbKztLW2t7i5uru8vb6/wMHCw8TFxsfIycrLzM3Oz9DR0tPU1dbX2Nna29zd3t/g4eLj5OXm5+jp6uvs7e7v8PHy"
+        "8/T19vf4+fr7/P3+/w==";
+    EXPECT_EQ(base64Bytes(allText), all);
+    // A cut, a line break, a character of another alphabet, padding inside or three of it.
+    for (const char* bad : {"Zm9", "Zm9v\nYmFy", "Zm9v-mFy", "Zm9v_mFy", "Zg==Zm9v", "Z===", "Zm=v"})
+        EXPECT_FALSE(base64Bytes(bad).has_value()) << bad;
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 # Puts the page together as one file: the styles, the module (with its
 # WebAssembly inside) and the page's script into the page's text, and the
-# measurement's module, the map workers' SIMD module and the workers' scripts
-# as texts, from which the page starts the measurement's module once the
-# first chart is there, and its workers (the fit and sound workers from the
-# measurement's module's text, the map's without SIMD from the page's own).
-#   cmake -DPAGE=velkora.html -DSTYLE=velkora.css -DMODULE=velkora.js -DLAB_MODULE=velkora-lab.js -DSCRIPT=velkora-page.js
-#         -DWORKER_SIMD=velkora_map_worker_simd.js
+# measurement's module and the map workers' SIMD module (each packed, as
+# pack_part.py writes it), the measurement's scripts and the workers' scripts
+# as texts, from which the page starts the measurement once the first chart
+# is there, and its workers (the fit and sound workers from the measurement's
+# module's text, the map's without SIMD from the page's own).
+#   cmake -DPAGE=velkora.html -DSTYLE=velkora.css -DMODULE=velkora.js -DLAB_MODULE=velkora-lab.js
+#         -DLAB_MODULE_PACKED=velkora_web_lab.packed -DSCRIPT=velkora-page.js
+#         -DWORKER_SIMD_PACKED=velkora_map_worker_simd.packed
 #         -DWORKER_SCRIPT=map-worker.js -DFIT_WORKER_SCRIPT=fit-worker.js
 #         -DMEASUREMENT_SCRIPT=measurement.js -DRECORDER_SCRIPT=recorder.js -DSOUND_SCRIPT=sound.js
 #         -DSOUND_WORKER_SCRIPT=sound-worker.js -DSOUND_WORKLET_SCRIPT=sound-worklet.js -DOUTPUT=velkora.html
@@ -14,8 +16,9 @@ file(READ "${PAGE}" page)
 file(READ "${STYLE}" style)
 file(READ "${MODULE}" module)
 file(READ "${LAB_MODULE}" lab_module)
+file(READ "${LAB_MODULE_PACKED}" lab_module_packed)
 file(READ "${SCRIPT}" script)
-file(READ "${WORKER_SIMD}" worker_simd)
+file(READ "${WORKER_SIMD_PACKED}" worker_simd_packed)
 file(READ "${WORKER_SCRIPT}" worker_script)
 file(READ "${FIT_WORKER_SCRIPT}" fit_worker_script)
 file(READ "${MEASUREMENT_SCRIPT}" measurement_script)
@@ -23,7 +26,7 @@ file(READ "${RECORDER_SCRIPT}" recorder_script)
 file(READ "${SOUND_SCRIPT}" sound_script)
 file(READ "${SOUND_WORKER_SCRIPT}" sound_worker_script)
 file(READ "${SOUND_WORKLET_SCRIPT}" sound_worklet_script)
-foreach(part module lab_module script worker_simd worker_script fit_worker_script measurement_script recorder_script
+foreach(part module lab_module_packed script worker_simd_packed worker_script fit_worker_script measurement_script recorder_script
              sound_script sound_worker_script sound_worklet_script)
   # Either would end or change the <script> element that holds the part.
   foreach(closing "</script" "<!--")
@@ -34,7 +37,7 @@ foreach(part module lab_module script worker_simd worker_script fit_worker_scrip
   endforeach()
 endforeach()
 # string(REPLACE) would treat nothing in these specially, but the texts are large: split once each.
-foreach(pair "/*STYLE*/;style" "/*MODULE*/;module" "/*LAB_MODULE*/;lab_module" "/*SCRIPT*/;script" "/*WORKER_SIMD*/;worker_simd" "/*WORKER_SCRIPT*/;worker_script" "/*FIT_WORKER_SCRIPT*/;fit_worker_script"
+foreach(pair "/*STYLE*/;style" "/*MODULE*/;module" "/*LAB_MODULE*/;lab_module_packed" "/*SCRIPT*/;script" "/*WORKER_SIMD*/;worker_simd_packed" "/*WORKER_SCRIPT*/;worker_script" "/*FIT_WORKER_SCRIPT*/;fit_worker_script"
              "/*MEASUREMENT_SCRIPT*/;measurement_script" "/*RECORDER_SCRIPT*/;recorder_script"
              "/*SOUND_SCRIPT*/;sound_script" "/*SOUND_WORKER_SCRIPT*/;sound_worker_script"
              "/*SOUND_WORKLET_SCRIPT*/;sound_worklet_script")
@@ -86,7 +89,10 @@ function(hex_to_base64 hex out)
   set(${out} "${result}" PARENT_SCOPE)
 endfunction()
 
-set(hashes "")
+# The measurement's module runs as the text it was before it was packed.
+string(SHA256 digest "${lab_module}")
+hex_to_base64("${digest}" encoded)
+set(hashes " 'sha256-${encoded}'")
 set(rest "${page}")
 string(FIND "${rest}" "<script" open)
 while(NOT open EQUAL -1)
@@ -97,10 +103,12 @@ while(NOT open EQUAL -1)
   string(SUBSTRING "${rest}" ${from} -1 rest)
   string(FIND "${rest}" "</script>" close)
   # The workers' texts (type="text/plain") are data, not run: they need no
-  # hash. A text the page runs later as a script of its own says so (data-runs).
+  # hash. A text the page runs later as a script of its own says so (data-runs);
+  # a packed one (data-packed) has its hash from its text above.
   string(FIND "${tag}" "text/plain" plain)
   string(FIND "${tag}" "data-runs" runs)
-  if(plain EQUAL -1 OR NOT runs EQUAL -1)
+  string(FIND "${tag}" "data-packed" packed)
+  if(plain EQUAL -1 OR (NOT runs EQUAL -1 AND packed EQUAL -1))
     string(SUBSTRING "${rest}" 0 ${close} body)
     string(SHA256 digest "${body}")
     hex_to_base64("${digest}" encoded)

@@ -72,7 +72,7 @@ function velkoraMeasurement(page) {
   let busy = false;
   let requestId = 0;
   function startWorker() {
-    workerUrl = workerUrl || URL.createObjectURL(new Blob([`${$('lab-module').textContent}\n${$('fit-worker-script').textContent}`],
+    workerUrl = workerUrl || URL.createObjectURL(new Blob([`${page.labSource()}\n${$('fit-worker-script').textContent}`],
                                                           { type: 'text/javascript' }));
     worker = new Worker(workerUrl);
     worker.onmessage = (event) => onWorkerMessage(event.data);
@@ -504,6 +504,6 @@ function velkoraMeasurement(page) {
   }
 
   const recorder = velkoraRecorder({ module, $, texts, take, fit, download });
-  const sound = velkoraSound({ module, $, texts, recorder, take });
+  const sound = velkoraSound({ module, labSource: page.labSource, $, texts, recorder, take });
   return { recorder, fromLink, keepForReload, takeKept };
 }

@@ -5,7 +5,7 @@
 // this thread only shows what was heard and enters each interval's count.
 // Every text, rule and number is the module's.
 'use strict';
-function velkoraSound({ module, $, texts, recorder, take }) {
+function velkoraSound({ module, labSource, $, texts, recorder, take }) {
   const call = (name, types, ...args) => JSON.parse(module.heapCall(name, 'string', types, args));
   [['mic-heading', 'micHeading'], ['mic-intro', 'micIntro'], ['mic-start', 'micStart'], ['mic-stop', 'micStop'],
    ['mic-background', 'micBackground'], ['mic-background-take', 'micBackgroundTake'],
@@ -18,7 +18,7 @@ function velkoraSound({ module, $, texts, recorder, take }) {
   // The sound worker: the page's module and the worker's script, as the fit worker starts.
   let workerUrl = null;
   function soundWorker() {
-    workerUrl = workerUrl || URL.createObjectURL(new Blob([`${$('lab-module').textContent}\n${$('sound-worker-script').textContent}`],
+    workerUrl = workerUrl || URL.createObjectURL(new Blob([`${labSource()}\n${$('sound-worker-script').textContent}`],
                                                           { type: 'text/javascript' }));
     return new Worker(workerUrl);
   }

@@ -66,7 +66,7 @@
       get HEAPU8() { return guarded((m) => m.HEAPU8); },
       get HEAPF64() { return guarded((m) => m.HEAPF64); },
       get running() { return instance !== null; },
-      start: () => create().then(attach),
+      start: () => Promise.resolve().then(create).then(attach),
     };
     return held;
   }
@@ -88,15 +88,29 @@
       whenParsed(computeMap);
     },
   });
-  // The measurement's module and scripts are texts at the end of the page
-  // until the first chart is there; the policy admits each by its hash.
+  // A packed part of the page (base64 of DEFLATE) as its text, unpacked by the page's module once.
+  const unpackedParts = new Map();
+  function unpacked(id) {
+    if (!unpackedParts.has(id)) {
+      const at = module.heapCall('velkora_unpack', 'number', ['string'], [$(id).textContent.trim()]);
+      if (!at)
+        throw new Error(texts.moduleLost);
+      unpackedParts.set(id, module.UTF8ToString(at));
+      module.heapCall('velkora_unpack', 'number', ['string'], ['']); // its room back
+    }
+    return unpackedParts.get(id);
+  }
+  // The measurement's module (packed) and scripts are texts at the end of the
+  // page until the first chart is there; the policy admits each by its hash.
+  const labSource = () => unpacked('lab-module');
   const lab = heldModule(() => {
     if (typeof createVelkoraLab !== 'function')
-      ['lab-module', 'recorder-script', 'sound-script', 'measurement-script'].forEach((id) => {
-        const script = document.createElement('script');
-        script.textContent = $(id).textContent;
-        document.head.append(script);
-      });
+      [labSource(), ...['recorder-script', 'sound-script', 'measurement-script'].map((id) => $(id).textContent)]
+        .forEach((text) => {
+          const script = document.createElement('script');
+          script.textContent = text;
+          document.head.append(script);
+        });
     return createVelkoraLab().then(inPageLanguage);
   });
   // The page's module compiles while the rest of the page is read.
@@ -374,7 +388,7 @@
   const startMapWorkers = () => {
     const simd = typeof WebAssembly.validate === 'function' && WebAssembly.validate(simdProbe);
     // Without SIMD the page's own module computes the same rows in the workers.
-    const source = `${$(simd ? 'map-worker-simd' : 'module').textContent}\n${$('map-worker-script').textContent}`;
+    const source = `${simd ? unpacked('map-worker-simd') : $('module').textContent}\n${$('map-worker-script').textContent}`;
     const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
     const count = Math.min(4, Math.max(2, navigator.hardwareConcurrency || 2));
     try {
@@ -503,20 +517,23 @@
     }
     performance.mark('velkora-first-chart');
     document.body.dataset.shown = 'true';
-    // The measurement below waits for the first chart's frame: it lies below
-    // the first screen and stays invisible until its texts are in.
-    // The measurement's module and the workers' texts stand at the end of the
-    // page, which the parser may not have reached.
+    // The map and the measurement wait for the first chart's frame: the
+    // measurement lies below the first screen and is laid out once its module
+    // is there. Their modules stand at the end of the page, which the parser
+    // may not have reached.
     afterNextFrame(() => whenParsed(() => {
-      const labStarted = lab.start();
       computeMap();
-      labStarted.then(() => {
+      lab.start().then(() => {
         document.body.dataset.measurement = 'true';
-        measurement = velkoraMeasurement({ module: lab, $, separator, fields, compute, whenParsed,
+        measurement = velkoraMeasurement({ module: lab, labSource, $, separator, fields, compute, whenParsed,
           paintPicture: (canvas, draw, size, ratio) => paintPicture(canvas, draw, size, ratio, lab) });
         measurement.fromLink(link.practice);
         measurement.takeKept();
         document.body.dataset.ready = 'true';
+      }).catch((error) => {
+        const notice = $('module-notice');
+        notice.textContent = `${texts.moduleLost} (${String(error && error.message).slice(0, 80)})`;
+        notice.hidden = false;
       });
     }));
   }
