@@ -66,66 +66,98 @@ double integrateSecond(ChainState& s, double second, double loadSeconds, double 
     return betaStep;
 }
 
+// What a run's seconds share: the constants of the integration and where its samples go.
+struct RunSeconds {
+    double loadSeconds;
+    std::int32_t pointSeconds;
+    double supplyAmount;
+    double factorPo;
+    double factorPb;
+    double factorBi;
+    DecayRun* run;
+};
+
+// How the supply stands over second i: for all its steps, none, or for some.
+Supply supplyOver(std::int32_t i, double loadSeconds)
+{
+    const double second = static_cast<double>(i);
+    const double firstT = stepFractions.front() + second;
+    const double lastT = stepFractions.back() + second;
+    return lastT < loadSeconds ? Supply::always : !(firstT < loadSeconds) ? Supply::never : Supply::whileLoading;
+}
+
+// Seconds [from, to) of a run: each second's thousand steps, then its
+// sample; returns the index of the last second's sample. `supply` holds for
+// every second of them, or is whileLoading where it is decided second by second.
+template <Supply supply>
+std::int32_t integrateSeconds(const RunSeconds& r, ChainState& state, std::int32_t from, std::int32_t to)
+{
+    std::int32_t sampleIndex = 0;
+    for (std::int32_t i = from; i < to; ++i) {
+        const double second = static_cast<double>(i);
+        const Supply over = supply == Supply::whileLoading ? supplyOver(i, r.loadSeconds) : supply;
+        double betaStep;
+        if (over == Supply::always)
+            betaStep = integrateSecond<Supply::always>(state, second, r.loadSeconds, r.supplyAmount, r.factorPo,
+                                                       r.factorPb, r.factorBi);
+        else if (over == Supply::never)
+            betaStep = integrateSecond<Supply::never>(state, second, r.loadSeconds, r.supplyAmount, r.factorPo,
+                                                      r.factorPb, r.factorBi);
+        else
+            betaStep = integrateSecond<Supply::whileLoading>(state, second, r.loadSeconds, r.supplyAmount,
+                                                             r.factorPo, r.factorPb, r.factorBi);
+        // The time of the second's last step.
+        sampleIndex = roundToInt32(stepFractions.back() + second - r.loadSeconds);
+        DecayRun& run = *r.run;
+        if (sampleIndex >= 0 && static_cast<std::size_t>(sampleIndex) < DecayRun::sampleCapacity)
+            run.betaSamples[static_cast<std::size_t>(sampleIndex)] = betaStep;
+        if (sampleIndex == r.pointSeconds - 1)
+            run.betaBefore = betaStep;
+        if (sampleIndex == r.pointSeconds + 1)
+            run.betaAfter = betaStep;
+    }
+    return sampleIndex;
+}
+
 } // namespace
 
 void DecayRun::simulateDecay(const RunParameters& parameters)
 {
     // Whatever ran before (drawing, for one) must not slow the scalar code down.
     clearUpperVectorState();
-    const double loadSeconds = parameters.loadSeconds;
     const std::int32_t endSeconds = parameters.endSeconds;
-    const std::int32_t pointSeconds = parameters.pointSeconds;
-
     // Constant over the run: evaluating them once gives the same values as per step.
-    const double factorPo = DecayChain::stepFactor(DecayChain::poHalfLifeSeconds);
-    const double factorPb = DecayChain::stepFactor(DecayChain::pbHalfLifeSeconds);
-    const double factorBi = DecayChain::stepFactor(DecayChain::biHalfLifeSeconds);
-    const double supplyAmount = checkedDivide(DecayChain::stepSeconds, loadSeconds);
-
-#if defined(__wasm__)
-    using Second = double (*)(ChainState&, double, double, double, double, double, double);
-    static constexpr Second seconds[] = {&integrateSecond<Supply::always>, &integrateSecond<Supply::never>,
-                                         &integrateSecond<Supply::whileLoading>};
-#endif
-
+    const RunSeconds seconds{parameters.loadSeconds,
+                             parameters.pointSeconds,
+                             checkedDivide(DecayChain::stepSeconds, parameters.loadSeconds),
+                             DecayChain::stepFactor(DecayChain::poHalfLifeSeconds),
+                             DecayChain::stepFactor(DecayChain::pbHalfLifeSeconds),
+                             DecayChain::stepFactor(DecayChain::biHalfLifeSeconds),
+                             this};
     ChainState state;
     std::int32_t sampleIndex = 0;
-    for (std::int32_t i = 0; i < endSeconds; ++i) {
-        const double second = static_cast<double>(i);
-        const double firstT = stepFractions.front() + second;
-        const double lastT = stepFractions.back() + second;
-        const Supply supply = lastT < loadSeconds          ? Supply::always
-                              : !(firstT < loadSeconds) ? Supply::never
-                                                          : Supply::whileLoading;
 #if defined(__wasm__)
-        // Each second a call of its own, through the table: a WebAssembly
-        // engine that starts a module in its baseline compiler switches a
-        // function to its optimised code only between calls, and a direct
-        // call from one place would be inlined into this long-running loop.
-        const double betaStep = seconds[static_cast<int>(supply)](state, second, loadSeconds, supplyAmount, factorPo,
-                                                                  factorPb, factorBi);
-#else
-        // Natively the seconds are inlined here, which keeps the state in registers.
-        double betaStep;
-        if (supply == Supply::always)
-            betaStep = integrateSecond<Supply::always>(state, second, loadSeconds, supplyAmount, factorPo, factorPb,
-                                                       factorBi);
-        else if (supply == Supply::never)
-            betaStep = integrateSecond<Supply::never>(state, second, loadSeconds, supplyAmount, factorPo, factorPb,
-                                                      factorBi);
-        else
-            betaStep = integrateSecond<Supply::whileLoading>(state, second, loadSeconds, supplyAmount, factorPo,
-                                                             factorPb, factorBi);
-#endif
-        // The time of the second's last step.
-        sampleIndex = roundToInt32(lastT - loadSeconds);
-        if (sampleIndex >= 0 && static_cast<std::size_t>(sampleIndex) < sampleCapacity)
-            betaSamples[static_cast<std::size_t>(sampleIndex)] = betaStep;
-        if (sampleIndex == pointSeconds - 1)
-            betaBefore = betaStep;
-        if (sampleIndex == pointSeconds + 1)
-            betaAfter = betaStep;
+    // A minute a call, of the kind of supply its seconds have, through a
+    // table that keeps the calls from being inlined here: a WebAssembly
+    // engine starts a module in its baseline compiler and switches a function
+    // to its optimised code only between calls. A minute's steps make its
+    // function hot in its first call, so that the rest of the first run runs
+    // optimised, and every later run.
+    using Minute = std::int32_t (*)(const RunSeconds&, ChainState&, std::int32_t, std::int32_t);
+    static constexpr Minute minutes[] = {&integrateSeconds<Supply::always>, &integrateSeconds<Supply::never>,
+                                         &integrateSeconds<Supply::whileLoading>};
+    for (std::int32_t from = 0; from < endSeconds; from += 60) {
+        const std::int32_t to = std::min(from + 60, endSeconds);
+        // The supply only ever goes from always to never: alike at both ends, alike throughout.
+        const Supply first = supplyOver(from, seconds.loadSeconds);
+        const Supply kind = first == supplyOver(to - 1, seconds.loadSeconds) ? first : Supply::whileLoading;
+        sampleIndex = minutes[static_cast<int>(kind)](seconds, state, from, to);
     }
+#else
+    // Natively the seconds are inlined here, which keeps the state in registers.
+    if (endSeconds > 0)
+        sampleIndex = integrateSeconds<Supply::whileLoading>(seconds, state, 0, endSeconds);
+#endif
     betaPeak = state.peak;
     lastSampleIndex = static_cast<double>(sampleIndex);
 }

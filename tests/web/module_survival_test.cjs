@@ -3,7 +3,8 @@
 // refused with a message), and the form still computes, the recorder still
 // records and a table is still fitted. A trap in a call (the module's memory
 // gone wrong) says so, starts a fresh module, and keeps the form, the
-// recording and the stored text.
+// recording and the stored text; one in the measurement's module starts a
+// fresh one of those and keeps the recording going.
 //   node module_survival_test.cjs VELKORA.HTML MEASUREMENTS_DIR OUTPUT_DIR
 'use strict';
 const { checker, runParts, pageAtClock, classClockStart, enterCount, storedCounts } = require('./chromium.cjs');
@@ -23,17 +24,22 @@ async function openPage(browser) {
   const page = await pageAtClock(browser, clockStart, () => {
     // Every instance of the module the page starts, for the test to break one;
     // a fresh one starts when the test lets it (window.__letStart).
-    window.__instances = [];
-    let made = null;
-    Object.defineProperty(window, 'createVelkora', {
-      configurable: true,
-      get() { return made; },
-      set(create) {
-        made = (...args) => (window.__instances.length === 0 ? Promise.resolve()
-          : new Promise((resolve) => { window.__letStart = resolve; }))
-          .then(() => create(...args)).then((m) => { window.__instances.push(m); return m; });
-      },
-    });
+    // The same for the measurement's module (window.__labInstances, __letLabStart).
+    const watch = (name, instances, letStart) => {
+      window[instances] = [];
+      let made = null;
+      Object.defineProperty(window, name, {
+        configurable: true,
+        get() { return made; },
+        set(create) {
+          made = (...args) => (window[instances].length === 0 ? Promise.resolve()
+            : new Promise((resolve) => { window[letStart] = resolve; }))
+            .then(() => create(...args)).then((m) => { window[instances].push(m); return m; });
+        },
+      });
+    };
+    watch('createVelkora', '__instances', '__letStart');
+    watch('createVelkoraLab', '__labInstances', '__letLabStart');
   });
   await page.setViewport({ width: 1280, height: 900 });
   await page.goto(pageUrl);
@@ -151,4 +157,38 @@ async function trapInACall(browser) {
   await page.close();
 }
 
-runParts('module survival', tally, [['hugeInputs', hugeInputs], ['trapInACall', trapInACall]]);
+// A trap in the measurement's module: the recorder's entry fails and says so,
+// a fresh measurement's module takes over, the recording goes on with every
+// count, and the page's own module was never touched.
+async function trapInTheMeasurement(browser) {
+  const page = await openPage(browser);
+  await page.type('#rec-name', 'Vor dem Ausfall der Messung');
+  await page.click('#rec-start');
+  await record(page, 0, 401);
+  await page.evaluate(() => {
+    const m = window.__labInstances[window.__labInstances.length - 1];
+    m._velkora_recording_enter = () => { throw new WebAssembly.RuntimeError('memory access out of bounds'); };
+  });
+  await page.evaluate((t) => { window.__clockMs = t; }, clockStart + (2 * 60 + 3) * 1000);
+  await page.waitForFunction(() => document.body.dataset.asked === '1', { polling: 100 });
+  await page.type('#rec-entry', '399');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => typeof window.__letLabStart === 'function' &&
+                             /ausgefallen/.test(document.getElementById('module-notice').textContent));
+  check((await storedCounts(page)).some((c) => c === '401'), `the stored count stays: ${await storedCounts(page)}`);
+  await page.evaluate(() => window.__letLabStart());
+  await page.waitForFunction(() => window.__labInstances.length === 2 &&
+                             /neu gestartet\./.test(document.getElementById('module-notice').textContent));
+  await record(page, 1, 399);
+  check((await storedCounts(page)).some((c) => c === '401 399'), `the recorder goes on with the fresh measurement's module: ${await storedCounts(page)}`);
+  await page.click('#rec-show-page');
+  check(/min$/.test(await computes(page, 30)), 'the form still computes');
+  const instances = await page.evaluate(() => window.__instances.length);
+  check(instances === 1, `the page's own module was not started again: ${instances}`);
+  const others = page.problems.filter((p) => !/memory access out of bounds/.test(p));
+  check(others.length === 0, `a trap in the measurement: no other console error: ${others.join('; ')}`);
+  await page.close();
+}
+
+runParts('module survival', tally, [['hugeInputs', hugeInputs], ['trapInACall', trapInACall],
+                                    ['trapInTheMeasurement', trapInTheMeasurement]]);

@@ -130,6 +130,13 @@ async function typeInto(page, selector, text) {
   await page.keyboard.type(text);
 }
 
+// The address once the page has shown the values in it (in the frame after a click's chart),
+// or as it stands after five seconds without them.
+async function addressShowing(page, hash) {
+  await page.waitForFunction((h) => decodeURIComponent(location.hash) === h, { timeout: 5000 }, hash).catch(() => {});
+  return decodeURIComponent(new URL(page.url()).hash);
+}
+
 // A text put in as a paste puts it: whatever it holds.
 const paste = (page, selector, text) => page.$eval(selector, (input, t) => {
   input.value = t;
@@ -167,7 +174,8 @@ async function main() {
       check(JSON.stringify(got) === JSON.stringify(expected.fields),
             `${texts}: fields ${got} against ${expected.fields}`);
       check(await resultText(page) === expected.halfLife, `${texts}: result ${await resultText(page)} against ${expected.halfLife}`);
-      check(decodeURIComponent(new URL(page.url()).hash) === `#${expected.fields.join(',')}`, `${texts}: address ${page.url()}`);
+      const address = await addressShowing(page, `#${expected.fields.join(',')}`);
+      check(address === `#${expected.fields.join(',')}`, `${texts}: address ${address}`);
     }
     await page.screenshot({ path: path.join(outDir, 'computed.png') });
 
@@ -347,7 +355,8 @@ async function main() {
       const chosen = [hovered.load, '180', hovered.minute];
       check(JSON.stringify(await fieldValues(mapped)) === JSON.stringify(chosen), `a click on the map: ${await fieldValues(mapped)}`);
       check(await resultText(mapped) === simulate(chosen).halfLife, 'a click on the map: the result');
-      check(decodeURIComponent(new URL(mapped.url()).hash) === `#${chosen.join(',')}`, `a click on the map: ${mapped.url()}`);
+      const address = await addressShowing(mapped, `#${chosen.join(',')}`);
+      check(address === `#${chosen.join(',')}`, `a click on the map: ${address}`);
       // By the keys: Tab from the button reaches the map; the arrows move, Enter chooses.
       await mapped.click('#compute');
       await mapped.keyboard.press('Tab');

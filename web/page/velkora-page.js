@@ -144,10 +144,15 @@
     } catch (e) { /* not kept: the next page asks again */ }
   }
   window.addEventListener('languagechange', () => { browserDecimal = null; });
+  let separatorCode = null; // the module's answer for browserDecimal, in the page's one language
   function separator() {
-    if (browserDecimal === null)
+    if (browserDecimal === null) {
       lookUpDecimal();
-    return command.pageSeparator(browserDecimal.language, browserDecimal.mark);
+      separatorCode = null;
+    }
+    if (separatorCode === null)
+      separatorCode = command.pageSeparator(browserDecimal.language, browserDecimal.mark);
+    return separatorCode;
   }
 
   // The catalogue's languages in the switch, each named in itself.
@@ -289,6 +294,17 @@
     if (location.hash !== hash)
       history.replaceState(null, '', hash);
   }
+  // After a click, once its chart is on the screen: the address bar is no part of it.
+  let addressPending = false;
+  function showInAddressSoon() {
+    if (addressPending)
+      return;
+    addressPending = true;
+    afterNextFrame(() => {
+      addressPending = false;
+      showInAddress();
+    });
+  }
 
   // "Rechnen": as the window does it.
   function compute() {
@@ -302,9 +318,9 @@
     $('result').value = result.halfLifeText;
     describe(result);
     paintChart();
-    showInAddress();
-    // The chart first; the half-life over time and the map follow in the next frame.
+    // The chart first; the half-life over time and the map follow in the next frame, the address after it.
     paintBesides();
+    showInAddressSoon();
   }
 
   let besidesPending = false;
