@@ -14,13 +14,20 @@ if ! git -C "$root" cat-file -e "$commit^{commit}" 2>/dev/null; then
   exit 1
 fi
 export NODE_PATH=/usr/share/nodejs
-"$root/scripts/build-web.sh" >/dev/null
+# Each build's output goes to its log, shown where the build fails.
+quietly() {
+  local log="$1"
+  shift
+  "$@" >"$log" 2>&1 || { cat "$log" >&2; echo "first-chart-bench.sh: $* failed" >&2; exit 1; }
+}
+mkdir -p "$root/build-baseline"
+quietly "$root/build-baseline/page.log" "$root/scripts/build-web.sh"
 baseline="$root/build-baseline/$(git -C "$root" rev-parse --short "$commit")"
 if [ ! -f "$baseline/build/web/velkora.html" ]; then
   rm -rf "$baseline"
   mkdir -p "$baseline/source"
   git -C "$root" archive "$commit" | tar -x -C "$baseline/source"
-  emcmake cmake -S "$baseline/source" -B "$baseline/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$baseline/build" -j"$(nproc)" --target velkora_page >/dev/null
+  quietly "$baseline/configure.log" emcmake cmake -S "$baseline/source" -B "$baseline/build" -DCMAKE_BUILD_TYPE=Release
+  quietly "$baseline/build.log" cmake --build "$baseline/build" -j"$(nproc)" --target velkora_page
 fi
 node "$root/tests/web/first_chart_bench.cjs" "$baseline/build/web/velkora.html" "$root/build-web/web/velkora.html" "$loads"

@@ -29,10 +29,12 @@ const kinds = [
 // The main thread's time by kind: each event's own time (its duration less
 // that of the events nested in it), so nothing counts twice.
 function breakdown(events, until) {
-  const main = events.find((e) => e.name === 'thread_name' && e.args.name === 'CrRendererMain' &&
-                                  events.some((n) => n.pid === e.pid && n.name === 'ParseHTML'));
-  // The mark at the frame with the curve gives the page's time origin on the trace's clock.
-  const seen = events.find((e) => e.pid === main.pid && e.name === 'velkora-curve-seen');
+  // The mark at the frame with the curve names the page's process and gives
+  // the page's time origin on the trace's clock.
+  const seen = events.find((e) => e.name === 'velkora-curve-seen');
+  if (!seen)
+    return null;
+  const main = events.find((e) => e.name === 'thread_name' && e.args.name === 'CrRendererMain' && e.pid === seen.pid);
   const origin = seen.ts - until * 1000;
   const end = origin + until * 1000;
   const spans = events.filter((e) => e.pid === main.pid && e.tid === main.tid && e.ph === 'X' && e.dur > 0 &&
@@ -80,8 +82,13 @@ async function main() {
       await context.close();
       if (k === 0)
         continue; // the browser's own warm-up
+      const parts = breakdown(trace.traceEvents, seen);
+      if (parts === null) {
+        console.log(`load ${k}: the trace lacks the frame's mark; left out`);
+        continue;
+      }
+      const { own, marks, others } = parts;
       firsts.push(seen);
-      const { own, marks, others } = breakdown(trace.traceEvents, seen);
       for (const [kind, us] of own)
         sums.set(kind, (sums.get(kind) || 0) + us);
       if (process.env.VELKORA_TRACE_OTHERS)

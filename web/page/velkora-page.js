@@ -113,8 +113,14 @@
         });
     return createVelkoraLab().then(inPageLanguage);
   });
-  // The page's module compiles while the rest of the page is read.
+  // The page's module compiles while the rest of the page is read, and the
+  // language chosen on this device is read meanwhile: the first look into
+  // the browser's storage waits for the browser to open it.
   module.start().then(start);
+  let storedLanguage = '';
+  try {
+    storedLanguage = localStorage.getItem(languageKey) || '';
+  } catch (e) { /* no storage: the browser's language */ }
   const wrap = (name, returnType, types) => (...args) => module.heapCall(name, returnType, types, args);
   // Whether the workers' map has reached the module.
   let mapReady = false;
@@ -495,10 +501,7 @@
     };
     // The page's language, which the module chooses: the link's, the one chosen here before, the browser's.
     const link = JSON.parse(m.heapCall('velkora_link_parts', 'string', ['string'], [location.hash.slice(1)]));
-    let stored = '';
-    try {
-      stored = localStorage.getItem(languageKey) || '';
-    } catch (e) { /* no storage: the browser's language */ }
+    const stored = storedLanguage;
     chosenLanguage = link.language || stored;
     document.documentElement.lang = m.heapCall('velkora_page_language', 'string', ['string', 'string', 'string'],
       [link.language, stored, (navigator.languages || [navigator.language || '']).join(',')]);
