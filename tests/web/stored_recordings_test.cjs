@@ -2,8 +2,9 @@
 // shows it and takes it over only when asked; the first then stops writing),
 // a 2 MB junk value beside two good recordings (each listed, the junk as
 // such), storage full when the page opens (the recordings still listed and
-// opened), the same start typed twice (two recordings), and a 1.3-million-
-// character paste followed by a computation and a fit.
+// opened), the same start typed twice (two recordings), a 1.3-million-
+// character paste followed by a computation and a fit, and a recording ended
+// at once after an entry (its fit comes, nothing throws).
 //   node stored_recordings_test.cjs VELKORA.HTML MEASUREMENTS_DIR OUTPUT_DIR
 'use strict';
 const { checker, runParts, pageAtClock, classClockStart, enterCount, storedCounts } = require('./chromium.cjs');
@@ -122,5 +123,35 @@ async function longPaste(browser) {
   await page.close();
 }
 
+// A recording ended at once after an entry (the stop pressed before its fit
+// was due): the fit of every count still comes, and nothing throws.
+async function endRightAfterAnEntry(browser) {
+  const context = await browser.createBrowserContext();
+  const page = await openPage(context);
+  await page.$eval('#rec-name', (input) => { input.value = 'Gleich beendet'; });
+  await page.click('#rec-start');
+  // The fifth entry is the first that a fit follows.
+  for (const [k, count] of [300, 280, 262, 250].entries())
+    await enter(page, k, count);
+  await setClock(page, clockStart + (5 * 60 + 3) * 1000);
+  await page.waitForFunction(() => document.body.dataset.asked === '4', { polling: 100 });
+  await page.evaluate(() => { document.body.dataset.fit = ''; });
+  // The entry and the end in one task: the fit's delay has not passed.
+  await page.evaluate(() => {
+    document.getElementById('rec-entry').value = '241';
+    document.getElementById('rec-enter').click();
+    document.getElementById('rec-stop').click();
+    document.getElementById('rec-stop-yes').click();
+  });
+  await page.waitForFunction(() => ['refused', 'done', 'failed'].includes(document.body.dataset.fit), { timeout: 20000 })
+    .catch(() => {}); // a fit that never comes is told below
+  const reading = await page.$$eval('#reading-lines li', (items) => items.map((li) => li.textContent).join(' '));
+  check(await page.evaluate(() => document.body.dataset.fit) === 'done' && /5 Intervall/.test(reading),
+        `the ended recording's five counts are fitted: ${reading.slice(0, 200)}`);
+  check((await storedRecordings(page)).some((r) => /;241\b/.test(r)), 'the last count is stored');
+  check(page.problems.length === 0, `ending right after an entry: no script error: ${page.problems.join('; ')}`);
+  await context.close();
+}
+
 runParts('stored recordings', tally, [['twoTabs', twoTabs], ['junkBesideGood', junkBesideGood],
-                                      ['longPaste', longPaste]]);
+                                      ['longPaste', longPaste], ['endRightAfterAnEntry', endRightAfterAnEntry]]);

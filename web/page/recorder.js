@@ -100,11 +100,13 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     listSaved();
     $('rec-title').textContent = answer.title;
     document.body.dataset.recordedRows = String(answer.entries);
-    // The fit follows without holding up the typing.
+    // The fit follows without holding up the typing, of the recording as it
+    // is now: it may have ended by then.
     clearTimeout(fitTimer);
-    if (answer.fitReady)
-      fitTimer = setTimeout(() => take(new TextEncoder().encode(recording.text), `${recording.title}.csv`, true),
-                            texts.fitDelayMilliseconds);
+    if (answer.fitReady) {
+      const { text, title } = recording;
+      fitTimer = setTimeout(() => take(new TextEncoder().encode(text), `${title}.csv`, true), texts.fitDelayMilliseconds);
+    }
   }
 
   // --- The recording screen. The fit's picture and the microphone's part move into it while it is open.
