@@ -110,11 +110,15 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' ||
 
 void splitLines(std::string_view text, std::vector<TextLine>& lines, std::vector<TextLine>& comments)
 {
+    // A line ends at LF (a CR before it is a blank at its end); in a text
+    // without any LF, as a Macintosh's spreadsheet writes its "CSV", at CR.
+    const char lineEnd = text.find('\n') == std::string_view::npos && text.find('\r') != std::string_view::npos ? '\r'
+                                                                                                              : '\n';
     // As many as the text has: no doubling of a long log's list.
-    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), lineEnd)) + 1);
     std::size_t number = 0;
     for (std::size_t begin = 0; begin <= text.size();) {
-        auto end = text.find('\n', begin);
+        auto end = text.find(lineEnd, begin);
         if (end == std::string_view::npos)
             end = text.size();
         // The rows keep their line in 32 bits; a text of more lines is no log (and over 4 GB).

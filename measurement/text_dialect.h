@@ -46,6 +46,7 @@ struct TextLine {
 inline constexpr std::size_t maxFieldsPerLine = 16384;
 
 // The lines with something on them; lines that begin with '#' go to comments.
+// Lines end at LF, or at CR in a text that has no LF.
 // Throws MeasurementError for a NUL byte and for more than maxFieldsPerLine fields.
 void splitLines(std::string_view text, std::vector<TextLine>& lines, std::vector<TextLine>& comments);
 

@@ -59,6 +59,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  std::nullopt,
                  {{0.0, 0.5, 41}, {0.5, 1.0, 39}, {1.0, 1.5, 44}}},
+        // The same as Excel for Mac saves it ("CSV (Macintosh)"): CR alone ends a line.
+        ReadCase{"MacintoshCsvWithCarriageReturns",
+                 "Beginn (min);Ende (min);Impulse;Bemerkung\r0;0,5;41;erste Messung\r0,5;1,0;39;\r"
+                 "1,0;1,5;44;\"Fenster auf; kurz\"\r",
+                 {},
+                 std::nullopt,
+                 {{0.0, 0.5, 41}, {0.5, 1.0, 39}, {1.0, 1.5, 44}}},
         // A logger: timestamps at the end of each minute, counts per minute.
         ReadCase{"LoggerTimestampsWithRates",
                  "timestamp,cpm\n2026-03-12T10:31:00,78\n2026-03-12T10:32:00,80\n2026-03-12T10:33:00,75\n",
@@ -384,6 +391,8 @@ TEST(Units, KnownOnesAreReadAndAnUnknownOneIsRefusedByName)
                    {"Zeit (min);Zählrate (Imp)\n1;5\n2;7\n", 1, 2, "names no time", MeasurementNeed::nothing}};
     for (const auto& c : unknown)
         expectRefusedAt(c.text, c.line, c.column, c.says, c.need);
+    // Where CR alone ends the lines, the line named is the line as a spreadsheet counts it.
+    expectRefusedAt("Zeit (Tage);Impulse\r1;5\r2;7\r", 2, 1, "\"tage\" is no unit of time", MeasurementNeed::timeUnit);
     // The caller gives the unit, and the times are read in it.
     MeasurementReadOptions inHours;
     inHours.timeUnitMinutes = 60.0;
