@@ -19,4 +19,8 @@ struct CountInterval {
 
 using CountSeries = std::vector<CountInterval>;
 
+// The most counts an interval can hold: 2^53, beyond which a double holds no
+// longer every whole number, so that no count read as one is a count.
+inline constexpr double maxIntervalCounts = 9007199254740992.0;
+
 } // namespace velkora

@@ -399,6 +399,24 @@ TEST(Units, KnownOnesAreReadAndAnUnknownOneIsRefusedByName)
     EXPECT_NEAR(readMeasurement("Zeit (Tage);Impulse\n1;5\n2;7\n", inHours).intervals[1].endMinutes, 120.0, 1e-9);
 }
 
+// Counts beyond 2^53, typed or a rate times a time, are no counts: refused at
+// their cell, whatever the file; 2^53 itself is read.
+TEST(Counts, BeyondWhatCanBeCountedAreRefusedAtTheirCell)
+{
+    const struct {
+        const char* text;
+        std::size_t line, column;
+    } refused[] = {{"Beginn;Ende;Impulse\n0;1;5\n1;2;10000000000000000000\n", 3, 3},
+                   {"Beginn;Ende;Impulse\n0;1;9007199254740994\n", 2, 3},
+                   {"Zeit (min);Zählrate (Imp/s)\n1;1e305\n2;1e305\n", 2, 2},
+                   {"Zeit;Zählerstand\n0;0\n1;100000000000000000000\n", 3, 2}};
+    for (const auto& c : refused)
+        expectRefusedAt(c.text, c.line, c.column, "more than can be counted", MeasurementNeed::nothing);
+    const Measurement most = readMeasurement("Beginn;Ende;Impulse\n0;1;9007199254740992\n1;2;5\n");
+    ASSERT_EQ(most.intervals.size(), 2u);
+    EXPECT_EQ(most.intervals[0].counts, 9007199254740992.0);
+}
+
 // A click counter's live time: read in its unit into each interval's live
 // share; without a unit, longer than its interval or no number, refused at
 // its place.
