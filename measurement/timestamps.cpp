@@ -86,6 +86,9 @@ std::optional<double> clockSeconds(Scanner& s, bool oneDigitHour)
         if (s.take('.') || s.take(','))
             second += s.fraction();
     }
+    // 24:00 is the end of the day; 24:31 is no time of it, not the next day's 00:31.
+    if (*hour == 24 && (*minute != 0 || second != 0.0))
+        return std::nullopt;
     return *hour * 3600.0 + *minute * 60.0 + second;
 }
 

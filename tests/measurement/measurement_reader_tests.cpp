@@ -644,6 +644,10 @@ TEST(Timestamps, IsoAndGermanFormsWithOffsets)
                             "31.02.2026 10:00", "2025-02-29 10:00", "31.04.2026 10:00"})
         EXPECT_FALSE(parseTimestamp(bad)) << bad << ": no such date";
     EXPECT_EQ(*parseTimestamp("2024-02-29 00:00") - *parseTimestamp("2024-02-28 00:00"), 86400.0);
+    // 24:00 ends the day (the next day's 00:00); a time past it, as a bGeigie's "24:31:00Z", is none.
+    EXPECT_EQ(parseTimestamp("2026-03-12T24:00:00Z"), parseTimestamp("2026-03-13T00:00:00Z"));
+    for (const char* bad : {"2026-03-12T24:31:00Z", "2026-03-12T24:00:01", "2026-03-12 24:00:00.5"})
+        EXPECT_FALSE(parseTimestamp(bad)) << bad << ": past the end of the day";
     EXPECT_EQ(timestampText(*parseTimestamp("2026-03-12T23:59:59.7")), "2026-03-13 00:00:00") << "never 24:00:00";
 }
 
