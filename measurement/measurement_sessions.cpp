@@ -301,6 +301,10 @@ CountedRows countRows(LoggedRows logged, const MeasurementReadOptions& options)
         reading.notes.push_back(say(Text::noteStampsFromEnd));
         if (!offsetNote.empty())
             reading.notes.push_back(offsetNote);
+    } else if (options.session && *options.session != 1) {
+        // A session asked for where there are none is said, not passed over.
+        throw MeasurementError(0, 0, "", say(Text::sessionNoneWithoutStamps,
+                                             {{"session", std::to_string(*options.session)}}));
     }
     return {std::move(rows), std::move(logged.rules), logged.headerLine, std::move(logged.reading),
             std::move(logged.columnsUsed)};

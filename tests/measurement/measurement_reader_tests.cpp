@@ -399,6 +399,25 @@ TEST(Units, KnownOnesAreReadAndAnUnknownOneIsRefusedByName)
     EXPECT_NEAR(readMeasurement("Zeit (Tage);Impulse\n1;5\n2;7\n", inHours).intervals[1].endMinutes, 120.0, 1e-9);
 }
 
+// A session asked of a table without timestamps is refused with why, not passed
+// over; session 1, the whole table, is read as without one.
+TEST(Sessions, OfATableWithoutTimestampsAreNoneButTheFirst)
+{
+    const TextLanguageScope english(Language::en);
+    const char* table = "Beginn;Ende;Impulse\n0;1;300\n1;2;280\n";
+    MeasurementReadOptions seventh;
+    seventh.session = 7;
+    try {
+        readMeasurement(table, seventh);
+        ADD_FAILURE() << "session 7 of a plain table was passed over";
+    } catch (const MeasurementError& e) {
+        EXPECT_NE(e.message().find("there is no session 7"), std::string::npos) << e.message();
+    }
+    MeasurementReadOptions first;
+    first.session = 1;
+    EXPECT_EQ(readMeasurement(table, first).intervals.size(), 2u);
+}
+
 // Counts beyond 2^53, typed or a rate times a time, are no counts: refused at
 // their cell, whatever the file; 2^53 itself is read.
 TEST(Counts, BeyondWhatCanBeCountedAreRefusedAtTheirCell)
