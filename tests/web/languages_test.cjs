@@ -1,19 +1,36 @@
 // The page speaks one language at a time. Opened in German and in English,
 // every visible text of the form, the charts' texts (as drawn on their
 // canvases), the measurement section with a fitted table, a refused file's
-// message, the recording screen and the lab report hold no word that only the
-// other language's catalogue has. A link's ";lang=en" chooses English in a
+// message, a counted sound recording's notes and a refused one's message,
+// the recording screen and the lab report hold no word that only the other
+// language's catalogue has. A link's ";lang=en" chooses English in a
 // German browser, and the switch changes the language, keeping the text in
 // hand, a file larger than a tab's session storage too.
-//   node languages_test.cjs VELKORA.HTML TEXTS_DIR MEASUREMENTS_DIR OUTPUT_DIR
+//   node languages_test.cjs VELKORA.HTML TEXTS_DIR MEASUREMENTS_DIR OUTPUT_DIR VELKORA-SIM
 'use strict';
 const { checker, runParts, pageAtClock, classClockStart } = require('./chromium.cjs');
+const { spawnSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 
-const [pagePath, textsDir, measurements, outDir] = process.argv.slice(2);
+const [pagePath, textsDir, measurements, outDir, simPath] = process.argv.slice(2);
 const pageUrl = `file://${path.resolve(pagePath)}`;
 fs.mkdirSync(outDir, { recursive: true });
+// A counter's clicks for 20 minutes as velkora-sim records them, and its first 30 s: shorter than an interval.
+const soundFile = path.join(outDir, 'clicks.wav');
+const shortSoundFile = path.join(outDir, 'half-a-minute.wav');
+{
+  const r = spawnSync(simPath, ['--counts', path.join(outDir, 'clicks.csv'), '--sound', soundFile, '--sound-rate', '16000',
+                                '--seed', '3', '--', '10', '20', '10'], { encoding: 'utf8' });
+  if (r.status !== 0)
+    throw new Error(`velkora-sim --sound: ${r.stderr}`);
+  const whole = fs.readFileSync(soundFile);
+  const bytes = 16000 * 2 * 30;
+  const short = Buffer.concat([whole.subarray(0, 44), whole.subarray(44, 44 + bytes)]);
+  short.writeUInt32LE(36 + bytes, 4);
+  short.writeUInt32LE(bytes, 40);
+  fs.writeFileSync(shortSoundFile, short);
+}
 const tally = checker();
 const { check } = tally;
 
@@ -109,6 +126,15 @@ async function inLanguage(browser, language, table, what) {
   await paste(page, 't;N\n1;75\n2;x\n');
   check(await page.evaluate(() => document.body.dataset.fit) === 'refused', `${what}: a bad table is refused`);
   await look('a refused table');
+  for (const [file, state] of [[soundFile, 'counted'], [shortSoundFile, 'refused']]) {
+    await page.evaluate(() => { document.body.dataset.sound = ''; document.body.dataset.fit = ''; });
+    await (await page.$('#open-file')).uploadFile(file);
+    await page.waitForFunction(() => ['counted', 'refused', 'cancelled'].includes(document.body.dataset.sound), { timeout: 120000 });
+    check(await page.evaluate(() => document.body.dataset.sound) === state, `${what}: ${path.basename(file)} is ${state}`);
+    if (state === 'counted')
+      await fitted(page);
+    await look(`a sound recording ${state}`);
+  }
   await page.click('#rec-start');
   await page.waitForFunction(() => !document.getElementById('recorder-screen').hidden);
   await page.evaluate((t) => { window.__clockMs = t; }, classClockStart + 63000);

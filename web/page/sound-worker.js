@@ -94,10 +94,15 @@ function finish(id, seconds, loadingEndedSeconds, description) {
   return counted;
 }
 
+let language = null; // the page's, which its first message names: the module's notes and refusals speak it
 self.onmessage = (event) => {
   const message = event.data;
   ready = ready || createVelkoraLab().then((module) => { m = module; });
   ready.then(async () => {
+    if (message.language && message.language !== language) {
+      m.heapCall('velkora_language', 'string', ['string'], [message.language]);
+      language = message.language;
+    }
     switch (message.type) {
     case 'listen':
       live = m._velkora_sound_start(message.sampleRate, message.intervalSeconds, message.firstIntervalSample, 1);

@@ -20,7 +20,10 @@ function velkoraSound({ module, labSource, $, texts, recorder, take }) {
   function soundWorker() {
     workerUrl = workerUrl || URL.createObjectURL(new Blob([`${labSource()}\n${$('sound-worker-script').textContent}`],
                                                           { type: 'text/javascript' }));
-    return new Worker(workerUrl);
+    const worker = new Worker(workerUrl);
+    // Its notes and refusals in the page's language, from its first message on.
+    worker.postMessage({ type: 'language', language: document.documentElement.lang });
+    return worker;
   }
   // The worklet's script as a data: address: a worklet fetches its script as
   // a module, which a blob: address of a page opened from a file cannot give.
