@@ -7,8 +7,12 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 namespace velkora::sim {
@@ -56,6 +60,9 @@ std::string encodingName(int format)
     }
 }
 
+// The first bytes of the containers that the sound library reads and a browser does not.
+constexpr std::string_view libraryContainers[] = {"RF64", "BW64", "RIFX", "riff\x2E\x91\xCF\x11", ".snd", "dns."};
+
 [[noreturn]] void soundFailure(const std::string& path, const std::string& what)
 {
     throw Failure{visibleText(path) + ": " + what, exitUsage, false};
@@ -66,6 +73,21 @@ std::string encodingName(int format)
 bool isSoundFile(const std::string& path)
 {
     if (path == "-")
+        return false;
+    // By its first bytes, as the page tells them, and the containers that only the sound library
+    // reads (RF64, BW64, Sony's W64, big-endian RIFX, Sun's AU): a text is never handed to it,
+    // whose decoders would take it for an MPEG stream and say so on standard error.
+    std::string head(64, '\0');
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            return false;
+        in.read(head.data(), static_cast<std::streamsize>(head.size()));
+        head.resize(static_cast<std::size_t>(in.gcount()));
+    }
+    const bool libraryOnly = std::any_of(std::begin(libraryContainers), std::end(libraryContainers),
+                                         [&](std::string_view magic) { return head.starts_with(magic); });
+    if (audio::soundKindOf(head) == audio::SoundKind::none && !libraryOnly)
         return false;
     SoundFile f;
     f.file = sf_open(path.c_str(), SFM_READ, &f.info);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -310,6 +311,26 @@ INSTANTIATE_TEST_SUITE_P(
                 ": there is no session 2, the file holds 1: 1 from 2026-03-12 10:31:00, 2 min, 145 counts (lines "
                 "2-3); choose one with --session"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A spreadsheet's "Unicode text" (UTF-16 with its byte order mark) is a table:
+// read as one, with nothing on standard error from the sound library's decoders.
+TEST(VelkoraSimFit, AUtf16TextIsReadAsATableWithoutASoundDecodersNotes)
+{
+    const std::string file = own("utf8.csv");
+    ASSERT_EQ(runSim("--counts " + file + " --seed 5 20 120 30").exitCode, 0);
+    std::ifstream in(file, std::ios::binary);
+    const std::string utf8((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : utf8) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    const std::string wide = writeText("utf16.txt", utf16);
+    const Result r = runSim("--fit " + wide + " --load 20 --json");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(pythonJson(r.out, "d[\"loadGiven\"], d[\"loadMinutes\"][\"value\"]").out, "True 20\n");
+}
 
 TEST(VelkoraSimFit, AMissingFileIsNamed)
 {
