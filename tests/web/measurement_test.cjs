@@ -205,8 +205,18 @@ async function filesInAndFitted(browser) {
     setTimeout(() => resolve(window.__injectedRan ? 'ran' : 'nothing'), 200);
   }));
   check(injected === 'script-src-elem', `an inline script put into the page is refused (${injected})`);
+  // So do only the page's own styles: a style element put into the page is refused.
+  const styled = await page.evaluate(() => new Promise((resolve) => {
+    document.addEventListener('securitypolicyviolation', (e) => resolve(e.violatedDirective), { once: true });
+    const style = document.createElement('style');
+    style.textContent = 'body { background: rgb(255, 0, 0); }';
+    document.head.append(style);
+    setTimeout(() => resolve(getComputedStyle(document.body).backgroundColor === 'rgb(255, 0, 0)' ? 'applied' : 'nothing'), 200);
+  }));
+  check(styled === 'style-src-elem', `a style element put into the page is refused (${styled})`);
   const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]', (m) => m.content);
-  check(!/script-src[^;]*'unsafe-inline'/.test(policy) && /script-src( 'sha256-[A-Za-z0-9+/]{43}=')+ /.test(policy) &&
+  check(!/'unsafe-inline'/.test(policy) && /style-src 'sha256-[A-Za-z0-9+/]{43}=';/.test(policy) &&
+        /script-src( 'sha256-[A-Za-z0-9+/]{43}=')+ /.test(policy) &&
         /base-uri 'none'/.test(policy) && /form-action 'none'/.test(policy), `the page's policy: ${policy.slice(0, 200)}`);
   await page.close();
 }
