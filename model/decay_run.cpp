@@ -108,13 +108,7 @@ std::int32_t integrateSeconds(const RunSeconds& r, ChainState& state, std::int32
                                                              r.factorPo, r.factorPb, r.factorBi);
         // The time of the second's last step.
         sampleIndex = roundToInt32(stepFractions.back() + second - r.loadSeconds);
-        DecayRun& run = *r.run;
-        if (sampleIndex >= 0 && static_cast<std::size_t>(sampleIndex) < DecayRun::sampleCapacity)
-            run.betaSamples[static_cast<std::size_t>(sampleIndex)] = betaStep;
-        if (sampleIndex == r.pointSeconds - 1)
-            run.betaBefore = betaStep;
-        if (sampleIndex == r.pointSeconds + 1)
-            run.betaAfter = betaStep;
+        r.run->keepSecond(sampleIndex, r.pointSeconds, betaStep);
     }
     return sampleIndex;
 }

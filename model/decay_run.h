@@ -53,6 +53,19 @@ struct DecayRun {
     // capacity are not kept. Allocates nothing.
     void simulateDecay(const RunParameters& parameters);
 
+    // A second's last beta count, at sampleIndex seconds after loading: kept
+    // as its sample within the capacity, and as the count before or after the
+    // time point where it is one of those. The bookkeeping of every integration.
+    void keepSecond(std::int32_t sampleIndex, std::int32_t pointSeconds, double betaStep)
+    {
+        if (sampleIndex >= 0 && static_cast<std::size_t>(sampleIndex) < sampleCapacity)
+            betaSamples[static_cast<std::size_t>(sampleIndex)] = betaStep;
+        if (sampleIndex == pointSeconds - 1)
+            betaBefore = betaStep;
+        if (sampleIndex == pointSeconds + 1)
+            betaAfter = betaStep;
+    }
+
     // How many samples the last run left: 0 .. lastSampleIndex within the
     // capacity. A run that ended before its loading did (lastSampleIndex < 0)
     // left none; what an earlier run wrote does not count.

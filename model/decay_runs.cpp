@@ -40,12 +40,7 @@ void sampleLane(const LaneRun& lane, std::int32_t second, double betaStep, doubl
     DecayRun& run = *book.run;
     const double lastT = DecayChain::stepFractions.back() + static_cast<double>(second);
     const std::int32_t sampleIndex = roundToInt32(lastT - book.loadSeconds);
-    if (sampleIndex >= 0 && static_cast<std::size_t>(sampleIndex) < DecayRun::sampleCapacity)
-        run.betaSamples[static_cast<std::size_t>(sampleIndex)] = betaStep;
-    if (sampleIndex == book.pointSeconds - 1)
-        run.betaBefore = betaStep;
-    if (sampleIndex == book.pointSeconds + 1)
-        run.betaAfter = betaStep;
+    run.keepSecond(sampleIndex, book.pointSeconds, betaStep);
     if (second == book.endSeconds - 1) {
         run.betaPeak = peak;
         run.lastSampleIndex = static_cast<double>(sampleIndex);

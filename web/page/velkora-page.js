@@ -300,17 +300,21 @@
     if (location.hash !== hash)
       history.replaceState(null, '', hash);
   }
+  // Work that a burst of calls asks for once, when `schedule` runs it.
+  const coalesced = (schedule, work) => {
+    let pending = false;
+    return () => {
+      if (pending)
+        return;
+      pending = true;
+      schedule(() => {
+        pending = false;
+        work();
+      });
+    };
+  };
   // After a click, once its chart is on the screen: the address bar is no part of it.
-  let addressPending = false;
-  function showInAddressSoon() {
-    if (addressPending)
-      return;
-    addressPending = true;
-    afterNextFrame(() => {
-      addressPending = false;
-      showInAddress();
-    });
-  }
+  const showInAddressSoon = coalesced(afterNextFrame, showInAddress);
 
   // "Rechnen": as the window does it.
   function compute() {
@@ -329,20 +333,13 @@
     showInAddressSoon();
   }
 
-  let besidesPending = false;
-  function paintBesides() {
-    if (besidesPending)
-      return;
-    besidesPending = true;
-    requestAnimationFrame(() => {
-      besidesPending = false;
-      const start = performance.now();
-      paintHalfLife();
-      performance.measure('velkora-halflife', { start, end: performance.now() });
-      paintMap();
-      performance.measure('velkora-besides', { start, end: performance.now() });
-    });
-  }
+  const paintBesides = coalesced((then) => requestAnimationFrame(then), () => {
+    const start = performance.now();
+    paintHalfLife();
+    performance.measure('velkora-halflife', { start, end: performance.now() });
+    paintMap();
+    performance.measure('velkora-besides', { start, end: performance.now() });
+  });
 
   function whenParsed(then) {
     if (document.readyState === 'loading')
