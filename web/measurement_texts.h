@@ -127,6 +127,11 @@ inline std::string recordingRuns(long interval, const std::string& to)
     return say(Text::recordingRuns, {{"interval", std::to_string(interval)}, {"to", to}});
 }
 inline std::string recordingBeforeStart(const std::string& at) { return say(Text::recordingBeforeStart, {{"at", at}}); }
+// What an entry typed before its interval has ended is told.
+inline std::string recordingNotYetDue(const std::string& from, const std::string& to)
+{
+    return say(Text::recordingNotYetDue, {{"from", from}, {"to", to}});
+}
 
 
 inline constexpr PageText texts[] = {

@@ -238,6 +238,9 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_recording_clock(const char* text, doubl
         const long shown = asked >= 0 ? asked : ended;
         json.field("wanted", jsonString(elapsed < 0.0 ? texts::recordingBeforeStart(at(0))
                                                       : texts::recordingWanted(at(shown), at(shown + 1), r.readings)));
+        // An entry while nothing is due: the interval that runs, and when it ends.
+        json.field("early", jsonString(elapsed < 0.0 ? texts::recordingNotYetDue(at(0), at(1))
+                                                     : texts::recordingNotYetDue(at(ended), at(ended + 1))));
         json.field("cue", jsonString(elapsed < 0.0  ? texts::recordingBeforeStart(at(0))
                                      : asked >= 0 ? texts::recordingAsk(asked + 1, at(asked), at(asked + 1), r.readings)
                                                   : texts::recordingRuns(ended + 1, at(ended + 1))));

@@ -4,7 +4,8 @@
 // such), storage full when the page opens (the recordings still listed and
 // opened), the same start typed twice (two recordings), a 1.3-million-
 // character paste followed by a computation and a fit, and a recording ended
-// at once after an entry (its fit comes, nothing throws).
+// at once after an entry (its fit comes, nothing throws), and an entry typed
+// before its interval has ended (told when it is due, then stored in it).
 //   node stored_recordings_test.cjs VELKORA.HTML MEASUREMENTS_DIR OUTPUT_DIR
 'use strict';
 const { checker, runParts, pageAtClock, classClockStart, enterCount, storedCounts } = require('./chromium.cjs');
@@ -153,5 +154,34 @@ async function endRightAfterAnEntry(browser) {
   await context.close();
 }
 
+// An entry typed before its interval has ended stays in the field and is told
+// when it is due; once due, Enter stores it in that interval.
+async function enterBeforeTheIntervalEnds(browser) {
+  const context = await browser.createBrowserContext();
+  const page = await openPage(context);
+  await page.$eval('#rec-name', (input) => { input.value = 'Zu früh'; });
+  await page.$eval('#rec-started-at', (input) => { input.value = '10:30'; });
+  await page.click('#rec-start');
+  await setClock(page, clockStart + 30 * 1000);
+  await page.waitForFunction(() => document.body.dataset.running === '0' && document.body.dataset.asked === '-1', { polling: 100 });
+  await page.type('#rec-entry', '312');
+  await page.keyboard.press('Enter');
+  const early = await page.evaluate(() => ({ error: document.getElementById('rec-entry-error').textContent,
+                                             field: document.getElementById('rec-entry').value,
+                                             rows: document.body.dataset.recordedRows }));
+  check(/^Das Intervall von 10:30 bis 10:31 ist noch nicht zu Ende: tragen Sie seine Impulse um 10:31 ein\.$/.test(early.error) &&
+        early.field === '312' && early.rows !== '1', `an early entry is told when it is due: ${JSON.stringify(early)}`);
+  await setClock(page, clockStart + 63 * 1000);
+  await page.waitForFunction(() => document.body.dataset.asked === '0', { polling: 100 });
+  check(await page.$eval('#rec-entry-error', (p) => p.textContent) === '', 'once due, the message goes');
+  await page.focus('#rec-entry');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.body.dataset.recordedRows === '1', { polling: 100 });
+  check((await storedCounts(page)).includes('312'), `the early entry goes into its interval once due: ${await storedCounts(page)}`);
+  check(page.problems.length === 0, `an early entry: no console error: ${page.problems.join('; ')}`);
+  await context.close();
+}
+
 runParts('stored recordings', tally, [['twoTabs', twoTabs], ['junkBesideGood', junkBesideGood],
-                                      ['longPaste', longPaste], ['endRightAfterAnEntry', endRightAfterAnEntry]]);
+                                      ['longPaste', longPaste], ['endRightAfterAnEntry', endRightAfterAnEntry],
+                                      ['enterBeforeTheIntervalEnds', enterBeforeTheIntervalEnds]]);

@@ -73,6 +73,8 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
   let recording = null; // the module's view: text, rows, title, readings
   let recordingId = '';
   let asked = -1;
+  let early = ''; // what an entry typed while nothing is due is told
+  let earlyShown = false;
   let running = -1; // the interval running at the last tick
   let cue = '';
   const listeners = [];
@@ -213,6 +215,11 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
       $('rec-cue').textContent = cue;
     }
     asked = clock.asked;
+    early = clock.early;
+    if (asked >= 0 && earlyShown) { // now it is due: the entry in the field can go in
+      earlyShown = false;
+      showEntryError('');
+    }
     document.body.dataset.asked = String(asked);
     document.body.dataset.running = String(running);
     document.body.dataset.ticks = String(++ticks);
@@ -341,8 +348,14 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
   function enterTyped() {
     tick();
     const input = $('rec-entry');
-    if (asked < 0 || input.value.trim() === '')
+    if (input.value.trim() === '')
       return;
+    // Typed before its interval has ended: kept in the field, and told when it is due.
+    if (asked < 0) {
+      showEntryError(early);
+      earlyShown = true;
+      return;
+    }
     const answer = enter(asked, input.value.trim());
     if (answer.question) {
       ask(answer.question, asked, input.value.trim(), input);
