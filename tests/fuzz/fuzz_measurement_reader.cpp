@@ -34,7 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         options.session = 2;
     else if (mode & 128)
         options.session = 1;
-    const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    // Lines end at LF, or at CR in a text without any LF, as the reader counts them.
+    const char lineEnd = text.find('\n') == std::string_view::npos && text.find('\r') != std::string_view::npos ? '\r'
+                                                                                                              : '\n';
+    const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), lineEnd)) + 1;
     try {
         const velkora::Measurement m = velkora::readMeasurement(text, options);
         require(!m.intervals.empty());
