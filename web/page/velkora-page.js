@@ -94,7 +94,7 @@
     if (!unpackedParts.has(id)) {
       const at = module.heapCall('velkora_unpack', 'number', ['string'], [$(id).textContent.trim()]);
       if (!at)
-        throw new Error(texts.moduleLost);
+        throw new Error(id); // damaged: said as the module's failure, with the part's name
       unpackedParts.set(id, module.UTF8ToString(at));
       module.heapCall('velkora_unpack', 'number', ['string'], ['']); // its room back
     }
@@ -406,14 +406,15 @@
   let mapWorkers = null;
   const startMapWorkers = () => {
     const simd = typeof WebAssembly.validate === 'function' && WebAssembly.validate(simdProbe);
-    // Without SIMD the page's own module computes the same rows in the workers.
-    const source = `${simd ? unpacked('map-worker-simd') : $('module').textContent}\n${$('map-worker-script').textContent}`;
-    const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
     const count = Math.min(4, Math.max(2, navigator.hardwareConcurrency || 2));
+    let url = null;
     try {
+      // Without SIMD the page's own module computes the same rows in the workers.
+      const source = `${simd ? unpacked('map-worker-simd') : $('module').textContent}\n${$('map-worker-script').textContent}`;
+      url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
       return { simd, workers: Array.from({ length: count }, () => new Worker(url)), url };
     } catch (error) {
-      // A browser without workers still has the form and its charts.
+      // A browser without workers (or a damaged page) still has the form and its charts.
       return { simd, workers: [], url, error: String((error && error.message) || error) };
     }
   };
