@@ -78,9 +78,13 @@ async function firstScreen(page, what) {
   const boxes = await page.evaluate(() => {
     document.getElementById('recorder-screen').scrollTop = 0;
     const box = (id) => document.getElementById(id).getBoundingClientRect().toJSON();
+    const size = (id) => parseFloat(getComputedStyle(document.getElementById(id)).fontSize);
     return { entry: box('rec-entry'), enter: box('rec-enter'), picture: box('fit-box'), rows: box('rec-rows'),
-             width: innerWidth, height: innerHeight };
+             width: innerWidth, height: innerHeight, entryText: size('rec-entry'), screenText: size('recorder-screen') };
   });
+  // The count is typed in larger type than the screen's: 1.4 times it.
+  check(Math.abs(boxes.entryText / boxes.screenText - 1.4) < 0.01,
+        `${what}: the entry's text ${boxes.entryText} px beside the screen's ${boxes.screenText} px`);
   const inside = (b) => b.top >= 0 && b.left >= 0 && b.bottom <= boxes.height + 0.5 && b.right <= boxes.width + 0.5 &&
                         b.width > 0 && b.height > 0;
   check(inside(boxes.entry) && inside(boxes.enter), `${what}: the entry field and its button on the first screen ${JSON.stringify(boxes.entry)}`);
