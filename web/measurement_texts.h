@@ -20,6 +20,9 @@ namespace velkora::web::measurement_texts {
 inline constexpr double maxBytes = 20.0 * 1024.0 * 1024.0;
 // Where the fit waits this long after an entry, the typing goes on undisturbed.
 inline constexpr int fitDelayMilliseconds = 300;
+// A text kept over a change of language that no page has taken after this
+// long was left by a tab closed during the reload: the next page drops it.
+inline constexpr int keptSourceMinutes = 10;
 // The fit follows a recording once it has this many intervals.
 inline constexpr int recordingFitFrom = 5;
 
@@ -262,6 +265,7 @@ inline void add(JsonObject& json)
     sound_texts::add(json);
     json.field("maxBytes", jsonNumber(maxBytes));
     json.field("fitDelayMilliseconds", std::to_string(fitDelayMilliseconds));
+    json.field("keptSourceMinutes", std::to_string(keptSourceMinutes));
     // The cue at an interval's end: a short tone and a short vibration.
     json.field("cueToneHz", "880");
     json.field("cueToneMilliseconds", "180");

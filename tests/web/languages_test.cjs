@@ -185,6 +185,19 @@ async function largeFileKept(browser) {
     rows.push(`${s};${s % 7}`);
   fs.writeFileSync(file, `${rows.join('\n')}\n`);
   const page = await openPage(browser, 'de-DE');
+  // What a tab closed during its reload left an hour ago, beside one being kept a minute ago by another tab.
+  const left = await page.evaluate(() => new Promise((resolve) => {
+    const request = indexedDB.open('velkora', 1);
+    request.onupgradeneeded = () => request.result.createObjectStore('velkora.kept-sources');
+    request.onsuccess = () => {
+      const t = request.result.transaction('velkora.kept-sources', 'readwrite');
+      const store = t.objectStore('velkora.kept-sources');
+      const hour = `${Date.now() - 3600000}-0.5`, minute = `${Date.now() - 60000}-0.25`;
+      store.put({ name: 'alt.csv', bytes: new Uint8Array(1000) }, hour);
+      store.put({ name: 'neu.csv', bytes: new Uint8Array(1000) }, minute);
+      t.oncomplete = () => { request.result.close(); resolve({ hour, minute }); };
+    };
+  }));
   await page.evaluate(() => { document.body.dataset.fit = ''; });
   await (await page.$('#open-file')).uploadFile(file);
   await fitted(page);
@@ -196,13 +209,14 @@ async function largeFileKept(browser) {
     left: await new Promise((resolve) => {
       const request = indexedDB.open('velkora');
       request.onsuccess = () => {
-        const t = request.result.transaction('velkora.kept-sources', 'readonly').objectStore('velkora.kept-sources').count();
+        const t = request.result.transaction('velkora.kept-sources', 'readonly').objectStore('velkora.kept-sources').getAllKeys();
         t.onsuccess = () => resolve(t.result);
       };
     }) }));
   check(after.lang === 'en' && after.summary.startsWith('Measurement: eine-woche.csv, '),
         `the 7 MB file is fitted again in English: ${JSON.stringify({ ...after, summary: after.summary.slice(0, 80) })}`);
-  check(after.left === 0, `the kept file is dropped once taken: ${after.left} left`);
+  check(JSON.stringify(after.left) === JSON.stringify([left.minute]),
+        `the kept file is dropped once taken, and the one left an hour ago with it, not another tab's: ${JSON.stringify(after.left)}`);
   check(page.problems.length === 0, `large file kept: no console error: ${page.problems.join('; ')}`);
   await page.close();
 }

@@ -443,8 +443,10 @@ function velkoraMeasurement(page) {
   // A change of the page's language reloads it: the text in hand waits in the
   // browser's IndexedDB, which holds a text of any size the page takes, under
   // a key that this tab's session storage keeps, and is taken again and
-  // dropped once the page is back. Without IndexedDB it waits in the session
-  // storage itself where it fits there, and is otherwise opened again by hand.
+  // dropped once the page is back. One that no page took (its tab was closed
+  // during the reload) is dropped by the next page once it is old. Without
+  // IndexedDB it waits in the session storage itself where it fits there,
+  // and is otherwise opened again by hand.
   const keptKey = 'velkora.kept-source';
   const keptStore = 'velkora.kept-sources';
   const openKept = () => new Promise((resolve, reject) => {
@@ -478,7 +480,22 @@ function velkoraMeasurement(page) {
       sessionStorage.setItem(keptKey, JSON.stringify({ name: source.name, bytes: btoa(binary) }));
     } catch (e) { /* too large for it: it is opened again by hand */ }
   }
+  // Every key begins with the time it was kept at.
+  async function dropLeftBehind() {
+    const oldest = Date.now() - texts.keptSourceMinutes * 60000;
+    const db = await openKept();
+    await inKept(db, (store) => {
+      const request = store.getAllKeys();
+      request.onsuccess = () => request.result
+        .filter((key) => !(Number(String(key).split('-')[0]) >= oldest))
+        .forEach((key) => store.delete(key));
+      return request;
+    });
+    db.close();
+  }
   async function takeKept() {
+    if (typeof indexedDB !== 'undefined' && indexedDB)
+      await dropLeftBehind().catch(() => { /* no IndexedDB here: nothing was left in it */ });
     let kept = null;
     try {
       kept = JSON.parse(sessionStorage.getItem(keptKey));
