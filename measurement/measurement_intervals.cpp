@@ -56,13 +56,12 @@ public:
             throw MeasurementError(c.line, rules_.valueColumn, rules_.valueHeader,
                                    say(Text::readerNotWholeCounts, {{"value", numberText(c.counts)}}));
         // Counts, or a rate times a time, beyond what can be counted: no counter's, and no number to fit.
-        const double read = c.isRate ? c.counts * (c.end - c.start) / rules_.minutesPerRateUnit : c.counts;
-        if (!(read <= maxIntervalCounts))
+        const double counts = c.isRate ? c.counts * (c.end - c.start) / rules_.minutesPerRateUnit : c.counts;
+        if (!(counts <= maxIntervalCounts))
             throw MeasurementError(c.line, rules_.valueColumn, rules_.valueHeader,
                                    say(Text::intervalCountsBeyondCounting,
-                                       {{"counts", numberText(read)}, {"most", numberText(maxIntervalCounts)}}));
+                                       {{"counts", numberText(counts)}, {"most", numberText(maxIntervalCounts)}}));
         if (c.isRate) {
-            const double counts = read;
             const double whole = std::round(counts);
             if (std::fabs(counts - whole) > 1e-6 * std::max(1.0, whole))
                 throw MeasurementError(c.line, rules_.valueColumn, rules_.valueHeader,

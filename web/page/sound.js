@@ -15,7 +15,7 @@ function velkoraSound({ module, labSource, $, texts, recorder, take }) {
    ['sound-cancel', 'soundCancel']].forEach(([id, key]) => { $(id).textContent = texts[key]; });
   $('mic-meter').setAttribute('aria-label', texts.micMeterLabel);
 
-  // The sound worker: the page's module and the worker's script, as the fit worker starts.
+  // The sound worker: the measurement's module and the worker's script, as the fit worker starts.
   let workerUrl = null;
   function soundWorker() {
     workerUrl = workerUrl || URL.createObjectURL(new Blob([`${labSource()}\n${$('sound-worker-script').textContent}`],

@@ -26,6 +26,13 @@
   // nothing: the notice asks to repeat the last step, and ticks come again.
   window.addEventListener('error', (event) => { if (event.error === lost) event.preventDefault(); });
   window.addEventListener('unhandledrejection', (event) => { if (event.reason === lost) event.preventDefault(); });
+  // A module that failed, said above everything, with its cause.
+  function sayModuleLost(cause) {
+    const notice = $('module-notice');
+    notice.textContent = `${texts.moduleLost} (${String(cause && cause.message).slice(0, 80)})`;
+    notice.hidden = false;
+    return notice;
+  }
   function heldModule(create, { whenLost = () => {}, whenBack = () => {} } = {}) {
     let instance = null;
     const attach = (m) => {
@@ -37,9 +44,7 @@
     const restart = (cause) => {
       instance = null;
       whenLost();
-      const notice = $('module-notice');
-      notice.textContent = `${texts.moduleLost} (${String(cause && cause.message).slice(0, 80)})`;
-      notice.hidden = false;
+      const notice = sayModuleLost(cause);
       document.body.dataset.moduleRestarts = String(Number(document.body.dataset.moduleRestarts || 0) + 1);
       create().then((m) => {
         attach(m);
@@ -482,7 +487,6 @@
   }
 
   function start() {
-    const m = module;
     command = {
       compute: wrap('velkora_compute', 'string', ['string', 'string', 'string', 'number', 'number']),
       draw: wrap('velkora_draw', 'string', ['number', 'number', 'number', 'string']),
@@ -498,13 +502,13 @@
       pageSeparator: wrap('velkora_page_separator', 'number', ['string', 'string']),
     };
     // The page's language, which the module chooses: the link's, the one chosen here before, the browser's.
-    const link = JSON.parse(m.heapCall('velkora_link_parts', 'string', ['string'], [location.hash.slice(1)]));
+    const link = JSON.parse(module.heapCall('velkora_link_parts', 'string', ['string'], [location.hash.slice(1)]));
     const stored = storedLanguage;
     chosenLanguage = link.language || stored;
-    document.documentElement.lang = m.heapCall('velkora_page_language', 'string', ['string', 'string', 'string'],
+    document.documentElement.lang = module.heapCall('velkora_page_language', 'string', ['string', 'string', 'string'],
       [link.language, stored, (navigator.languages || [navigator.language || '']).join(',')]);
-    offerLanguages(m);
-    texts = JSON.parse(m.heapCall('velkora_form_texts', 'string', [], []));
+    offerLanguages(module);
+    texts = JSON.parse(module.heapCall('velkora_form_texts', 'string', [], []));
     document.title = texts.title;
     document.documentElement.style.setProperty('--form', colour(texts.formColour));
     $('chart-box').style.aspectRatio = `${texts.chartBox[0]} / ${texts.chartBox[1]}`;
@@ -547,11 +551,7 @@
         measurement.fromLink(link.practice);
         measurement.takeKept();
         document.body.dataset.ready = 'true';
-      }).catch((error) => {
-        const notice = $('module-notice');
-        notice.textContent = `${texts.moduleLost} (${String(error && error.message).slice(0, 80)})`;
-        notice.hidden = false;
-      });
+      }).catch(sayModuleLost);
     }));
   }
 
