@@ -9,7 +9,8 @@
 #         -DLAB_MODULE_PACKED=velkora_web_lab.packed -DSCRIPT=velkora-page.js
 #         -DWORKER_SIMD_PACKED=velkora_map_worker_simd.packed
 #         -DWORKER_SCRIPT=map-worker.js -DFIT_WORKER_SCRIPT=fit-worker.js
-#         -DMEASUREMENT_SCRIPT=measurement.js -DRECORDER_SCRIPT=recorder.js -DSOUND_SCRIPT=sound.js
+#         -DMEASUREMENT_SCRIPT=measurement.js -DRECORDING_STORE_SCRIPT=recording-store.js
+#         -DRECORDER_SCRIPT=recorder.js -DSOUND_SCRIPT=sound.js
 #         -DSOUND_WORKER_SCRIPT=sound-worker.js -DSOUND_WORKLET_SCRIPT=sound-worklet.js -DOUTPUT=velkora.html
 #         -P assemble_page.cmake
 file(READ "${PAGE}" page)
@@ -22,12 +23,13 @@ file(READ "${WORKER_SIMD_PACKED}" worker_simd_packed)
 file(READ "${WORKER_SCRIPT}" worker_script)
 file(READ "${FIT_WORKER_SCRIPT}" fit_worker_script)
 file(READ "${MEASUREMENT_SCRIPT}" measurement_script)
+file(READ "${RECORDING_STORE_SCRIPT}" recording_store_script)
 file(READ "${RECORDER_SCRIPT}" recorder_script)
 file(READ "${SOUND_SCRIPT}" sound_script)
 file(READ "${SOUND_WORKER_SCRIPT}" sound_worker_script)
 file(READ "${SOUND_WORKLET_SCRIPT}" sound_worklet_script)
-foreach(part module lab_module_packed script worker_simd_packed worker_script fit_worker_script measurement_script recorder_script
-             sound_script sound_worker_script sound_worklet_script)
+foreach(part module lab_module_packed script worker_simd_packed worker_script fit_worker_script measurement_script recording_store_script
+             recorder_script sound_script sound_worker_script sound_worklet_script)
   # Either would end or change the <script> element that holds the part.
   foreach(closing "</script" "<!--")
     string(FIND "${${part}}" "${closing}" at)
@@ -38,7 +40,8 @@ foreach(part module lab_module_packed script worker_simd_packed worker_script fi
 endforeach()
 # string(REPLACE) would treat nothing in these specially, but the texts are large: split once each.
 foreach(pair "/*STYLE*/;style" "/*MODULE*/;module" "/*LAB_MODULE*/;lab_module_packed" "/*SCRIPT*/;script" "/*WORKER_SIMD*/;worker_simd_packed" "/*WORKER_SCRIPT*/;worker_script" "/*FIT_WORKER_SCRIPT*/;fit_worker_script"
-             "/*MEASUREMENT_SCRIPT*/;measurement_script" "/*RECORDER_SCRIPT*/;recorder_script"
+             "/*MEASUREMENT_SCRIPT*/;measurement_script" "/*RECORDING_STORE_SCRIPT*/;recording_store_script"
+             "/*RECORDER_SCRIPT*/;recorder_script"
              "/*SOUND_SCRIPT*/;sound_script" "/*SOUND_WORKER_SCRIPT*/;sound_worker_script"
              "/*SOUND_WORKLET_SCRIPT*/;sound_worklet_script")
   list(GET pair 0 marker)

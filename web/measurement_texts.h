@@ -257,6 +257,10 @@ inline constexpr PageText texts[] = {
     {"recTakenOver", Text::measurementRecTakenOver},
     {"recUnreadable", Text::measurementRecUnreadable},
     {"noStorage", Text::measurementNoStorage},
+    {"recUnsaved", Text::measurementRecUnsaved},
+    {"recUnsavedExport", Text::measurementRecUnsavedExport},
+    {"recRunsElsewhere", Text::measurementRecRunsElsewhere},
+    {"keptLost", Text::measurementKeptLost},
 };
 
 inline void add(JsonObject& json)

@@ -57,11 +57,13 @@ function checker() {
 
 // A test of named parts in one browser: each part run and timed, then the
 // tally said and the process ended with it (1 on a failed check or a throw).
+// VELKORA_PARTS=name,name runs only those, by hand.
 function runParts(what, tally, parts) {
+  const only = (process.env.VELKORA_PARTS || '').split(',').filter(Boolean);
   (async () => {
     const browser = await launchChromium();
     try {
-      for (const [name, part] of parts) {
+      for (const [name, part] of parts.filter(([name]) => only.length === 0 || only.includes(name))) {
         const started = Date.now();
         await part(browser);
         console.log(`${name}: ${((Date.now() - started) / 1000).toFixed(1)} s`);

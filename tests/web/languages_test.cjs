@@ -187,8 +187,7 @@ async function largeFileKept(browser) {
   const page = await openPage(browser, 'de-DE');
   // What a tab closed during its reload left an hour ago, beside one being kept a minute ago by another tab.
   const left = await page.evaluate(() => new Promise((resolve) => {
-    const request = indexedDB.open('velkora', 1);
-    request.onupgradeneeded = () => request.result.createObjectStore('velkora.kept-sources');
+    const request = indexedDB.open('velkora'); // as the page made it
     request.onsuccess = () => {
       const t = request.result.transaction('velkora.kept-sources', 'readwrite');
       const store = t.objectStore('velkora.kept-sources');
@@ -221,5 +220,53 @@ async function largeFileKept(browser) {
   await page.close();
 }
 
+// A logger's file read with its settings (the end of loading, the session,
+// a given loading time) is fitted again with them after the switch; a text
+// too large for the tab's session storage, where there is no IndexedDB, is
+// said to be opened again.
+async function settingsKept(browser) {
+  const file = path.join(measurements, 'gmc_sessions.csv');
+  const page = await openPage(browser, 'de-DE');
+  const set = (id, value) => page.$eval(`#${id}`, (field, v) => {
+    field.value = v;
+    field.dispatchEvent(new Event('change', { bubbles: true }));
+  }, value);
+  await page.evaluate(() => { document.body.dataset.fit = ''; });
+  await (await page.$('#open-file')).uploadFile(file);
+  await fitted(page);
+  await page.evaluate(() => { document.body.dataset.fit = ''; });
+  await set('loading-ended', '13:55');
+  await page.select('#session', '2');
+  await fitted(page);
+  await page.evaluate(() => { document.body.dataset.fit = ''; });
+  await set('fit-load', '20');
+  await fitted(page);
+  const fields = () => page.evaluate(() => ['loading-ended', 'session', 'fit-load']
+    .map((id) => document.getElementById(id).value).join(' '));
+  const before = { fields: await fields(), fit: await page.evaluate(() => document.body.dataset.fit) };
+  await switchTo(page, 'en');
+  await page.waitForFunction(() => document.body.dataset.fit === 'done' && document.getElementById('session').options.length > 2,
+                             { timeout: 120000 }).catch(() => {});
+  const after = { fields: await fields(), fit: await page.evaluate(() => document.body.dataset.fit),
+                  reading: await page.$$eval('#reading-lines li', (items) => items.map((li) => li.textContent).join(' | ')) };
+  check(before.fit === 'done' && after.fit === 'done' && after.fields === '13:55 2 20' && after.fields === before.fields &&
+        /Session 2 of 3/.test(after.reading),
+        `the file's settings are kept over the switch: ${JSON.stringify({ before, after: { ...after, reading: after.reading.slice(0, 160) } })}`);
+  check(page.problems.length === 0, `settings kept: no console error: ${page.problems.join('; ')}`);
+  await page.close();
+  // No IndexedDB, and 7 MB: more than the session storage holds.
+  const large = await openPage(browser, 'de-DE', pageUrl, { indexedDB: false });
+  await large.evaluate(() => { document.body.dataset.fit = ''; });
+  await (await large.$('#open-file')).uploadFile(path.join(outDir, 'eine-woche.csv'));
+  await fitted(large);
+  await switchTo(large, 'en');
+  await large.waitForFunction(() => !document.getElementById('read-error').hidden, { timeout: 60000 }).catch(() => {});
+  const said = await large.$eval('#read-error-text', (p) => p.textContent);
+  check(said === 'The browser had no room to keep the text over the change of language: open it again: eine-woche.csv',
+        `a text that could not be kept is said to be opened again: ${said}`);
+  check(large.problems.length === 0, `text not kept: no console error: ${large.problems.join('; ')}`);
+  await large.close();
+}
+
 runParts('languages', tally, [['German', germanPage], ['English', englishPage], ['chosen', chosen],
-                              ['largeFileKept', largeFileKept]]);
+                              ['largeFileKept', largeFileKept], ['settingsKept', settingsKept]]);

@@ -409,33 +409,59 @@ async function practiceLink(browser) {
   await plain.close();
 }
 
-// A private window, or storage that is full: the page says so once, records in memory and offers the export.
-async function withoutStorage(browser) {
+// A private window, or storage that is full when the page opens or fills
+// during a recording (after `storedBefore` entries): the recording screen
+// says so at once, where the pupil looks, with the export as the way out;
+// the recording goes on in memory and exports whole.
+async function withoutStorage(browser, storedBefore) {
   clockMs = clockStart;
-  const page = await pageAtClock(browser, clockMs, () => {
-    Storage.prototype.setItem = function () { throw new DOMException('full', 'QuotaExceededError'); };
-  });
+  const page = await pageAtClock(browser, clockMs, (full) => {
+    window.__storageFull = full;
+    const refuse = (original) => function (...args) {
+      if (window.__storageFull)
+        throw new DOMException('full', 'QuotaExceededError');
+      return original.apply(this, args);
+    };
+    Storage.prototype.setItem = refuse(Storage.prototype.setItem);
+    IDBObjectStore.prototype.put = refuse(IDBObjectStore.prototype.put);
+  }, storedBefore === 0);
   await page.goto(pageUrl);
   await page.waitForFunction(() => document.body.dataset.recorder === 'ready');
+  await page.type('#rec-name', `Voll nach ${storedBefore}`);
   await page.click('#rec-start');
+  const unsaved = () => page.evaluate(() => {
+    const box = document.getElementById('rec-unsaved');
+    const r = box.getBoundingClientRect();
+    const top = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+    return { shown: !box.hidden && r.height > 0, onScreen: !!box.closest('#recorder-screen') && r.bottom <= innerHeight,
+             uncovered: !!top && box.contains(top), text: box.textContent };
+  });
   for (let k = 0; k < 3; ++k) {
+    if (k === storedBefore)
+      await page.evaluate(() => { window.__storageFull = true; });
     await setClock(page, clockStart + ((k + 1) * 60 + 3) * 1000);
     await page.waitForFunction((i) => document.body.dataset.asked === String(i), {}, k);
     await page.type('#rec-entry', String(200 + k));
     await page.keyboard.press('Enter');
     await page.waitForFunction((n) => document.body.dataset.recordedRows === String(n), {}, k + 1);
+    const said = await unsaved();
+    const wanted = k >= storedBefore;
+    check(said.shown === wanted && (!wanted || (said.onScreen && said.uncovered && /jetzt als CSV/.test(said.text))),
+          `full after ${storedBefore}: entry ${k + 1} ${wanted ? 'is said to be unstored on the screen, in sight' : 'is stored'}: ` +
+          JSON.stringify(said));
   }
-  const shown = await page.evaluate(() => ({
-    said: document.getElementById('rec-storage').textContent,
-    memory: document.body.dataset.storage,
-    export: !document.getElementById('rec-export').hidden,
-  }));
-  check(shown.memory === 'memory' && /Speicher des Browsers ist voll/.test(shown.said) && shown.export,
-        `without storage the page says so and offers the export: ${JSON.stringify(shown)}`);
-  const file = await downloaded(page, '#rec-export', path.join(outDir, 'memory-download'));
+  if (storedBefore === 0) {
+    const shown = await page.evaluate(() => ({ said: document.getElementById('rec-storage').textContent,
+                                               memory: document.body.dataset.storage }));
+    check(shown.memory === 'memory' && /Speicher des Browsers ist voll/.test(shown.said),
+          `storage full at the start: the page says so: ${JSON.stringify(shown)}`);
+  }
+  const file = await downloaded(page, '#rec-unsaved-export', path.join(outDir, `memory-download-${storedBefore}`));
   const rows = fs.readFileSync(file, 'utf8').split('\n').filter((l) => /^\d/.test(l));
-  check(rows.join(' ') === '0;1;200 1;2;201 2;3;202', `the recording in memory exports whole: ${rows}`);
-  check(page.problems.length === 0, `without storage: no console error: ${page.problems.join('; ')}`);
+  check(rows.join(' ') === '0;1;200 1;2;201 2;3;202', `full after ${storedBefore}: the recording in memory exports whole: ${rows}`);
+  check(page.problems.length === 0, `full after ${storedBefore}: no console error: ${page.problems.join('; ')}`);
+  await page.click('#rec-stop'); // the next part's page is offered no recording to go on with
+  await page.click('#rec-stop-yes');
   await page.close();
 }
 
@@ -500,5 +526,6 @@ async function longLogs(browser) {
 }
 
 runParts('measurement section', tally, [['files', filesInAndFitted], ['sessions', sessions], ['phone', phone],
-                                        ['practice', practiceLink], ['withoutStorage', withoutStorage],
+                                        ['practice', practiceLink], ['fullFromTheStart', (b) => withoutStorage(b, 0)],
+                                        ['fullDuringTheRecording', (b) => withoutStorage(b, 1)],
                                         ['longLogs', longLogs], ['recording', recording]]);

@@ -185,7 +185,9 @@ async function hourAtTheCounter(browser, name, device, across) {
       await page.click('#rec-stop-yes');
       await page.waitForFunction(() => document.getElementById('recorder-screen').hidden);
       await page.evaluate(() => { document.getElementById('rec-saved').open = true; });
-      await page.click(`#rec-saved-list button[aria-label^="Fortsetzen: ${name},"]`);
+      const again = `#rec-saved-list button[aria-label^="Fortsetzen: ${name},"]`;
+      await page.waitForSelector(again); // listed once the store has answered
+      await page.click(again);
       await page.waitForFunction(() => !document.getElementById('recorder-screen').hidden);
       check((await storedRows(page)).length === 16, `${name}: the continued recording holds its 16 rows`);
     }

@@ -199,12 +199,24 @@ async function microphone(track) {
       return ink;
     });
     check(meterInk > 0, 'the level meter shows the sound');
-    const stored = await page.evaluate(() => {
+    // The clicks' times stand in IndexedDB, one record an interval, beside the recording.
+    const stored = await page.evaluate(async () => {
       const key = localStorage.getItem('velkora.recording-current');
-      return { text: localStorage.getItem(`velkora.recording.${key}`), clicks: localStorage.getItem(`velkora.clicks.${key}`) };
+      const clicks = await new Promise((resolve, reject) => {
+        const open = indexedDB.open('velkora');
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const request = open.result.transaction('velkora.clicks').objectStore('velkora.clicks')
+            .getAll(IDBKeyRange.bound(`${key}:`, `${key}:\uffff`));
+          request.onsuccess = () => resolve(request.result);
+          request.onerror = () => reject(request.error);
+        };
+      });
+      return { text: localStorage.getItem(`velkora.recording.${key}`), clicks };
     });
     check(/Beginn \(min\);Ende \(min\);Impulse;Lebenszeit \(s\)\n/.test(stored.text || ''), `stored with live times: ${stored.text}`);
-    check((stored.clicks || '').split('\n').filter(Boolean).length >= 10, 'the clicks\' times are stored');
+    check(stored.clicks.length >= 10 && stored.clicks.every((times) => typeof times === 'string' && times.length > 0),
+          `the clicks' times are stored: ${stored.clicks.length} intervals`);
     await page.screenshot({ path: path.join(outDir, 'microphone.png') });
     // A reload ends the counting; the page says so once the recording goes on, and offers the microphone again.
     await page.reload();

@@ -4,8 +4,10 @@
 // such), storage full when the page opens (the recordings still listed and
 // opened), the same start typed twice (two recordings), a 1.3-million-
 // character paste followed by a computation and a fit, and a recording ended
-// at once after an entry (its fit comes, nothing throws), and an entry typed
-// before its interval has ended (told when it is due, then stored in it).
+// at once after an entry (its fit comes, nothing throws), an entry typed
+// before its interval has ended (told when it is due, then stored in it), a
+// deletion undone (its row alone, and only until anything else is stored),
+// and another tab's running recording (listed as such, never deleted here).
 //   node stored_recordings_test.cjs VELKORA.HTML MEASUREMENTS_DIR OUTPUT_DIR
 'use strict';
 const { checker, runParts, pageAtClock, classClockStart, enterCount, storedCounts } = require('./chromium.cjs');
@@ -21,8 +23,11 @@ const clockStart = classClockStart;
 
 async function openPage(context, { full = false } = {}) {
   const page = await pageAtClock(context, clockStart, (storageFull) => {
-    if (storageFull)
-      Storage.prototype.setItem = function () { throw new DOMException('full', 'QuotaExceededError'); };
+    if (storageFull) {
+      const full = function () { throw new DOMException('full', 'QuotaExceededError'); };
+      Storage.prototype.setItem = full;
+      IDBObjectStore.prototype.put = full;
+    }
   }, full);
   await page.setViewport({ width: 1280, height: 900 });
   await page.goto(pageUrl);
@@ -182,6 +187,94 @@ async function enterBeforeTheIntervalEnds(browser) {
   await context.close();
 }
 
+// A deleted row comes back alone, and only while nothing else has been
+// stored: a count confirmed at the question and a correction typed into the
+// table end the offer, which would throw them away.
+async function undoTakesBackItsRowOnly(browser) {
+  const context = await browser.createBrowserContext();
+  const page = await openPage(context);
+  await page.$eval('#rec-name', (input) => { input.value = 'Rückgängig'; });
+  await page.click('#rec-start');
+  for (const [k, count] of [300, 290, 280, 270, 260].entries())
+    await enter(page, k, count);
+  const text = () => page.evaluate(() => localStorage.getItem(`velkora.recording.${localStorage.getItem('velkora.recording-current')}`));
+  // Each step waits until what it stored is shown (the rows are shown once stored).
+  const storedRows = (n) => page.waitForFunction((r) => document.body.dataset.storedRows === String(r), { polling: 50 }, n);
+  const remove = async (interval, rowsAfter) => {
+    const before = await text();
+    const button = `#rec-rows button[aria-label="Löschen ${interval}"]`;
+    await page.waitForSelector(button); // the rows are shown once stored
+    await page.click(button);
+    await page.waitForSelector('#rec-undo:not([hidden])');
+    await storedRows(rowsAfter);
+    return before;
+  };
+  const undoHidden = () => page.$eval('#rec-undo', (box) => box.hidden);
+  // Undone at once: the text as it was, to the byte.
+  const whole = await remove('10:33–10:34', 4);
+  await page.click('#rec-undo-button');
+  await storedRows(5);
+  check(await text() === whole, 'the undone deletion: the text as it was before it');
+  check(await undoHidden(), 'the undone deletion: the offer is gone');
+  // A count confirmed at the question ends the offer.
+  await remove('10:33–10:34', 4);
+  await setClock(page, clockStart + (6 * 60 + 3) * 1000);
+  await page.waitForFunction(() => document.body.dataset.asked === '5', { polling: 50 });
+  await page.type('#rec-entry', '5000');
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('#rec-question:not([hidden])');
+  await page.click('#rec-yes');
+  await storedRows(5);
+  check(await undoHidden(), 'a count confirmed at the question ends the offer to undo');
+  // A correction typed into the table ends it too.
+  await remove('10:34–10:35', 4);
+  await page.waitForSelector('#rec-rows input[aria-label="Wert 10:35–10:36"]');
+  await page.$eval('#rec-rows input[aria-label="Wert 10:35–10:36"]', (field) => {
+    field.value = '500';
+    field.dispatchEvent(new Event('change'));
+  });
+  await page.waitForFunction(() => document.getElementById('rec-rows').querySelector('input').value === '500', { polling: 50 });
+  check(await undoHidden(), 'a correction in the table ends the offer to undo');
+  const rows = (await text()).split('\n').filter((l) => /^\d/.test(l)).join(' ');
+  check(rows === '0;1;300 1;2;290 2;3;280 5;6;500', `the later entries stay, the deleted rows stay deleted: ${rows}`);
+  check(page.problems.length === 0, `undo: no console error: ${page.problems.join('; ')}`);
+  await context.close();
+}
+
+// A recording that another tab records is listed as such, and not offered to
+// delete; once that tab has ended it, it is.
+async function anotherTabsRecordingStays(browser) {
+  const context = await browser.createBrowserContext();
+  const first = await openPage(context);
+  await first.type('#rec-name', 'Nebenan');
+  await first.click('#rec-start');
+  await enter(first, 0, 320);
+  const second = await openPage(context);
+  const item = () => second.$$eval('#rec-saved-list li', (items) => items.map((li) => ({
+    text: li.querySelector('span').textContent, buttons: [...li.querySelectorAll('button')].map((b) => b.textContent) }))
+    .find((i) => /^Nebenan/.test(i.text)));
+  const listed = await item();
+  check(listed && /nimmt gerade in einem anderen Tab auf$/.test(listed.text) && !listed.buttons.includes('Löschen'),
+        `the other tab's recording is listed as running there, with no delete: ${JSON.stringify(listed)}`);
+  await enter(first, 1, 310);
+  check((await storedCounts(first)).includes('320 310'), 'the running tab goes on storing');
+  await first.bringToFront();
+  await first.click('#rec-stop');
+  await first.click('#rec-stop-yes');
+  await first.waitForFunction(() => document.getElementById('recorder-screen').hidden);
+  await second.bringToFront(); // a tab behind another draws no frame, and its measurement waits for one
+  await second.reload();
+  await second.waitForFunction(() => document.body.dataset.recorder === 'ready');
+  const ended = await item();
+  check(ended && ended.buttons.includes('Löschen') && !/anderen Tab/.test(ended.text),
+        `once ended there, it can be deleted here: ${JSON.stringify(ended)}`);
+  check(first.problems.length === 0 && second.problems.length === 0,
+        `another tab's recording: no console error: ${[...first.problems, ...second.problems].join('; ')}`);
+  await context.close();
+}
+
 runParts('stored recordings', tally, [['twoTabs', twoTabs], ['junkBesideGood', junkBesideGood],
                                       ['longPaste', longPaste], ['endRightAfterAnEntry', endRightAfterAnEntry],
-                                      ['enterBeforeTheIntervalEnds', enterBeforeTheIntervalEnds]]);
+                                      ['enterBeforeTheIntervalEnds', enterBeforeTheIntervalEnds],
+                                      ['undoTakesBackItsRowOnly', undoTakesBackItsRowOnly],
+                                      ['anotherTabsRecordingStays', anotherTabsRecordingStays]]);

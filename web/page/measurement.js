@@ -262,11 +262,31 @@ function velkoraMeasurement(page) {
   }
 
   // --- A text in: pasted, opened or dropped. A file too large is refused before it is read.
-  function take(bytes, name, recording = false) {
+  // A text kept over a change of language comes back with the settings it was read with.
+  function take(bytes, name, recording = false, settings = null) {
     source = { bytes, name, recording };
     showSessions([]); // a new text: its own sessions, if any
+    if (settings)
+      restoreSettings(settings);
     result = null;
     fit();
+  }
+  const settingsNow = () => Object.fromEntries(Object.values(settingIds).map((id) => [id, $(id).value]));
+  function restoreSettings(settings) {
+    for (const id of Object.values(settingIds)) {
+      const field = $(id);
+      const value = settings[id];
+      if (typeof value !== 'string')
+        continue;
+      // A session is offered once the text is read again; until then its number stands alone.
+      if (field.tagName === 'SELECT' && ![...field.options].some((option) => option.value === value)) {
+        const option = document.createElement('option');
+        option.value = value;
+        option.textContent = value;
+        field.append(option);
+      }
+      field.value = value;
+    }
   }
   function tooLarge(size) {
     if (size <= texts.maxBytes)
@@ -440,58 +460,47 @@ function velkoraMeasurement(page) {
     makePractice();
   }
 
-  // A change of the page's language reloads it: the text in hand waits in the
-  // browser's IndexedDB, which holds a text of any size the page takes, under
-  // a key that this tab's session storage keeps, and is taken again and
-  // dropped once the page is back. One that no page took (its tab was closed
-  // during the reload) is dropped by the next page once it is old. Without
-  // IndexedDB it waits in the session storage itself where it fits there,
-  // and is otherwise opened again by hand.
+  // A change of the page's language reloads it: the text in hand and its
+  // settings wait in the browser's IndexedDB, which holds a text of any size
+  // the page takes, under a key that this tab's session storage keeps, and
+  // are taken again and dropped once the page is back. One that no page took
+  // (its tab was closed during the reload) is dropped by the next page once
+  // it is old. Without IndexedDB the text waits in the session storage itself
+  // where it fits there; where it does not, the page back says that it is to
+  // be opened again.
   const keptKey = 'velkora.kept-source';
   const keptStore = 'velkora.kept-sources';
-  const openKept = () => new Promise((resolve, reject) => {
-    const request = indexedDB.open('velkora', 1);
-    request.onupgradeneeded = () => request.result.createObjectStore(keptStore);
-    request.onsuccess = () => resolve(request.result);
-    request.onerror = () => reject(request.error);
-  });
-  const inKept = (db, work) => new Promise((resolve, reject) => {
-    const transaction = db.transaction(keptStore, 'readwrite');
-    const result = work(transaction.objectStore(keptStore));
-    transaction.oncomplete = () => resolve(result.result);
-    transaction.onerror = () => reject(transaction.error);
-    transaction.onabort = () => reject(transaction.error);
-  });
+  const inKept = (work) => velkoraTransaction(keptStore, 'readwrite', work);
   async function keepForReload() {
     if (!source || source.recording)
       return;
     try {
       const key = `${Date.now()}-${Math.random()}`;
-      const db = await openKept();
-      await inKept(db, (store) => store.put({ name: source.name, bytes: source.bytes }, key));
-      db.close();
-      sessionStorage.setItem(keptKey, JSON.stringify({ key }));
+      await inKept((store) => store.put({ name: source.name, bytes: source.bytes }, key));
+      sessionStorage.setItem(keptKey, JSON.stringify({ key, settings: settingsNow() }));
       return;
     } catch (e) { /* no IndexedDB here: the session storage, where the text fits */ }
     try {
       let binary = '';
       for (let i = 0; i < source.bytes.length; i += 0x8000)
         binary += String.fromCharCode(...source.bytes.subarray(i, i + 0x8000));
-      sessionStorage.setItem(keptKey, JSON.stringify({ name: source.name, bytes: btoa(binary) }));
-    } catch (e) { /* too large for it: it is opened again by hand */ }
+      sessionStorage.setItem(keptKey, JSON.stringify({ name: source.name, bytes: btoa(binary), settings: settingsNow() }));
+    } catch (e) {
+      try { // too large for it: the page back says so, and the text is opened again by hand
+        sessionStorage.setItem(keptKey, JSON.stringify({ name: source.name, lost: true }));
+      } catch (nothing) { /* no session storage either: nothing can be said */ }
+    }
   }
   // Every key begins with the time it was kept at.
   async function dropLeftBehind() {
     const oldest = Date.now() - texts.keptSourceMinutes * 60000;
-    const db = await openKept();
-    await inKept(db, (store) => {
+    await inKept((store) => {
       const request = store.getAllKeys();
       request.onsuccess = () => request.result
         .filter((key) => !(Number(String(key).split('-')[0]) >= oldest))
         .forEach((key) => store.delete(key));
       return request;
     });
-    db.close();
   }
   async function takeKept() {
     if (typeof indexedDB !== 'undefined' && indexedDB)
@@ -501,22 +510,25 @@ function velkoraMeasurement(page) {
       kept = JSON.parse(sessionStorage.getItem(keptKey));
       sessionStorage.removeItem(keptKey);
     } catch (e) { /* no session storage */ }
+    const settings = kept && typeof kept.settings === 'object' ? kept.settings : null;
+    if (kept && typeof kept.name === 'string' && kept.lost === true) {
+      showReading({ ok: false, error: `${texts.keptLost}${kept.name}` });
+      return;
+    }
     if (kept && typeof kept.name === 'string' && typeof kept.bytes === 'string') {
-      take(Uint8Array.from(atob(kept.bytes), (c) => c.charCodeAt(0)), kept.name);
+      take(Uint8Array.from(atob(kept.bytes), (c) => c.charCodeAt(0)), kept.name, false, settings);
       return;
     }
     if (!kept || typeof kept.key !== 'string')
       return;
     try {
-      const db = await openKept();
-      const held = await inKept(db, (store) => {
+      const held = await inKept((store) => {
         const request = store.get(kept.key);
         store.delete(kept.key);
         return request;
       });
-      db.close();
       if (held && typeof held.name === 'string' && held.bytes instanceof Uint8Array)
-        take(held.bytes, held.name);
+        take(held.bytes, held.name, false, settings);
     } catch (e) { /* gone with the browser's data: it is opened again by hand */ }
   }
 

@@ -1,72 +1,46 @@
 // Recording in class: the clock runs from the end of loading, each ended
 // interval asks for its count, and after every entry the whole recording
 // (its CSV text, which the module writes and checks) goes into the browser's
-// storage, so that a reload, a closed tab or a flat battery lose at most the
-// entry being typed. A stored recording is read back only through the module.
+// storage (recording-store.js), and its rows are shown once it is stored
+// there, so that a reload, a closed tab, a killed browser or a flat battery
+// lose at most the entry being typed. A stored recording is read back only
+// through the module.
 // While a recording runs, the page shows the recording screen: the clock, the
 // countdown, the count wanted, the field, the last rows and the fit's picture.
 'use strict';
 function velkoraRecorder({ module, $, texts, take, fit, download }) {
   const call = (name, types, ...args) => JSON.parse(module.heapCall(name, 'string', types, args));
-  const prefix = 'velkora.recording.'; // then the recording's id
-  const currentKey = 'velkora.recording-current';
-  const microphoneKey = 'velkora.recording-microphone'; // the recording the microphone was counting into
-  const clicksPrefix = 'velkora.clicks.'; // each interval's clicks, where storage has room
+  const saved = velkoraRecordingStore();
+  const { prefix } = saved; // then the recording's id: its copy in localStorage, and its Web Lock
   const preferencePrefix = 'velkora.preference.';
   // Seconds since 1970 of the local clock, the scale of the recording's times.
   const localNow = () => (Date.now() - new Date().getTimezoneOffset() * 60000) / 1000;
   // A key that nothing else takes: two recordings begun at the same minute keep theirs.
   const newId = () => `${Date.now().toString(36)}-${Math.random().toString(36).slice(2, 10)}`;
 
-  // --- Storage: localStorage, written at once. Where it is missing, the
-  // recording stays in the page; where it is full, the stored recordings are
-  // still listed and open. The page says so once.
-  let storage = null;
-  let writable = false;
-  try {
-    storage = window.localStorage;
-    void storage.length;
-  } catch (error) {
-    storage = null;
-  }
-  if (storage) {
-    try {
-      storage.setItem('velkora.probe', '1');
-      storage.removeItem('velkora.probe');
-      writable = true;
-    } catch (error) {
-      writable = false;
-    }
-  }
-  let warned = false;
+  // --- Where the browser stores nothing (a private window) or nothing more
+  // (a full storage), the stored recordings are still listed and open, and
+  // the page says so once; a recording that runs says so on its screen.
+  const storage = saved.local;
+  const read = saved.readLocal;
+  const store = saved.writeLocal;
   function noStorage() {
-    if (!warned)
-      $('rec-storage').textContent = storage ? texts.storageFull : texts.noStorage;
-    warned = true;
+    $('rec-storage').textContent = storage ? texts.storageFull : texts.noStorage;
     document.body.dataset.storage = 'memory';
   }
-  if (!writable)
-    noStorage();
-  function store(key, text) {
-    if (!storage)
-      return false;
-    try {
-      storage.setItem(key, text);
-      return true;
-    } catch (error) {
+  saved.ready.then(async (durable) => {
+    let writable = store('velkora.probe', '1');
+    saved.removeLocal('velkora.probe');
+    if (durable)
+      writable = await velkoraTransaction('velkora.recording-marks', 'readwrite', (marks) => {
+        marks.put('1', 'probe');
+        return marks.delete('probe');
+      }).then(() => true, () => false);
+    if (!writable)
       noStorage();
-      return false;
-    }
-  }
-  function read(key) {
-    try {
-      return storage.getItem(key);
-    } catch (error) {
-      return null;
-    }
-  }
+  });
   const preference = (name, fallback) => {
-    const value = storage && read(preferencePrefix + name);
+    const value = read(preferencePrefix + name);
     return value === null || value === undefined ? fallback : value === '1';
   };
 
@@ -84,9 +58,10 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
   let ticks = 0; // for the tests: the clock has been asked again
   let fitTimer = 0;
   let pending = null; // an entry asked about: { index, value, field }
-  let undoText = null;
+  let undo = null; // a deleted row's way back: the text before and after the deletion
 
-  let written = null; // what this tab last stored of its recording
+  let written = null; // what this tab last copied of its recording into localStorage
+  // Anything stored ends the offer to undo a deletion: the offer would put back more than the row.
   function keep(answer) {
     // Another tab wrote this recording since: it is that tab's now, and nothing here overwrites it.
     if (written !== null && storage && read(prefix + recordingId) !== written) {
@@ -94,14 +69,23 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
       return;
     }
     recording = answer;
-    if (store(prefix + recordingId, answer.text)) {
+    hideUndo();
+    const id = recordingId;
+    const { copied, stored } = saved.save(id, answer.text);
+    if (copied)
       written = answer.text;
-      store(currentKey, recordingId);
-    }
-    showRows();
-    listSaved();
+    // The rows are shown once stored (or, where nothing takes them, with the way out).
+    stored.then((done) => {
+      listSaved();
+      if (recording !== answer)
+        return; // a later entry, or the end, came meanwhile
+      showRows();
+      $('rec-unsaved').hidden = done;
+      document.body.dataset.recordedRows = String(answer.entries);
+      if (done)
+        document.body.dataset.storedRows = String(answer.entries);
+    });
     $('rec-title').textContent = answer.title;
-    document.body.dataset.recordedRows = String(answer.entries);
     // The fit follows without holding up the typing, of the recording as it
     // is now: it may have ended by then.
     clearTimeout(fitTimer);
@@ -248,8 +232,8 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     $('rec-resume').hidden = true;
     recordingId = newId();
     written = null;
-    undoText = null;
     holdLock(recordingId, false);
+    saved.mark('current', recordingId);
     keep(answer);
     showRunning(true);
     $('rec-entry').focus();
@@ -298,8 +282,14 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     document.body.dataset.recording = 'taken-over';
   }
   window.addEventListener('storage', (event) => {
-    if (recording && event.key === prefix + recordingId && event.newValue !== written)
+    if (!recording || event.key !== prefix + recordingId || event.newValue === written)
+      return;
+    if (event.newValue === null) { // deleted by a page that did not know it runs here: stored again
+      written = null;
+      keep(recording);
+    } else {
       lost();
+    }
   });
 
   // The answer to an entry: stored, refused with why, or asked about.
@@ -333,14 +323,8 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
       return false;
     }
     keep(answer);
-    if (storage && clicks !== undefined) {
-      const key = clicksPrefix + recordingId;
-      try {
-        storage.setItem(key, `${storage.getItem(key) || ''}${index}: ${clicks}\n`);
-      } catch (error) {
-        // The counts are stored; only the clicks' times find no room.
-      }
-    }
+    if (clicks !== undefined)
+      saved.addClicks(recordingId, index, clicks);
     tick();
     return true;
   }
@@ -368,7 +352,6 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     }
     showEntryError('');
     input.value = '';
-    hideUndo();
     tick();
     input.focus();
   }
@@ -417,7 +400,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
         problem.textContent = answer.error;
         field.setAttribute('aria-invalid', 'true');
       } else if (typed === '') {
-        offerUndo(before, row.interval);
+        offerUndo(before, answer.text, row.interval);
       }
       tick();
     });
@@ -430,8 +413,9 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
       remove.setAttribute('aria-label', `${texts.recDelete} ${row.interval}`);
       remove.addEventListener('click', () => {
         const before = recording.text;
-        if (enter(Number(row.index), '').ok)
-          offerUndo(before, row.interval);
+        const answer = enter(Number(row.index), '');
+        if (answer.ok)
+          offerUndo(before, answer.text, row.interval);
         tick();
       });
       actions.append(remove);
@@ -450,22 +434,24 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     showPictureOrWait();
   }
 
-  // A deleted row can be had back until the next entry.
-  function offerUndo(text, interval) {
-    undoText = text;
+  // A deleted row can be had back until anything else is stored: the text
+  // before the deletion differs from the one stored now by that row alone.
+  function offerUndo(before, after, interval) {
+    undo = { before, after };
     $('rec-undo-text').textContent = `${texts.recDeleted} (${interval})`;
     $('rec-undo').hidden = false;
     $('rec-undo-button').focus();
   }
   function hideUndo() {
-    undoText = null;
+    undo = null;
     $('rec-undo').hidden = true;
   }
-  function undo() {
-    if (undoText === null)
-      return;
-    const view = call('velkora_recording_view', ['string'], undoText);
+  function undoDeletion() {
+    const wanted = undo;
     hideUndo();
+    if (!wanted || !recording || recording.text !== wanted.after)
+      return;
+    const view = call('velkora_recording_view', ['string'], wanted.before);
     if (view.ok)
       keep(view);
     tick();
@@ -475,10 +461,8 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
   // Ending asks first; an ended recording stays stored and can be continued.
   function stop() {
     $('rec-stop-question').hidden = true;
-    if (storage) {
-      storage.removeItem(currentKey);
-      storage.removeItem(microphoneKey);
-    }
+    saved.mark('current', null);
+    saved.mark('microphone', null);
     recording = null;
     written = null;
     letGo();
@@ -497,9 +481,9 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
       const takeOver = document.createElement('button');
       takeOver.type = 'button';
       takeOver.textContent = texts.recTakeOver;
-      takeOver.addEventListener('click', () => {
+      takeOver.addEventListener('click', async () => {
         $('rec-storage').textContent = '';
-        const now = call('velkora_recording_view', ['string'], read(prefix + id) || view.text);
+        const now = call('velkora_recording_view', ['string'], (await saved.text(id)) || view.text);
         resume(id, now.ok ? now : view, true);
       });
       $('rec-storage').append(takeOver);
@@ -511,45 +495,53 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     recording = view;
     written = view.text;
     document.body.dataset.recording = 'here';
-    store(currentKey, id);
+    saved.mark('current', id);
     $('rec-title').textContent = view.title;
     showRows();
     showRunning(true);
     listSaved();
     document.body.dataset.recordedRows = String(view.entries);
+    document.body.dataset.storedRows = String(view.entries);
     if (view.fitReady)
       take(new TextEncoder().encode(view.text), `${view.title}.csv`, true);
     $('rec-entry').focus();
   }
 
-  // Every stored recording, newest first: continued, opened, exported, deleted on request.
-  function listSaved() {
-    const list = $('rec-saved-list');
-    if (!storage) {
-      list.replaceChildren();
-      return;
+  // Every stored recording, newest first: continued, opened, exported, deleted
+  // on request. One that another tab records (holds its lock) is not deleted here.
+  async function heldLocks() {
+    try {
+      return new Set(navigator.locks ? (await navigator.locks.query()).held.map((lock) => lock.name) : []);
+    } catch (error) {
+      return new Set();
     }
-    const keys = [];
-    for (let i = 0; i < storage.length; ++i)
-      if (storage.key(i).startsWith(prefix))
-        keys.push(storage.key(i));
+  }
+  let listing = 0;
+  async function listSaved() {
+    const turn = ++listing;
+    const [stored, held] = await Promise.all([saved.all(), heldLocks()]);
+    if (turn !== listing)
+      return; // a later listing is on its way
     // Each stored value alone: one that cannot be read, or is damaged or too large, is listed as such.
-    const views = keys.map((key) => {
-      const text = read(key);
+    const views = stored.map(({ id, text }) => {
       let view = { ok: false, error: texts.recUnreadable };
       try {
-        if (text !== null)
+        if (typeof text === 'string')
           view = call('velkora_recording_view', ['string'], text);
       } catch (error) {
         view = { ok: false, error: `${texts.recUnreadable}: ${error.message || error}` };
       }
-      return { key, id: key.slice(prefix.length), text: text || '', view };
+      return { id, text: text || '', view };
     });
-    views.sort((a, b) => (b.view.loadingEnded || '').localeCompare(a.view.loadingEnded || '') || b.key.localeCompare(a.key));
-    list.replaceChildren(...views.map(({ key, id, text, view }) => {
+    views.sort((a, b) => (b.view.loadingEnded || '').localeCompare(a.view.loadingEnded || '') || b.id.localeCompare(a.id));
+    $('rec-saved-list').replaceChildren(...views.map(({ id, text, view }) => {
       const item = document.createElement('li');
       const name = document.createElement('span');
+      const isCurrent = recording && id === recordingId;
+      const elsewhere = !isCurrent && held.has(prefix + id);
       name.textContent = view.ok ? `${view.title} (${view.entries})` : view.error;
+      if (elsewhere)
+        name.textContent += ` – ${texts.recRunsElsewhere}`;
       item.append(name);
       const button = (caption, action) => {
         const b = document.createElement('button');
@@ -559,42 +551,41 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
         b.addEventListener('click', action);
         item.append(' ', b);
       };
-      const isCurrent = recording && id === recordingId;
       if (view.ok && !recording)
         button(texts.recContinue, () => resume(id, view));
       if (view.ok)
         button(texts.recOpen, () => take(new TextEncoder().encode(view.text), `${view.title}.csv`, true));
       button(texts.recExport, () => download(view.ok ? `${view.title}.csv` : `${id}.csv`,
                                              new Blob([text], { type: 'text/csv' })));
-      if (!isCurrent)
-        button(texts.recDelete, () => {
-          if (window.confirm(`${texts.recDelete}: ${view.ok ? view.title : id}?`)) {
-            storage.removeItem(key);
-            storage.removeItem(clicksPrefix + id);
-            listSaved();
-          }
+      if (!isCurrent && !elsewhere)
+        button(texts.recDelete, async () => {
+          if (!window.confirm(`${texts.recDelete}: ${view.ok ? view.title : id}?`))
+            return;
+          // Another tab may have begun to record it while the question stood.
+          if (!(await heldLocks()).has(prefix + id))
+            await saved.remove(id);
+          listSaved();
         });
       return item;
     }));
+    document.body.dataset.listed = String(turn);
   }
 
   // A recording that was running when the page closed: go on with it, or put it aside (it stays stored).
-  function offerResume() {
-    if (!storage)
-      return;
-    const id = read(currentKey);
-    const text = id && read(prefix + id);
-    if (!text)
+  async function offerResume() {
+    const id = await saved.marked('current');
+    const text = id && await saved.text(id);
+    if (!text || recording)
       return;
     const view = call('velkora_recording_view', ['string'], text);
     $('rec-resume').hidden = false;
     $('rec-resume-text').textContent = view.ok ? `${texts.recResumeText}${view.title}` : view.error;
     $('rec-resume-go').hidden = !view.ok;
-    microphoneWasCounting = read(microphoneKey) === id;
+    microphoneWasCounting = (await saved.marked('microphone')) === id;
     $('rec-resume-go').onclick = () => resume(id, view);
     $('rec-resume-aside').onclick = () => {
       $('rec-resume').hidden = true;
-      storage.removeItem(currentKey);
+      saved.mark('current', null);
       listSaved();
     };
     $('rec-resume-go').focus();
@@ -605,7 +596,8 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
    ['rec-stop-question-text', 'recStopAsk'], ['rec-stop-yes', 'recStopYes'], ['rec-stop-no', 'recStopNo'],
    ['rec-undo-button', 'recUndo'], ['rec-tone-label', 'recTone'], ['rec-vibrate-label', 'recVibrate'],
    ['rec-show-page', 'recShowPage'], ['rec-show-screen', 'recShowScreen'],
-   ['rec-running-heading', 'recRunningHeading'], ['rec-picture-waiting', 'recPictureWaiting']]
+   ['rec-running-heading', 'recRunningHeading'], ['rec-picture-waiting', 'recPictureWaiting'],
+   ['rec-unsaved-text', 'recUnsaved'], ['rec-unsaved-export', 'recUnsavedExport']]
     .forEach(([id, key]) => { $(id).textContent = texts[key]; });
   for (const name of ['tone', 'vibrate']) {
     const box = $(`rec-${name}`);
@@ -628,7 +620,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
   $('rec-entry').addEventListener('input', () => showEntryError(''));
   $('rec-yes').addEventListener('click', () => confirmPending(true));
   $('rec-no').addEventListener('click', () => confirmPending(false));
-  $('rec-undo-button').addEventListener('click', undo);
+  $('rec-undo-button').addEventListener('click', undoDeletion);
   $('rec-stop').addEventListener('click', () => {
     $('rec-stop-question').hidden = false;
     $('rec-stop-no').focus();
@@ -647,17 +639,18 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     $('rec-entry').focus();
   });
   // The running recording as its CSV: always at hand, and the one way out where nothing is stored.
-  $('rec-export').addEventListener('click', () => {
+  const exportRunning = () => {
     if (recording)
       download(`${recording.title}.csv`, new Blob([recording.text], { type: 'text/csv' }));
-  });
+  };
+  $('rec-export').addEventListener('click', exportRunning);
+  $('rec-unsaved-export').addEventListener('click', exportRunning);
   document.querySelectorAll('input[name="rec-mode"]').forEach((radio) => radio.addEventListener('change', () => {
     $('rec-start-reading').disabled = document.querySelector('input[name="rec-mode"]:checked').value !== 'readings';
   }));
   $('rec-start-reading').disabled = true;
-  listSaved();
-  offerResume();
-  document.body.dataset.recorder = 'ready';
+  // The recorder is ready once the stored recordings are listed and the one that ran is offered.
+  Promise.all([listSaved(), offerResume()]).finally(() => { document.body.dataset.recorder = 'ready'; });
   return {
     fit,
     enterClicks,
@@ -668,12 +661,8 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     // The microphone counts into the running recording (or stopped doing so at the class's wish).
     microphone: (on) => {
       microphoneWasCounting = false;
-      if (!storage || !recording)
-        return;
-      if (on)
-        store(microphoneKey, recordingId);
-      else
-        storage.removeItem(microphoneKey);
+      if (recording)
+        saved.mark('microphone', on ? recordingId : null);
     },
     microphoneInterrupted: () => microphoneWasCounting,
   };

@@ -110,7 +110,7 @@
   const labSource = () => unpacked('lab-module');
   const lab = heldModule(() => {
     if (typeof createVelkoraLab !== 'function')
-      [labSource(), ...['recorder-script', 'sound-script', 'measurement-script'].map((id) => $(id).textContent)]
+      [labSource(), ...['recording-store-script', 'recorder-script', 'sound-script', 'measurement-script'].map((id) => $(id).textContent)]
         .forEach((text) => {
           const script = document.createElement('script');
           script.textContent = text;
