@@ -1,6 +1,7 @@
 #include "audio/sound_track.h"
 #include "texts/texts.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <cstring>
@@ -104,63 +105,125 @@ double sampleAt(std::string_view b, std::size_t at, const Format& f)
 
 bool isWavFile(std::string_view bytes)
 {
-    return bytes.size() >= 12 && bytes.substr(0, 4) == "RIFF" && bytes.substr(8, 4) == "WAVE";
+    if (bytes.size() < 12 || bytes.substr(8, 4) != "WAVE")
+        return false;
+    const std::string_view riff = bytes.substr(0, 4);
+    return riff == "RIFF" || riff == "RF64" || riff == "BW64";
 }
 
-WavLayout readWavLayout(std::string_view b, std::size_t fileSize)
+namespace {
+
+std::uint64_t le64(std::string_view b, std::size_t at)
 {
-    if (!isWavFile(b))
-        throw SoundFileError(say(Text::wavNotWav), 0);
-    std::optional<Format> format;
-    std::size_t at = 12;
-    while (at + 8 <= b.size()) {
-        const std::string_view id = b.substr(at, 4);
-        const std::uint32_t declared = le32(b, at + 4);
-        const std::size_t body = at + 8;
-        const std::size_t left = fileSize - body;
-        if (id == "fmt ") {
-            if (declared > b.size() - body)
-                throw SoundFileError(say(Text::wavEndsInFormat), at);
-            format = readFormat(b, body, declared);
-        } else if (id == "data") {
-            if (!format)
-                throw SoundFileError(say(Text::wavSoundBeforeFormat), at);
-            WavLayout layout;
-            SoundTrack& track = layout.format;
-            track.sampleRate = format->sampleRate;
-            track.channels = format->channels;
-            track.encoding = std::string(format->kind == SampleFormat::ieeeFloat ? "float " : "PCM ") +
-                             std::to_string(format->bits) + " bit";
-            std::size_t size = declared;
-            if (declared == 0 || declared == 0xFFFFFFFFu) {
-                // A recorder that streams writes the size at the end, or never.
-                size = left - left % format->blockAlign;
-                track.notes.push_back(say(Text::soundLengthUnnamed));
-            } else if (declared > left) {
-                throw SoundFileError(say(Text::wavCutOff, {{"declared", std::to_string(declared)},
-                                                           {"left", std::to_string(left)}}),
-                                     at + 4);
-            } else if (size % format->blockAlign != 0) {
-                throw SoundFileError(say(Text::wavNoWholeFrames, {{"bytes", std::to_string(size)},
-                                                                  {"frame", std::to_string(format->blockAlign)}}),
-                                     at + 4);
+    return static_cast<std::uint64_t>(le32(b, at)) | static_cast<std::uint64_t>(le32(b, at + 4)) << 32;
+}
+
+// A chunk's name as writers use them: four printable characters. Anything
+// else after the sound is no chunk (a recorder's trailing bytes), and ends the walk.
+bool chunkName(std::string_view id)
+{
+    for (char c : id)
+        if (c < 0x20 || c > 0x7E)
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool WavWalk::take(std::string_view b, std::size_t offset)
+{
+    // The bytes from at_ on, where they are at hand.
+    const auto have = [&](std::size_t from, std::size_t n) {
+        return from >= offset && from - offset <= b.size() && b.size() - (from - offset) >= n;
+    };
+    if (!begun_) {
+        if (offset != 0 || !isWavFile(b))
+            throw SoundFileError(say(Text::wavNotWav), 0);
+        wide_ = b.substr(0, 4) != "RIFF";
+        if (wide_)
+            layout_.container = std::string(b.substr(0, 4));
+        begun_ = true;
+        at_ = 12;
+    }
+    while (at_ < fileSize_ && fileSize_ - at_ >= 8) {
+        if (!have(at_, 8))
+            return false; // the next chunk's header, from another piece
+        const std::string_view id = b.substr(at_ - offset, 4);
+        const std::uint32_t declared = le32(b, at_ - offset + 4);
+        const std::size_t body = at_ + 8;
+        const std::size_t left = fileSize_ - body;
+        if (found_ && !chunkName(id))
+            break;
+        if (id == "data" && found_)
+            throw SoundFileError(say(Text::wavSecondData), at_);
+        if (id == "fmt " || id == "ds64") {
+            if (declared > left)
+                throw SoundFileError(say(Text::wavEndsInFormat), at_);
+            if (!have(body, declared)) {
+                if (offset == at_)
+                    throw SoundFileError(say(Text::wavEndsInFormat), at_); // larger than a piece: no format
+                return false;
             }
-            if (format->channels > 1)
-                track.notes.push_back(say(Text::soundChannelsMixed, static_cast<unsigned long long>(format->channels)));
-            layout.dataOffset = body;
-            layout.frames = size / format->blockAlign;
-            layout.frameBytes = format->blockAlign;
-            layout.bits = format->bits;
-            layout.floats = format->kind == SampleFormat::ieeeFloat;
-            return layout;
+            if (id == "ds64") {
+                if (declared < 28)
+                    throw SoundFileError(say(Text::wavFormatShort), at_);
+                wideDataSize_ = le64(b, body - offset + 8);
+            } else {
+                const Format format = readFormat(b, body - offset, declared);
+                layout_.format.sampleRate = format.sampleRate;
+                layout_.format.channels = format.channels;
+                layout_.format.encoding = std::string(format.kind == SampleFormat::ieeeFloat ? "float " : "PCM ") +
+                                          std::to_string(format.bits) + " bit";
+                layout_.frameBytes = format.blockAlign;
+                layout_.bits = format.bits;
+                layout_.floats = format.kind == SampleFormat::ieeeFloat;
+                formatKnown_ = true;
+            }
+        } else if (id == "data") {
+            if (!formatKnown_)
+                throw SoundFileError(say(Text::wavSoundBeforeFormat), at_);
+            std::uint64_t size = declared;
+            if (wide_ && declared == 0xFFFFFFFFu)
+                size = wideDataSize_;
+            SoundTrack& track = layout_.format;
+            if (size == 0 || (!wide_ && declared == 0xFFFFFFFFu)) {
+                // A recorder that streams writes the size at the end, or never.
+                size = left - left % layout_.frameBytes;
+                track.notes.push_back(say(Text::soundLengthUnnamed));
+            } else if (size > left) {
+                throw SoundFileError(say(Text::wavCutOff, {{"declared", std::to_string(size)},
+                                                           {"left", std::to_string(left)}}),
+                                     at_ + 4);
+            } else if (size % layout_.frameBytes != 0) {
+                throw SoundFileError(say(Text::wavNoWholeFrames, {{"bytes", std::to_string(size)},
+                                                                  {"frame", std::to_string(layout_.frameBytes)}}),
+                                     at_ + 4);
+            }
+            if (track.channels > 1)
+                track.notes.push_back(say(Text::soundChannelsMixed, static_cast<unsigned long long>(track.channels)));
+            layout_.dataOffset = body;
+            layout_.frames = static_cast<std::size_t>(size / layout_.frameBytes);
+            found_ = true;
+            at_ = body + static_cast<std::size_t>(size) + static_cast<std::size_t>(size & 1u);
+            continue;
         }
         // Chunks are padded to an even length.
-        const std::size_t next = body + static_cast<std::size_t>(declared) + (declared & 1u);
-        if (next <= at)
+        const std::uint64_t next = static_cast<std::uint64_t>(body) + declared + (declared & 1u);
+        if (next >= fileSize_ && found_)
             break;
-        at = next;
+        at_ = static_cast<std::size_t>(std::min<std::uint64_t>(next, fileSize_));
     }
-    throw SoundFileError(say(format ? Text::wavNoData : Text::wavNoFormat), b.size() < fileSize ? b.size() : fileSize);
+    if (!found_)
+        throw SoundFileError(say(formatKnown_ ? Text::wavNoData : Text::wavNoFormat), fileSize_);
+    at_ = fileSize_;
+    return true;
+}
+
+WavLayout readWavLayout(std::string_view b)
+{
+    WavWalk walk(b.size());
+    walk.take(b, 0);
+    return walk.layout();
 }
 
 void wavFrames(std::string_view b, const WavLayout& layout, std::size_t count, float* out)
@@ -198,7 +261,7 @@ SoundKind soundKindOf(std::string_view b)
 
 SoundTrack readWav(std::string_view b)
 {
-    const WavLayout layout = readWavLayout(b, b.size());
+    const WavLayout layout = readWavLayout(b);
     SoundTrack track = layout.format;
     track.samples.resize(layout.frames);
     wavFrames(b.substr(layout.dataOffset), layout, layout.frames, track.samples.data());

@@ -31,7 +31,7 @@ private:
     std::size_t byte_;
 };
 
-// The bytes begin as a WAV file does ("RIFF" ... "WAVE").
+// The bytes begin as a WAV file does ("RIFF", "RF64" or "BW64" ... "WAVE").
 bool isWavFile(std::string_view bytes);
 
 // What a file's first bytes say it is: a WAV file, another sound recording
@@ -43,6 +43,7 @@ SoundKind soundKindOf(std::string_view head);
 // (two hours at 96 kHz are far more than a page should hold as floats).
 struct WavLayout {
     SoundTrack format;       // the rate, channels, encoding and notes; no samples
+    std::string container = "WAV"; // or its 64-bit forms, "RF64" and "BW64"
     std::size_t dataOffset = 0;
     std::size_t frames = 0;
     std::size_t frameBytes = 0;
@@ -50,9 +51,35 @@ struct WavLayout {
     bool floats = false;
 };
 
-// From the file's first bytes (up to its data chunk's header) and its size;
-// throws SoundFileError as readWav does.
-WavLayout readWavLayout(std::string_view head, std::size_t fileSize);
+// A WAV file's layout, read chunk by chunk from wherever its bytes come (a
+// browser's file in slices, a file on disk): each take() is handed the
+// bytes from an offset on, as many as are at hand, and either knows the
+// layout or names the offset it wants next. It reads RIFF and its 64-bit
+// forms (RF64, BW64, whose sizes stand in a ds64 chunk), a data chunk
+// behind any amount of metadata, and the chunks after it, where a second
+// data chunk is refused: half of a split sound is never counted as all of
+// it. Throws SoundFileError naming the byte.
+class WavWalk {
+public:
+    explicit WavWalk(std::size_t fileSize) : fileSize_(fileSize) {}
+    bool take(std::string_view bytes, std::size_t offset);
+    std::size_t next() const { return at_; }
+    const WavLayout& layout() const { return layout_; }
+
+    // The bytes take() is handed at a time, where the source allows.
+    static constexpr std::size_t pieceBytes = 1 << 20;
+
+private:
+    std::size_t fileSize_;
+    std::size_t at_ = 0;
+    bool begun_ = false, wide_ = false, found_ = false;
+    std::uint64_t wideDataSize_ = 0;
+    bool formatKnown_ = false;
+    WavLayout layout_;
+};
+
+// The whole file's bytes: its layout; throws SoundFileError as readWav does.
+WavLayout readWavLayout(std::string_view bytes);
 
 // `count` whole frames from `frames` (which begins at a frame) mixed to mono into out.
 void wavFrames(std::string_view frames, const WavLayout& layout, std::size_t count, float* out);

@@ -8,6 +8,8 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -61,7 +63,18 @@ std::string encodingName(int format)
 }
 
 // The first bytes of the containers that the sound library reads and a browser does not.
-constexpr std::string_view libraryContainers[] = {"RF64", "BW64", "RIFX", "riff\x2E\x91\xCF\x11", ".snd", "dns."};
+constexpr std::string_view libraryContainers[] = {"RIFX", "riff\x2E\x91\xCF\x11", ".snd", "dns."};
+
+std::string headOf(const std::string& path)
+{
+    std::string head(64, '\0');
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return "";
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    return head;
+}
 
 [[noreturn]] void soundFailure(const std::string& path, const std::string& what)
 {
@@ -75,16 +88,12 @@ bool isSoundFile(const std::string& path)
     if (path == "-")
         return false;
     // By its first bytes, as the page tells them, and the containers that only the sound library
-    // reads (RF64, BW64, Sony's W64, big-endian RIFX, Sun's AU): a text is never handed to it,
-    // whose decoders would take it for an MPEG stream and say so on standard error.
-    std::string head(64, '\0');
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            return false;
-        in.read(head.data(), static_cast<std::streamsize>(head.size()));
-        head.resize(static_cast<std::size_t>(in.gcount()));
-    }
+    // reads (Sony's W64, big-endian RIFX, Sun's AU): a text is never handed to it, whose decoders
+    // would take it for an MPEG stream and say so on standard error. A WAV file, in any of its
+    // forms, is read as the page reads it.
+    const std::string head = headOf(path);
+    if (audio::soundKindOf(head) == audio::SoundKind::wav)
+        return true; // read as the page reads it, or refused with why
     const bool libraryOnly = std::any_of(std::begin(libraryContainers), std::end(libraryContainers),
                                          [&](std::string_view magic) { return head.starts_with(magic); });
     if (audio::soundKindOf(head) == audio::SoundKind::none && !libraryOnly)
@@ -94,9 +103,63 @@ bool isSoundFile(const std::string& path)
     return f.file != nullptr;
 }
 
+namespace {
+
+// A WAV file (RIFF, RF64, BW64) as the page reads it: its chunks walked in
+// pieces, its frames counted as they come, a file cut off or split refused
+// where the page refuses it.
+audio::ClickCounts countClicksInWav(const std::string& path, double intervalSeconds, double loadingEndedSeconds,
+                                    std::string* description)
+{
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(0, std::ios::end);
+    const std::streamoff end = in.tellg();
+    if (!in || end < 0)
+        soundFailure(path, say(SimText::simSoundUnreadable, {{"reason", std::strerror(errno)}}));
+    const std::size_t fileSize = static_cast<std::size_t>(end);
+    std::string piece;
+    const auto readAt = [&](std::size_t offset, std::size_t bytes) {
+        piece.resize(std::min(bytes, fileSize - std::min(offset, fileSize)));
+        in.seekg(static_cast<std::streamoff>(offset));
+        in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        if (static_cast<std::size_t>(in.gcount()) != piece.size())
+            soundFailure(path, say(SimText::simSoundNotToEnd, {{"reason", std::strerror(errno)}}));
+        return std::string_view(piece);
+    };
+    try {
+        audio::WavWalk walk(fileSize);
+        while (!walk.take(readAt(walk.next(), audio::WavWalk::pieceBytes), walk.next())) {
+        }
+        const audio::WavLayout& wav = walk.layout();
+        const double rate = wav.format.sampleRate;
+        const double seconds = static_cast<double>(wav.frames) / rate;
+        audio::ClickDetector detector(rate, intervalSeconds,
+                                      audio::firstIntervalSample(loadingEndedSeconds, seconds, rate));
+        detector.keepClicks(false);
+        constexpr std::size_t chunk = 65536;
+        std::vector<float> mono(chunk);
+        for (std::size_t from = 0; from < wav.frames; from += chunk) {
+            const std::size_t n = std::min(chunk, wav.frames - from);
+            audio::wavFrames(readAt(wav.dataOffset + from * wav.frameBytes, n * wav.frameBytes), wav, n, mono.data());
+            detector.feed(mono.data(), n);
+        }
+        if (description)
+            *description = audio::soundDescription(wav.container, wav.format, seconds);
+        return audio::finishClickCounts(detector, seconds, loadingEndedSeconds, wav.format.notes);
+    } catch (const audio::SoundFileError& error) {
+        soundFailure(path, error.what());
+    } catch (const std::invalid_argument& error) {
+        soundFailure(path, error.what());
+    }
+}
+
+} // namespace
+
 audio::ClickCounts countClicksInFile(const std::string& path, double intervalSeconds, double loadingEndedSeconds,
                                      std::string* description)
 {
+    if (audio::soundKindOf(headOf(path)) == audio::SoundKind::wav)
+        return countClicksInWav(path, intervalSeconds, loadingEndedSeconds, description);
     SoundFile f;
     f.file = sf_open(path.c_str(), SFM_READ, &f.info);
     if (!f.file)

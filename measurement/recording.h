@@ -41,6 +41,12 @@ struct RecordingLimits {
     static constexpr int maxIntervals = 24 * 60 * 6; // a day of 10-s intervals
     // A day of 10-s intervals with live times is some 300 kB: a longer text is no recording.
     static constexpr std::size_t maxTextBytes = 1024 * 1024;
+    // A count is asked for while its interval ended lately enough to have
+    // been noted (three intervals, at least five minutes); after a longer
+    // break the latest ended interval is asked for, and those between stay
+    // gaps, to be filled in where they were noted.
+    static constexpr int lateIntervals = 3;
+    static constexpr int lateSeconds = 300;
 };
 
 std::string recordingText(const Recording& recording);

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -474,6 +475,52 @@ TEST(VelkoraSimSound, IntervalsBeginWhereLoadingEndedInTheRecording)
     const Result table = runSim("--fit " + csv + " --interval 10");
     EXPECT_EQ(table.exitCode, 2);
     EXPECT_NE(table.err.find("is a table"), std::string::npos) << table.err;
+}
+
+// A WAV file is read as the page reads it: a stream's file (its size 0) and
+// its RF64 form give the same counts as the file itself; one cut off in its
+// sound, one whose sound is split in two data chunks, and one of 0 Hz are
+// refused with the page's reason, and no sound library speaks on standard error.
+TEST(VelkoraSimSound, AWavIsReadWholeOrRefusedAsThePageReadsIt)
+{
+    const std::string csv = own("forms-counts.csv"), wav = own("forms.wav");
+    ASSERT_EQ(runSim("--counts " + csv + " --sound " + wav + " --sound-rate 8000 -- 10 10 5").exitCode, 0);
+    const std::string bytes = readFile(wav);
+    ASSERT_EQ(bytes.substr(36, 4), "data");
+    const auto le32 = [](std::uint32_t v) {
+        std::string out;
+        for (int k = 0; k < 4; ++k)
+            out.push_back(static_cast<char>(v >> (8 * k) & 0xFF));
+        return out;
+    };
+    const Result whole = runSim("--clicks " + wav);
+    ASSERT_EQ(whole.exitCode, 0) << whole.err;
+    std::string streamed = bytes, wide = bytes;
+    streamed.replace(40, 4, le32(0));
+    wide.replace(0, 4, "RF64");
+    wide.replace(4, 4, le32(0xFFFFFFFFu));
+    wide.replace(40, 4, le32(0xFFFFFFFFu));
+    const std::uint32_t dataBytes = static_cast<std::uint32_t>(bytes.size() - 44);
+    wide.insert(12, "ds64" + le32(28) + le32(static_cast<std::uint32_t>(bytes.size() + 28)) + le32(0) + le32(dataBytes) +
+                        le32(0) + le32(dataBytes / 2) + le32(0) + le32(0));
+    for (const auto& [name, text] : {std::pair{"streamed.wav", streamed}, std::pair{"wide.wav", wide}}) {
+        const Result r = runSim("--clicks " + writeText(name, text));
+        EXPECT_EQ(r.exitCode, 0) << name << ": " << r.err;
+        EXPECT_EQ(dataRows(r.out), dataRows(whole.out)) << name;
+    }
+    std::string silent = bytes;
+    silent.replace(24, 4, le32(0));
+    const std::string half = bytes.substr(0, 44 + dataBytes / 2);
+    const std::string split = bytes.substr(0, 40) + le32(dataBytes / 2) + bytes.substr(44, dataBytes / 2) + "data" +
+                              le32(dataBytes - dataBytes / 2) + bytes.substr(44 + dataBytes / 2);
+    for (const auto& [name, text, says] :
+         {std::tuple{"half.wav", half, "the WAV file was cut off"}, std::tuple{"split.wav", split, "second data chunk"},
+          std::tuple{"silent.wav", silent, "sample rate is 0 Hz"}}) {
+        const Result r = runSim("--clicks " + writeText(name, text));
+        EXPECT_EQ(r.exitCode, 2) << name;
+        EXPECT_NE(r.err.find(says), std::string::npos) << name << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << name << ": " << r.err;
+    }
 }
 
 // A FLAC and an Ogg Vorbis file of the recording, as a phone's recorder app

@@ -131,6 +131,10 @@ inline std::string recordingRuns(long interval, const std::string& to)
 }
 inline std::string recordingBeforeStart(const std::string& at) { return say(Text::recordingBeforeStart, {{"at", at}}); }
 // What an entry typed before its interval has ended is told.
+inline std::string recordingSkipped(long intervals, const std::string& from)
+{
+    return say(Text::recordingSkipped, static_cast<unsigned long long>(intervals), {{"from", from}});
+}
 inline std::string recordingNotYetDue(const std::string& from, const std::string& to)
 {
     return say(Text::recordingNotYetDue, {{"from", from}, {"to", to}});

@@ -15,6 +15,7 @@
 #include "web/measurement_texts.h"
 #include "web/module_json.h"
 
+#include <algorithm>
 #include <emscripten/emscripten.h>
 
 #include <cmath>
@@ -215,7 +216,10 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_recording_view(const char* text)
 // count is asked for and its cue. The count asked for is that of the
 // earliest ended interval after the last entry, so that a count typed late
 // goes where it was counted and a row deleted further up is not asked for
-// again (it is filled in the table).
+// again (it is filled in the table). After a break longer than a count is
+// noted for (a device asleep, a recording continued the next day), it is
+// that of the latest ended interval, and the ones between are said to stay
+// gaps: a count typed now is never filed in a minute long past.
 EMSCRIPTEN_KEEPALIVE const char* velkora_recording_clock(const char* text, double nowSeconds)
 {
     JsonObject json;
@@ -224,10 +228,20 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_recording_clock(const char* text, doubl
         const double elapsed = nowSeconds - r.loadingEndedSeconds;
         const long ended = elapsed < 0.0 ? 0 : static_cast<long>(std::floor(elapsed / r.intervalSeconds));
         const long after = r.entries.empty() ? 0 : r.entries.rbegin()->first + 1;
-        const long asked = after < ended && after < RecordingLimits::maxIntervals ? after : -1;
+        long asked = after < ended ? after : -1;
+        const double late = std::max(static_cast<double>(RecordingLimits::lateIntervals) * r.intervalSeconds,
+                                     static_cast<double>(RecordingLimits::lateSeconds));
+        long skipped = 0;
+        if (asked >= 0 && elapsed - static_cast<double>(asked + 1) * r.intervalSeconds > late) {
+            skipped = ended - 1 - asked;
+            asked = ended - 1;
+        }
+        if (asked >= RecordingLimits::maxIntervals)
+            asked = -1;
         const auto at = [&](long k) { return clockText(r.loadingEndedSeconds + static_cast<double>(k) * r.intervalSeconds); };
         namespace texts = web::measurement_texts;
         json.field("ok", "true");
+        json.field("skipped", jsonString(skipped > 0 && asked >= 0 ? texts::recordingSkipped(skipped, at(after)) : ""));
         json.field("clock", jsonString(durationText(elapsed)));
         json.field("asked", std::to_string(asked));
         json.field("running", std::to_string(ended));

@@ -199,7 +199,7 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_sound_start_file(double sampleRate, dou
         JsonObject json;
         json.field("ok", "true");
         json.field("id", std::to_string(id));
-        json.field("description", jsonString(soundDescription(decoded ? texts::decodedContainer() : "WAV",
+        json.field("description", jsonString(soundDescription(decoded ? texts::decodedContainer() : openWav().container,
                                                               format, recordingSeconds)));
         return answer(json);
     } catch (const std::invalid_argument& error) {
@@ -306,14 +306,33 @@ EMSCRIPTEN_KEEPALIVE void velkora_sound_end(int id)
     sessions().erase(id);
 }
 
-// A WAV file's first bytes (its header, up to its data chunk) and its size:
-// its rate, channels and frames, where its frames begin, or why it cannot be read.
-EMSCRIPTEN_KEEPALIVE const char* velkora_sound_wav(const char* head, int length, double fileSize)
+// A WAV file read chunk by chunk: its bytes from `offset` on (a piece of at
+// most WavWalk::pieceBytes; offset 0 begins the file, of `fileSize` bytes).
+// The answer is the offset wanted next ("next"), or the file's rate,
+// channels and frames and where they begin, or why it cannot be read.
+EMSCRIPTEN_KEEPALIVE const char* velkora_sound_wav(const char* bytes, int length, double offset, double fileSize)
 {
+    static WavWalk walk(0);
     WavLayout& wav = openWav();
     try {
-        wav = readWavLayout(std::string_view(head, static_cast<std::size_t>(length)),
-                            static_cast<std::size_t>(fileSize));
+        if (offset == 0)
+            walk = WavWalk(static_cast<std::size_t>(fileSize));
+        // Nothing yet: the walk begins, and asks for the file's first piece.
+        if (offset == 0 && length == 0) {
+            JsonObject json;
+            json.field("ok", "true");
+            json.field("next", "0");
+            json.field("pieceBytes", std::to_string(WavWalk::pieceBytes));
+            return answer(json);
+        }
+        if (!walk.take(std::string_view(bytes, static_cast<std::size_t>(length)), static_cast<std::size_t>(offset))) {
+            JsonObject json;
+            json.field("ok", "true");
+            json.field("next", std::to_string(walk.next()));
+            json.field("pieceBytes", std::to_string(WavWalk::pieceBytes));
+            return answer(json);
+        }
+        wav = walk.layout();
     } catch (const SoundFileError& error) {
         wav = WavLayout{};
         return failure(error.what());

@@ -104,6 +104,75 @@ TEST(SoundTrack, RefusesWhatItCannotReadWhole)
     }
 }
 
+// The layout as the page and velkora-sim find it: the file handed over in
+// pieces from the offsets the walk names, never as a whole.
+WavLayout walkInPieces(const std::string& file, std::size_t piece)
+{
+    WavWalk walk(file.size());
+    int steps = 0;
+    while (!walk.take(std::string_view(file).substr(walk.next(), piece), walk.next()))
+        EXPECT_LT(++steps, 1000);
+    return walk.layout();
+}
+
+std::string le32Text(std::uint32_t v)
+{
+    std::string s;
+    for (int k = 0; k < 4; ++k)
+        s.push_back(static_cast<char>(v >> (8 * k) & 0xFF));
+    return s;
+}
+
+TEST(SoundTrack, WalksChunksInPiecesAsTheFrontEndsReadThem)
+{
+    const std::string frames = int16Frames({1, 2, 3, 4});
+    // 2 MB of metadata before the sound, in pieces of 1 MB: the data chunk lies beyond the first.
+    std::string metadata = "junk" + le32Text(2u << 20) + std::string(2u << 20, 'x');
+    std::string file = wav(1, 1, 16000, 16, frames, 8);
+    file.insert(file.find("data"), metadata);
+    file.replace(4, 4, le32Text(static_cast<std::uint32_t>(file.size() - 8)));
+    WavLayout layout = walkInPieces(file, WavWalk::pieceBytes);
+    EXPECT_EQ(layout.frames, 4u);
+    EXPECT_EQ(layout.dataOffset, file.size() - 8);
+    EXPECT_EQ(layout.container, "WAV");
+
+    // RF64: the sizes in a ds64 chunk, the 32-bit ones all ones.
+    std::string wide = wav(1, 1, 16000, 16, frames, 0xFFFFFFFFu);
+    const std::string ds64 = "ds64" + le32Text(28) + le32Text(0) + le32Text(0) + le32Text(8) + le32Text(0) +
+                             le32Text(4) + le32Text(0) + le32Text(0);
+    wide.replace(0, 4, "RF64");
+    wide.insert(12, ds64);
+    layout = walkInPieces(wide, 64);
+    EXPECT_EQ(layout.frames, 4u);
+    EXPECT_EQ(layout.container, "RF64");
+
+    // A recorder's stream (size 0) runs to the end; metadata after the sound is walked past.
+    layout = walkInPieces(wav(1, 1, 16000, 16, frames, 0), 1 << 20);
+    EXPECT_EQ(layout.frames, 4u);
+    EXPECT_EQ(layout.format.notes.size(), 1u);
+    layout = walkInPieces(wav(1, 1, 16000, 16, frames, 8) + "LIST" + le32Text(4) + "INFO", 64);
+    EXPECT_EQ(layout.frames, 4u);
+}
+
+TEST(SoundTrack, RefusesHalfASplitOrCutSound)
+{
+    const TextLanguageScope english(Language::en);
+    const std::string frames = int16Frames({1, 2, 3, 4});
+    const std::string twice = wav(1, 1, 16000, 16, frames, 8) + "data" + le32Text(8) + frames;
+    const std::string cut = wav(1, 1, 16000, 16, frames, 8000);
+    const std::string silent = wav(1, 1, 0, 16, frames, 8);
+    for (const auto& [bytes, says] : {std::pair{twice, "second data chunk"}, std::pair{cut, "cut off"},
+                                      std::pair{silent, "sample rate"}})
+        for (std::size_t piece : {std::size_t{64}, WavWalk::pieceBytes}) {
+            try {
+                walkInPieces(bytes, piece);
+                ADD_FAILURE() << "read: " << says;
+            } catch (const SoundFileError& e) {
+                EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
+            }
+        }
+}
+
 TEST(SoundTrack, FirstBytesTellASoundRecordingFromATable)
 {
     EXPECT_EQ(soundKindOf(wavBytes({0.0f}, 8000)), SoundKind::wav);

@@ -462,6 +462,7 @@ async function withoutStorage(browser, storedBefore) {
   check(page.problems.length === 0, `full after ${storedBefore}: no console error: ${page.problems.join('; ')}`);
   await page.click('#rec-stop'); // the next part's page is offered no recording to go on with
   await page.click('#rec-stop-yes');
+  await page.waitForFunction(() => document.body.dataset.recording === 'ended');
   await page.close();
 }
 

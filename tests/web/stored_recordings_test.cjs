@@ -7,7 +7,8 @@
 // at once after an entry (its fit comes, nothing throws), an entry typed
 // before its interval has ended (told when it is due, then stored in it), a
 // deletion undone (its row alone, and only until anything else is stored),
-// and another tab's running recording (listed as such, never deleted here).
+// another tab's running recording (listed as such, never deleted here), and
+// a recording continued hours later (the count typed then in its own minute).
 //   node stored_recordings_test.cjs VELKORA.HTML MEASUREMENTS_DIR OUTPUT_DIR
 'use strict';
 const { checker, runParts, pageAtClock, classClockStart, enterCount, storedCounts } = require('./chromium.cjs');
@@ -273,8 +274,48 @@ async function anotherTabsRecordingStays(browser) {
   await context.close();
 }
 
+// A recording ended and continued 2 and 24 hours later: the count typed now
+// goes into the interval that ended last, the ones between are said to stay
+// empty, and nothing lands beside the earlier rows.
+async function continuedAfterABreak(browser) {
+  for (const hours of [2, 24]) {
+    const context = await browser.createBrowserContext();
+    const page = await openPage(context);
+    await page.$eval('#rec-name', (input, v) => { input.value = v; }, `Pause ${hours}`);
+    await page.click('#rec-start');
+    for (const [k, count] of [300, 290, 280].entries())
+      await enter(page, k, count);
+    await page.click('#rec-stop');
+    await page.click('#rec-stop-yes');
+    const later = clockStart + hours * 3600 * 1000 + 20 * 1000; // 20 s into the running minute
+    await setClock(page, later);
+    const again = `#rec-saved-list button[aria-label^="Fortsetzen: Pause ${hours}"]`;
+    await page.evaluate(() => { document.getElementById('rec-saved').open = true; });
+    await page.waitForSelector(again);
+    await page.click(again);
+    const latest = hours * 60 - 1; // the minute that ended last
+    await page.waitForFunction((k) => document.body.dataset.asked === String(k), { polling: 50 }, latest);
+    const shown = await page.evaluate(() => ({ wanted: document.getElementById('rec-wanted').textContent,
+                                               skipped: document.getElementById('rec-skipped').textContent }));
+    const from = hours === 24 ? '10:29' : '12:29';
+    check(shown.wanted === `Impulse von ${from} bis ${hours === 24 ? '10:30' : '12:30'}` &&
+          shown.skipped === `${latest - 3} Intervalle seit 10:33 sind ohne Eintrag und bleiben leer: tragen Sie ihre Impulse in der Tabelle nach, wo sie notiert sind.`,
+          `after ${hours} h the latest minute is asked for, the ones between said to stay empty: ${JSON.stringify(shown)}`);
+    await page.type('#rec-entry', '120');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => document.body.dataset.storedRows === '4', { polling: 50 });
+    const rows = (await storedRecordings(page))[0].split('\n').filter((l) => /^\d/.test(l));
+    check(rows.join(' ') === `0;1;300 1;2;290 2;3;280 ${latest};${latest + 1};120`,
+          `after ${hours} h the count goes into its own minute: ${rows.slice(-2).join(' ')}`);
+    check(await page.$eval('#rec-skipped', (p) => p.textContent) === '', `after ${hours} h: once entered, nothing is said to be skipped`);
+    check(page.problems.length === 0, `after ${hours} h: no console error: ${page.problems.join('; ')}`);
+    await context.close();
+  }
+}
+
 runParts('stored recordings', tally, [['twoTabs', twoTabs], ['junkBesideGood', junkBesideGood],
                                       ['longPaste', longPaste], ['endRightAfterAnEntry', endRightAfterAnEntry],
                                       ['enterBeforeTheIntervalEnds', enterBeforeTheIntervalEnds],
                                       ['undoTakesBackItsRowOnly', undoTakesBackItsRowOnly],
-                                      ['anotherTabsRecordingStays', anotherTabsRecordingStays]]);
+                                      ['anotherTabsRecordingStays', anotherTabsRecordingStays],
+                                      ['continuedAfterABreak', continuedAfterABreak]]);

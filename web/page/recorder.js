@@ -190,6 +190,8 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     $('rec-countdown').value = clock.countdown;
     $('rec-wanted').textContent = clock.wanted;
     $('rec-wanted').classList.toggle('due', clock.asked >= 0);
+    if ($('rec-skipped').textContent !== clock.skipped)
+      $('rec-skipped').textContent = clock.skipped;
     if (running >= 0 && clock.running > running)
       sound();
     running = clock.running;
@@ -461,8 +463,8 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
   // Ending asks first; an ended recording stays stored and can be continued.
   function stop() {
     $('rec-stop-question').hidden = true;
-    saved.mark('current', null);
-    saved.mark('microphone', null);
+    Promise.all([saved.mark('current', null), saved.mark('microphone', null)])
+      .then(() => { document.body.dataset.recording = 'ended'; });
     recording = null;
     written = null;
     letGo();

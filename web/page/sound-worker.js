@@ -57,11 +57,16 @@ async function countSamples(started, frames, feed) {
   return id;
 }
 async function countWav({ file, intervalSeconds, loadingEndedSeconds }) {
-  const head = new Uint8Array(await file.slice(0, 1 << 20).arrayBuffer());
-  const headAt = m._malloc(head.length);
-  m.HEAPU8.set(head, headAt);
-  const wav = json('velkora_sound_wav', ['number', 'number', 'number'], [headAt, head.length, file.size]);
-  m._free(headAt);
+  // The module walks the file's chunks and names the piece it wants next.
+  let wav = json('velkora_sound_wav', ['number', 'number', 'number', 'number'], [0, 0, 0, file.size]);
+  while (wav.ok && wav.next !== undefined) {
+    const from = Number(wav.next);
+    const piece = new Uint8Array(await file.slice(from, from + Number(wav.pieceBytes)).arrayBuffer());
+    const at = m._malloc(piece.length + 1);
+    m.HEAPU8.set(piece, at);
+    wav = json('velkora_sound_wav', ['number', 'number', 'number', 'number'], [at, piece.length, from, file.size]);
+    m._free(at);
+  }
   if (!wav.ok)
     throw new Error(wav.error);
   const frames = Number(wav.frames), frameBytes = Number(wav.frameBytes), offset = Number(wav.dataOffset);
