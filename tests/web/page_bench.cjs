@@ -43,7 +43,7 @@ const clicksInPage = async () => {
   const json = (name, types, args) => JSON.parse(m.ccall(name, 'string', types, args));
   const at = m._malloc(bytes.length);
   m.HEAPU8.set(bytes, at);
-  const wav = json('velkora_sound_wav', ['number', 'number', 'number'], [at, bytes.length, bytes.length]);
+  const wav = json('velkora_sound_wav', ['number', 'number', 'number', 'number'], [at, bytes.length, 0, bytes.length]);
   const frames = Number(wav.frames), offset = Number(wav.dataOffset);
   const multiples = [];
   for (let run = 0; run < 4; ++run) {

@@ -25,14 +25,20 @@ function sim(args) {
   return r.stdout;
 }
 
-// As sound-worker.js counts a WAV file: its header, then its frames in pieces.
+// As sound-worker.js counts a WAV file: its chunks walked in the pieces the
+// module asks for, then its frames in pieces.
 function countInModule(m, bytes, intervalSeconds, loadingEndedSeconds) {
   const json = (name, types, args) => JSON.parse(m.ccall(name, 'string', types, args));
-  const head = bytes.subarray(0, 1 << 20);
-  const at = m._malloc(head.length);
-  m.HEAPU8.set(head, at);
-  const wav = json('velkora_sound_wav', ['number', 'number', 'number'], [at, head.length, bytes.length]);
-  m._free(at);
+  const types = ['number', 'number', 'number', 'number'];
+  let wav = json('velkora_sound_wav', types, [0, 0, 0, bytes.length]);
+  while (wav.ok && wav.next !== undefined) {
+    const from = Number(wav.next);
+    const piece = bytes.subarray(from, from + Number(wav.pieceBytes));
+    const at = m._malloc(piece.length + 1);
+    m.HEAPU8.set(piece, at);
+    wav = json('velkora_sound_wav', types, [at, piece.length, from, bytes.length]);
+    m._free(at);
+  }
   if (!wav.ok)
     return `error: ${wav.error}`;
   const frames = Number(wav.frames), frameBytes = Number(wav.frameBytes), offset = Number(wav.dataOffset);

@@ -122,6 +122,31 @@ async function soundFiles(browser) {
   const cutOff = await soundState(page);
   check(cutOff.state === 'refused' && /abgeschnitten/.test(cutOff.message), `a cut-off recording is named: ${JSON.stringify(cutOff)}`);
 
+  // The same sound behind 2 MB of metadata and as RF64 is counted as the WAV
+  // (velkora-sim counts them so too); split in two data chunks it is refused.
+  const le32 = (v) => { const b = Buffer.alloc(4); b.writeUInt32LE(v); return b; };
+  const data = whole.subarray(44);
+  const metadata = Buffer.concat([whole.subarray(0, 36), Buffer.from('junk'), le32(2 << 20), Buffer.alloc(2 << 20, 120),
+                                  whole.subarray(36)]);
+  const wide = Buffer.concat([Buffer.from('RF64'), le32(0xFFFFFFFF), Buffer.from('WAVE'), Buffer.from('ds64'), le32(28),
+                              le32(whole.length + 28), le32(0), le32(data.length), le32(0), le32(data.length / 2), le32(0),
+                              le32(0), whole.subarray(12, 40), le32(0xFFFFFFFF), data]);
+  const half = Math.floor(data.length / 4) * 2;
+  const split = Buffer.concat([whole.subarray(0, 40), le32(half), data.subarray(0, half), Buffer.from('data'),
+                               le32(data.length - half), data.subarray(half)]);
+  for (const [name, bytes, wanted] of [['metadata.wav', metadata, 'counted'], ['wide.wav', wide, 'counted'],
+                                       ['split.wav', split, 'refused']]) {
+    const file = path.join(outDir, name);
+    fs.writeFileSync(file, bytes);
+    await openSound(page, file);
+    const got = await soundState(page);
+    const fromSim = spawnSync(simPath, ['--clicks', file], { encoding: 'utf8', env: { ...process.env, ...germanSim } });
+    check(got.state === wanted && (wanted === 'counted'
+      ? clicksOf(got.message) === clicksOf(counted.message) && fromSim.status === 0
+      : /zweiten Teil mit Ton/.test(got.message) && fromSim.status === 2 && /zweiten Teil mit Ton/.test(fromSim.stderr)),
+          `${name}: ${wanted} in the page and in velkora-sim: ${JSON.stringify(got)} ${fromSim.stderr}`);
+  }
+
   // Half an hour at 48 kHz: counting shows its progress and stops when asked.
   const long = path.join(outDir, 'long.wav');
   fs.writeFileSync(long, wav(Buffer.alloc(48000 * 2 * 1800), 48000));
