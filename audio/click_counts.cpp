@@ -63,6 +63,7 @@ ClickCounts countClicks(const SoundTrack& track, double intervalSeconds, double 
     ClickDetector detector(track.sampleRate, intervalSeconds,
                            firstIntervalSample(loadingEndedSeconds, track.seconds(), track.sampleRate));
     detector.keepClicks(false);
+    detector.quantizedTo(track.bits);
     detector.feed(track.samples.data(), track.samples.size());
     return finishClickCounts(detector, track.seconds(), loadingEndedSeconds, track.notes);
 }

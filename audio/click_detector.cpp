@@ -29,7 +29,7 @@ std::int64_t samplesOf(double seconds, double sampleRate)
 ClickDetector::ClickDetector(double sampleRate, double intervalSeconds, std::int64_t firstIntervalSample,
                              const ClickDetectorSettings& settings)
     : sampleRate_(sampleRate), intervalSamples_(samplesOf(intervalSeconds, sampleRate)),
-      firstIntervalSample_(firstIntervalSample), settings_(settings),
+      firstIntervalSample_(firstIntervalSample), settings_(settings), minimumLevel_(settings.minimumLevel),
       highPass_(keepPerSample(1.0 / (2.0 * pi * settings.highPassHertz), sampleRate)),
       floorFall_(1.0 - keepPerSample(settings.floorFallSeconds, sampleRate)),
       floorRise_(1.0 - keepPerSample(settings.floorRiseSeconds, sampleRate)),
@@ -46,9 +46,15 @@ ClickDetector::ClickDetector(double sampleRate, double intervalSeconds, std::int
     running_.samples = intervalSamples_;
 }
 
+void ClickDetector::quantizedTo(int bits)
+{
+    if (bits >= 1 && bits <= 32)
+        minimumLevel_ = std::fmax(settings_.minimumLevel, settings_.quantizationSteps * std::ldexp(1.0, 1 - bits));
+}
+
 double ClickDetector::threshold() const
 {
-    return std::fmax(settings_.minimumLevel, settings_.floorFactor * floor_);
+    return std::fmax(minimumLevel_, settings_.floorFactor * floor_);
 }
 
 BlockLevel ClickDetector::feed(const float* samples, std::size_t count)

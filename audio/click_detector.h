@@ -11,7 +11,10 @@
 // falling envelope within floorFallSeconds and a rising one only within
 // floorRiseSeconds, so that a slow change of gain or of room noise moves it
 // and clicks do not. F is learned from the first learnSeconds, in which
-// nothing is counted.
+// nothing is counted. Where the samples are whole numbers of steps (PCM of
+// few bits), minimumLevel is at least quantizationSteps steps: a quiet room
+// below one step of an 8-bit recording flips its samples between two steps,
+// and each flip is an edge as sharp as a click's.
 //
 // r > T is a click where r reaches confirmFactor * T and contrastFactor * R
 // within confirmSeconds, R being the mean of r's envelope over the last
@@ -55,6 +58,7 @@ struct ClickDetectorSettings {
     double confirmSeconds = 0.0005;
     double recentSeconds = 0.005;
     double minimumLevel = 1e-4; // -80 dB of full scale: digital silence counts nothing
+    double quantizationSteps = 3.0; // of a PCM recording's samples: below 1e-4 from 16 bits on
     double gateShare = 0.25;
     int gateAfterClicks = 16;
     double unknownClickFactor = 8.0; // before the gate is known, a click is taken to reach this times T
@@ -92,6 +96,9 @@ public:
     ClickDetector(double sampleRate, double intervalSeconds, std::int64_t firstIntervalSample = 0,
                   const ClickDetectorSettings& settings = {});
 
+    // The samples to come are whole numbers of steps of `bits` bits (PCM), before the first is fed.
+    void quantizedTo(int bits);
+
     // The next samples, at full scale +-1.
     BlockLevel feed(const float* samples, std::size_t count);
 
@@ -124,6 +131,7 @@ private:
     std::int64_t intervalSamples_;
     std::int64_t firstIntervalSample_;
     ClickDetectorSettings settings_;
+    double minimumLevel_;
     double highPass_;      // RC / (RC + dt)
     double floorFall_;
     double floorRise_;

@@ -177,6 +177,7 @@ bool WavWalk::take(std::string_view b, std::size_t offset)
                 layout_.frameBytes = format.blockAlign;
                 layout_.bits = format.bits;
                 layout_.floats = format.kind == SampleFormat::ieeeFloat;
+                layout_.format.bits = layout_.floats ? 0 : format.bits;
                 formatKnown_ = true;
             }
         } else if (id == "data") {

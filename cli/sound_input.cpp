@@ -136,6 +136,7 @@ audio::ClickCounts countClicksInWav(const std::string& path, double intervalSeco
         audio::ClickDetector detector(rate, intervalSeconds,
                                       audio::firstIntervalSample(loadingEndedSeconds, seconds, rate));
         detector.keepClicks(false);
+        detector.quantizedTo(wav.format.bits);
         constexpr std::size_t chunk = 65536;
         std::vector<float> mono(chunk);
         for (std::size_t from = 0; from < wav.frames; from += chunk) {
@@ -181,6 +182,11 @@ audio::ClickCounts countClicksInFile(const std::string& path, double intervalSec
         audio::ClickDetector detector(rate, intervalSeconds,
                                       audio::firstIntervalSample(loadingEndedSeconds, seconds, rate));
         detector.keepClicks(false);
+        const int subtype = info.format & SF_FORMAT_SUBMASK;
+        detector.quantizedTo(subtype == SF_FORMAT_PCM_U8 || subtype == SF_FORMAT_PCM_S8 ? 8
+                             : subtype == SF_FORMAT_PCM_16                              ? 16
+                             : subtype == SF_FORMAT_PCM_24                              ? 24
+                                                                                        : 0);
         const std::size_t channels = static_cast<std::size_t>(info.channels);
         std::vector<float> frames(4096 * channels), mono(4096);
         sf_count_t read = 0, total = 0;

@@ -364,8 +364,10 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_sound_wav_feed(int id, int count)
     const WavLayout& wav = openWav();
     if (!s || count < 0 || wav.frameBytes == 0 || static_cast<std::size_t>(count) * wav.frameBytes > s->frameBytes.size())
         return failure("no such counter or frames");
-    if (s->detector.samplesSeen() == 0)
+    if (s->detector.samplesSeen() == 0) {
         s->notes = wav.format.notes;
+        s->detector.quantizedTo(wav.format.bits);
+    }
     s->buffer.resize(static_cast<std::size_t>(count));
     wavFrames(std::string_view(s->frameBytes.data(), s->frameBytes.size()), wav, static_cast<std::size_t>(count),
               s->buffer.data());

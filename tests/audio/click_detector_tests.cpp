@@ -165,6 +165,40 @@ TEST(ClickDetector, BlocksOfAnySizeGiveTheClicksOfTheWholeTrack)
     }
 }
 
+// A quiet room in an 8-bit recording: the noise lies below one step, so the
+// samples flip between two steps, each flip an edge as sharp as a click's.
+// The recording is counted as its 16-bit twin is, over a live time that
+// stays near the whole, on three seeds.
+TEST(ClickDetector, AQuiet8BitRecordingIsCountedAsIts16BitTwin)
+{
+    for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+        ClickSoundSettings sound;
+        sound.sampleRate = 16000;
+        sound.shape = ClickShape::tick;
+        sound.noiseLevel = 0.002; // -54 dB: a quarter of an 8-bit step
+        sound.seed = seed;
+        const double seconds = 300.0;
+        const std::vector<double> times = poissonClickTimes(130.0, seconds, seed + 10);
+        const std::vector<float> samples = clickSound(times, seconds, sound);
+        for (int bits : {8, 16}) {
+            SoundTrack track = trackOf(samples, 16000);
+            const double step = std::ldexp(1.0, 1 - bits);
+            for (float& x : track.samples)
+                x = static_cast<float>(std::nearbyint(static_cast<double>(x) / step) * step);
+            track.bits = bits;
+            const ClickCounts counted = countClicks(track, 60.0);
+            double estimate = 0.0, live = 0.0;
+            for (const auto& interval : counted.intervals) {
+                estimate += interval.counts / interval.liveShare;
+                live += interval.liveShare / static_cast<double>(counted.intervals.size());
+            }
+            const double made = static_cast<double>(times.size());
+            EXPECT_NEAR(estimate, made, 0.02 * made + 3.0) << bits << " bits, seed " << seed;
+            EXPECT_GT(live, 0.95) << bits << " bits, seed " << seed;
+        }
+    }
+}
+
 TEST(ClickDetector, CountsNothingInDigitalSilenceAndLearnsBeforeItCounts)
 {
     const std::vector<float> silence(16000 * 5, 0.0f);
