@@ -42,6 +42,7 @@ struct Segment {
     std::size_t line = 0; // the comment's line; 0 for rows before any
     GeigerMode mode = GeigerMode::unknown;
     std::optional<double> cycleSeconds;
+    std::string unreadCycle; // a cycle named as no number of seconds that a log can have, as written
 };
 
 // "cycle 3.0 sec", "cycle: 60 s", "cycle 1.0sec"; "mode 'CPM'", "mode: 'CPS'".
@@ -58,11 +59,16 @@ std::optional<Segment> segmentOf(const TextLine& comment)
         std::size_t i = cycle + 5;
         while (i < f.size() && (f[i] == ' ' || f[i] == ':'))
             ++i;
+        // The whole number as written ("1e9" is not 1): a cycle of up to a day, or none.
         std::size_t j = i;
-        while (j < f.size() && ((f[j] >= '0' && f[j] <= '9') || f[j] == '.'))
+        while (j < f.size() && ((f[j] >= '0' && f[j] <= '9') || f[j] == '.' || f[j] == 'e' || f[j] == '+' ||
+                                f[j] == '-'))
             ++j;
-        if (const auto seconds = parseDecimal(std::string_view(f).substr(i, j - i), false); seconds && *seconds > 0)
+        const std::string_view written = std::string_view(f).substr(i, j - i);
+        if (const auto seconds = parseDecimal(written, false); seconds && *seconds > 0 && *seconds <= 86400.0)
             segment.cycleSeconds = *seconds;
+        else if (!written.empty())
+            segment.unreadCycle = visibleText(written);
     }
     if (mode != std::string::npos) {
         std::size_t i = mode + 4;
@@ -142,6 +148,7 @@ std::vector<Segment> segmentsOf(const std::vector<TextLine>& comments, std::size
             // The lines above the rows may name the cycle and the mode apart.
             Segment& first = segments.front();
             first.cycleSeconds = segment->cycleSeconds ? segment->cycleSeconds : first.cycleSeconds;
+            first.unreadCycle = segment->unreadCycle.empty() ? first.unreadCycle : segment->unreadCycle;
             first.mode = segment->mode != GeigerMode::unknown ? segment->mode : first.mode;
         } else {
             segments.push_back(*segment);
@@ -282,7 +289,10 @@ std::optional<LoggedRows> readGeigerLog(const std::vector<TextLine>& lines, cons
                               : mode == GeigerMode::cps ? (guessed ? Text::noteGeigerCpsModeFound : Text::noteGeigerCpsMode)
                               : cycle < 60.0            ? Text::noteGeigerCpmOverlapping
                                                         : Text::noteGeigerCpm;
-        const std::string note = say(modeNote, {{"cycle", secondsText(cycle)}});
+        std::string note = say(modeNote, {{"cycle", secondsText(cycle)}});
+        if (!segments[k].cycleSeconds && !segments[k].unreadCycle.empty())
+            note = say(Text::noteGeigerCycleUnread, {{"given", segments[k].unreadCycle}, {"cycle", secondsText(cycle)}}) +
+                   " " + note;
         notes.push_back(severalSegments
                             ? say(Text::noteSegment, {{"line", std::to_string(firstLine)}, {"note", note}})
                             : note);

@@ -296,6 +296,55 @@ TEST(LoggerFiles, TheSameMinutesInEveryFormatAreTheSameMeasurementToTheLastBit)
     }
 }
 
+// A cycle that the comment names as no number of seconds a log can have
+// ("1e9 sec", "-5 sec") is not read as part of it ("1"): the rows' step is
+// taken, and the note says so.
+TEST(LoggerFiles, ACycleNamedAsNoCycleIsSaidAndTheRowsStepTaken)
+{
+    const std::vector<double> counts(12, 300.0);
+    for (const char* given : {"1e9", "-5", "0"}) {
+        std::string log = geigerLogLog(counts);
+        log.replace(log.find("cycle 60.0"), 10, std::string("cycle ") + given);
+        const Measurement m = readWith(log, "10:30");
+        ASSERT_EQ(m.intervals.size(), 12u) << given;
+        std::string notes;
+        for (const std::string& note : m.reading.notes)
+            notes += note + "\n";
+        EXPECT_NE(notes.find(std::string("Die Angabe „cycle ") + given + "“ im Kommentar ist kein Zyklus: der Abstand der "
+                                                                       "Zeilen (60 s) gilt. Zyklus 60 s, Modus CPM"),
+                  std::string::npos)
+            << notes;
+    }
+}
+
+// Rows logged twice are left out; where the second copy says another value
+// (a counter's fifty-fold glitch), which is right is a guess, and is said.
+TEST(LoggerFiles, RowsLoggedTwiceWithOtherValuesAreSaidToDiffer)
+{
+    const std::vector<double> counts(12, 300.0);
+    const std::string log = geigerLogLog(counts);
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line + "\n");
+    // The rows of minutes 3 and 4 again, as the copies come: one the same, one at fifty times the counts.
+    std::string again = lines[4];
+    again.replace(again.rfind(" 300"), 4, " 15000");
+    const std::string twice = lines[0] + lines[1] + lines[2] + lines[3] + lines[3] + lines[4] + again +
+                              [&] { std::string rest; for (std::size_t k = 5; k < lines.size(); ++k) rest += lines[k]; return rest; }();
+    const Measurement m = readWith(twice, "10:30");
+    ASSERT_EQ(m.intervals.size(), 12u);
+    for (const auto& interval : m.intervals)
+        EXPECT_EQ(interval.counts, 300.0);
+    std::string notes;
+    for (const std::string& note : m.reading.notes)
+        notes += note + "\n";
+    EXPECT_NE(notes.find("2 Zeilen mit dem Zeitstempel der Zeile davor ausgelassen.\nDavon sagt 1 Zeile einen anderen Wert "
+                         "als die Zeile davor (Zeile 7): der erste Wert gilt"),
+              std::string::npos)
+        << notes;
+}
+
 TEST(LoggerFiles, SecondsInModeCpsAndInAHistoryOfMultiplesOf60AreTheSameSeconds)
 {
     // A second's count times 60, as GeigerLog writes it in mode CPS and in a history of a counter.

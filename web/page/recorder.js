@@ -29,12 +29,13 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     document.body.dataset.storage = 'memory';
   }
   saved.ready.then(async (durable) => {
-    let writable = store('velkora.probe', '1');
-    saved.removeLocal('velkora.probe');
+    const probe = 'velkora.probe';
+    let writable = store(probe, '1');
+    saved.removeLocal(probe);
     if (durable)
       writable = await velkoraTransaction('velkora.recording-marks', 'readwrite', (marks) => {
-        marks.put('1', 'probe');
-        return marks.delete('probe');
+        marks.put('1', probe);
+        return marks.delete(probe);
       }).then(() => true, () => false);
     if (!writable)
       noStorage();
@@ -235,7 +236,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     recordingId = newId();
     written = null;
     holdLock(recordingId, false);
-    saved.mark('current', recordingId);
+    saved.markRunning(recordingId);
     keep(answer);
     showRunning(true);
     $('rec-entry').focus();
@@ -463,7 +464,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
   // Ending asks first; an ended recording stays stored and can be continued.
   function stop() {
     $('rec-stop-question').hidden = true;
-    Promise.all([saved.mark('current', null), saved.mark('microphone', null)])
+    Promise.all([saved.markRunning(null), saved.markMicrophone(null)])
       .then(() => { document.body.dataset.recording = 'ended'; });
     recording = null;
     written = null;
@@ -497,7 +498,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     recording = view;
     written = view.text;
     document.body.dataset.recording = 'here';
-    saved.mark('current', id);
+    saved.markRunning(id);
     $('rec-title').textContent = view.title;
     showRows();
     showRunning(true);
@@ -543,7 +544,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
       const elsewhere = !isCurrent && held.has(prefix + id);
       name.textContent = view.ok ? `${view.title} (${view.entries})` : view.error;
       if (elsewhere)
-        name.textContent += ` – ${texts.recRunsElsewhere}`;
+        name.textContent += `: ${texts.recRunsElsewhere}`;
       item.append(name);
       const button = (caption, action) => {
         const b = document.createElement('button');
@@ -575,7 +576,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
 
   // A recording that was running when the page closed: go on with it, or put it aside (it stays stored).
   async function offerResume() {
-    const id = await saved.marked('current');
+    const id = await saved.running();
     const text = id && await saved.text(id);
     if (!text || recording)
       return;
@@ -583,11 +584,11 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     $('rec-resume').hidden = false;
     $('rec-resume-text').textContent = view.ok ? `${texts.recResumeText}${view.title}` : view.error;
     $('rec-resume-go').hidden = !view.ok;
-    microphoneWasCounting = (await saved.marked('microphone')) === id;
+    microphoneWasCounting = (await saved.microphone()) === id;
     $('rec-resume-go').onclick = () => resume(id, view);
     $('rec-resume-aside').onclick = () => {
       $('rec-resume').hidden = true;
-      saved.mark('current', null);
+      saved.markRunning(null);
       listSaved();
     };
     $('rec-resume-go').focus();
@@ -664,7 +665,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     microphone: (on) => {
       microphoneWasCounting = false;
       if (recording)
-        saved.mark('microphone', on ? recordingId : null);
+        saved.markMicrophone(on ? recordingId : null);
     },
     microphoneInterrupted: () => microphoneWasCounting,
   };

@@ -14,7 +14,7 @@ const velkoraDatabaseStores = ['velkora.kept-sources', 'velkora.recordings', 've
 let velkoraDatabaseOpen = null;
 function velkoraDatabase() {
   if (typeof indexedDB === 'undefined' || !indexedDB)
-    return Promise.reject(new Error('no IndexedDB'));
+    return Promise.reject(new TypeError());
   velkoraDatabaseOpen = velkoraDatabaseOpen || new Promise((resolve, reject) => {
     const request = indexedDB.open('velkora', 2);
     request.onupgradeneeded = () => velkoraDatabaseStores
@@ -61,7 +61,6 @@ async function velkoraTransaction(name, mode, work) {
 // running, the one the microphone counted into) and each interval's clicks.
 function velkoraRecordingStore() {
   const prefix = 'velkora.recording.';
-  const markKeys = { current: 'velkora.recording-current', microphone: 'velkora.recording-microphone' };
   const recordings = 'velkora.recordings';
   const marks = 'velkora.recording-marks';
   const clicks = 'velkora.clicks';
@@ -96,8 +95,7 @@ function velkoraRecordingStore() {
         local.removeItem(key);
     } catch (error) { /* nothing to remove */ }
   };
-  let durable = true; // until IndexedDB is found missing
-  const ready = velkoraDatabase().then(() => true, () => { durable = false; return false; });
+  const ready = velkoraDatabase().then(() => true, () => false); // false: no IndexedDB here
   const inDatabase = async (name, mode, work) => ((await ready) ? velkoraTransaction(name, mode, work) : undefined);
 
   // A text's copy goes into localStorage at once (`copied`); `stored` holds
@@ -147,30 +145,33 @@ function velkoraRecordingStore() {
   async function remove(id) {
     removeLocal(prefix + id);
     await inDatabase(recordings, 'readwrite', (store) => store.delete(id)).catch(() => {});
-    await inDatabase(clicks, 'readwrite', (store) => store.delete(IDBKeyRange.bound(`${id}:`, `${id}:\uffff`))).catch(() => {});
+    await inDatabase(clicks, 'readwrite', (store) => store.delete(IDBKeyRange.bound(`${id}:`, `${id}:${String.fromCharCode(0xffff)}`))).catch(() => {});
   }
-  // A mark names a recording, or none (null).
-  async function mark(name, id) {
+  // A mark (its key the same in both stores) names a recording, or none (null).
+  async function mark(key, id) {
     if (id === null)
-      removeLocal(markKeys[name]);
+      removeLocal(key);
     else
-      writeLocal(markKeys[name], id);
-    await inDatabase(marks, 'readwrite', (store) => (id === null ? store.delete(name) : store.put(id, name)))
+      writeLocal(key, id);
+    await inDatabase(marks, 'readwrite', (store) => (id === null ? store.delete(key) : store.put(id, key)))
       .catch(() => {});
   }
-  async function marked(name) {
+  async function marked(key) {
     try {
-      const held = await inDatabase(marks, 'readonly', (store) => store.get(name));
+      const held = await inDatabase(marks, 'readonly', (store) => store.get(key));
       if (typeof held === 'string')
         return held;
     } catch (error) { /* localStorage's copy */ }
-    return readLocal(markKeys[name]);
+    return readLocal(key);
   }
+  const runningMark = 'velkora.recording-current';
+  const microphoneMark = 'velkora.recording-microphone'; // the recording the microphone was counting into
   // An interval's clicks' times, where there is room: only in IndexedDB, beside the counts, never in their way.
   function addClicks(id, index, times) {
     return inDatabase(clicks, 'readwrite', (store) => store.put(times, `${id}:${String(index).padStart(6, '0')}`))
       .catch(() => {});
   }
-  return { prefix, local, readLocal, writeLocal, removeLocal, ready, durable: () => durable, save, all, text, remove,
-           mark, marked, addClicks };
+  return { prefix, local, readLocal, writeLocal, removeLocal, ready, save, all, text, remove, addClicks,
+           markRunning: (id) => mark(runningMark, id), running: () => marked(runningMark),
+           markMicrophone: (id) => mark(microphoneMark, id), microphone: () => marked(microphoneMark) };
 }
