@@ -374,7 +374,9 @@ async function downloaded(page, selector, folder) {
   fs.rmSync(folder, { recursive: true, force: true });
   fs.mkdirSync(folder, { recursive: true });
   const session = await page.createCDPSession();
-  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder, eventsEnabled: true });
+  const contextId = page.browserContext().id; // none for the browser's default context
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder, eventsEnabled: true,
+                                                      ...(contextId ? { browserContextId: contextId } : {}) });
   const done = new Promise((resolve) => session.on('Browser.downloadProgress', (e) => { if (e.state === 'completed') resolve(); }));
   await page.click(selector);
   await done;
@@ -415,7 +417,8 @@ async function practiceLink(browser) {
 // the recording goes on in memory and exports whole.
 async function withoutStorage(browser, storedBefore) {
   clockMs = clockStart;
-  const page = await pageAtClock(browser, clockMs, (full) => {
+  const context = await browser.createBrowserContext(); // what it stores stays out of the other parts' lists
+  const page = await pageAtClock(context, clockMs, (full) => {
     window.__storageFull = full;
     const refuse = (original) => function (...args) {
       if (window.__storageFull)
@@ -460,10 +463,7 @@ async function withoutStorage(browser, storedBefore) {
   const rows = fs.readFileSync(file, 'utf8').split('\n').filter((l) => /^\d/.test(l));
   check(rows.join(' ') === '0;1;200 1;2;201 2;3;202', `full after ${storedBefore}: the recording in memory exports whole: ${rows}`);
   check(page.problems.length === 0, `full after ${storedBefore}: no console error: ${page.problems.join('; ')}`);
-  await page.click('#rec-stop'); // the next part's page is offered no recording to go on with
-  await page.click('#rec-stop-yes');
-  await page.waitForFunction(() => document.body.dataset.recording === 'ended');
-  await page.close();
+  await context.close();
 }
 
 // A logger's long log: 100,000 one-second rows fitted in merged intervals
