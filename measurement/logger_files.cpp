@@ -472,11 +472,37 @@ std::optional<LoggedRows> readRadiacode(const std::vector<TextLine>& lines)
     if (points.empty())
         throw MeasurementError(lines[1].number, 0, "", say(Text::readerHeaderWithoutRows));
     std::vector<std::string>& notes = logged.reading.notes;
-    if (points.size() > 1 && std::is_sorted(points.begin(), points.end(),
-                                            [](const Point& a, const Point& b) { return a.stamp > b.stamp; })) {
+    const auto later = [](const Point& a, const Point& b) { return a.stamp > b.stamp; };
+    const auto earlier = [](const Point& a, const Point& b) { return a.stamp < b.stamp; };
+    if (points.size() > 1 && std::is_sorted(points.begin(), points.end(), later)) {
         std::reverse(points.begin(), points.end());
         notes.push_back(say(Text::noteRadiacodeNewestFirst));
+    } else if (!std::is_sorted(points.begin(), points.end(), earlier)) {
+        // A track appended to itself, or tracks joined: the points in time order, never a time counted twice.
+        std::size_t stepsBack = 0;
+        for (std::size_t i = 1; i < points.size(); ++i)
+            stepsBack += points[i].stamp < points[i - 1].stamp ? 1 : 0;
+        std::stable_sort(points.begin(), points.end(), earlier);
+        notes.push_back(say(Text::noteRowsSorted, {{"steps", std::to_string(stepsBack)}}));
     }
+    // A point at the time of the one before is a copy: the first is kept, and one that says another rate is said.
+    std::size_t twice = 0, differing = 0, firstDiffering = 0;
+    std::vector<Point> once;
+    once.reserve(points.size());
+    for (const Point& point : points) {
+        if (!once.empty() && point.stamp == once.back().stamp) {
+            ++twice;
+            if (point.perSecond != once.back().perSecond)
+                firstDiffering = differing++ == 0 ? point.line : firstDiffering;
+            continue;
+        }
+        once.push_back(point);
+    }
+    points = std::move(once);
+    if (twice > 0)
+        notes.push_back(say(Text::noteSameStampTwice, twice));
+    if (differing > 0)
+        notes.push_back(say(Text::noteSameStampDiffering, differing, {{"line", std::to_string(firstDiffering)}}));
     // Each point's rate over the time since the point before, summed over whole clock minutes.
     struct MinuteSum {
         double counts = 0.0, seconds = 0.0;

@@ -345,6 +345,26 @@ TEST(LoggerFiles, RowsLoggedTwiceWithOtherValuesAreSaidToDiffer)
         << notes;
 }
 
+// A Radiacode track whose points were appended to it a second time (or
+// joined with an overlapping export) is read once, in time order: the same
+// minutes as the track alone, with notes that say what was done.
+TEST(LoggerFiles, ARadiacodeTrackAppendedToItselfIsReadOnce)
+{
+    const std::vector<double> counts = {300, 280, 262, 250, 241, 233};
+    const std::string track = radiacode(counts);
+    const std::string points = track.substr(track.find('\n', track.find('\n') + 1) + 1);
+    const Measurement alone = readWith(track, "10:30"), twice = readWith(track + points, "10:30");
+    ASSERT_EQ(twice.intervals.size(), alone.intervals.size());
+    for (std::size_t k = 0; k < alone.intervals.size(); ++k)
+        EXPECT_EQ(twice.intervals[k].counts, alone.intervals[k].counts) << k;
+    std::string notes;
+    for (const std::string& note : twice.reading.notes)
+        notes += note + "\n";
+    EXPECT_NE(notes.find("(1 Sprünge zurück): nach ihren Zeitstempeln geordnet."), std::string::npos) << notes;
+    EXPECT_NE(notes.find("181 Zeilen mit dem Zeitstempel der Zeile davor ausgelassen."), std::string::npos) << notes;
+    EXPECT_EQ(notes.find("anderen Wert"), std::string::npos) << notes;
+}
+
 TEST(LoggerFiles, SecondsInModeCpsAndInAHistoryOfMultiplesOf60AreTheSameSeconds)
 {
     // A second's count times 60, as GeigerLog writes it in mode CPS and in a history of a counter.
