@@ -1,5 +1,7 @@
 #include "measurement/recording.h"
 
+#include <algorithm>
+
 #include "measurement/measurement_error.h"
 #include "measurement/measurement_reader.h"
 #include "measurement/recording_checks.h"
@@ -9,6 +11,7 @@
 #include "runtime/visible_text.h"
 #include "texts/texts.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velkora {
@@ -39,24 +42,39 @@ std::string recordingText(const Recording& r)
     out += "\n# loading_ended: " + r.loadingEnded + "\n";
     out += "# interval_seconds: " + std::to_string(r.intervalSeconds) + "\n";
     out += std::string("# entry: ") + (r.readings ? "readings" : "counts") + "\n";
+    // The rows in the intervals' order, a missed one without its count.
+    std::map<int, const double*> rows;
+    for (const auto& [k, v] : r.entries)
+        rows[k] = &v;
+    for (int k : r.missed)
+        rows.emplace(k, nullptr);
+    const auto value = [](const double* v) { return v ? shortestText(*v) : std::string(); };
     if (r.readings) {
         out += "# start_reading: " + shortestText(r.startReading) + "\n";
         out += "Zeit (min);Zählerstand\n0;" + shortestText(r.startReading) + "\n";
-        for (const auto& [k, v] : r.entries)
-            out += minutesOf(k + 1, r.intervalSeconds) + ";" + shortestText(v) + "\n";
+        for (const auto& [k, v] : rows)
+            out += minutesOf(k + 1, r.intervalSeconds) + ";" + value(v) + "\n";
     } else {
         const bool live = !r.liveSeconds.empty();
         out += live ? "Beginn (min);Ende (min);Impulse;Lebenszeit (s)\n" : "Beginn (min);Ende (min);Impulse\n";
-        for (const auto& [k, v] : r.entries) {
-            out += minutesOf(k, r.intervalSeconds) + ";" + minutesOf(k + 1, r.intervalSeconds) + ";" + shortestText(v);
+        for (const auto& [k, v] : rows) {
+            out += minutesOf(k, r.intervalSeconds) + ";" + minutesOf(k + 1, r.intervalSeconds) + ";" + value(v);
             if (live) {
                 const auto s = r.liveSeconds.find(k);
-                out += ";" + shortestText(s == r.liveSeconds.end() ? r.intervalSeconds : s->second);
+                out += ";" + (v == nullptr ? std::string()
+                                           : shortestText(s == r.liveSeconds.end() ? r.intervalSeconds : s->second));
             }
             out += "\n";
         }
     }
     return out;
+}
+
+int nextInterval(const Recording& r)
+{
+    const int afterEntries = r.entries.empty() ? 0 : r.entries.rbegin()->first + 1;
+    const int afterMissed = r.missed.empty() ? 0 : *r.missed.rbegin() + 1;
+    return std::max(afterEntries, afterMissed);
 }
 
 bool parseEntry(std::string_view text, double& value)
@@ -129,7 +147,8 @@ Recording parseRecording(std::string_view text)
             refuse(line.number, say(Text::recordingWhyFields, fields.size()));
         const auto start = parseDecimal(fields[0], false);
         double value = 0.0;
-        if (!start || !parseEntry(fields[r.readings ? 1 : 2], value))
+        const bool missed = trimmed(fields[r.readings ? 1 : 2]).empty() && (!live || trimmed(fields[3]).empty());
+        if (!start || (!missed && !parseEntry(fields[r.readings ? 1 : 2], value)))
             refuse(line.number, say(Text::recordingWhyNoCount));
         const double index = *start / step - (r.readings ? 1.0 : 0.0);
         const long k = std::lround(index);
@@ -139,12 +158,16 @@ Recording parseRecording(std::string_view text)
             continue;
         }
         if (std::fabs(index - static_cast<double>(k)) > 1e-9 || k < 0 || k >= RecordingLimits::maxIntervals ||
-            (!r.entries.empty() && k <= r.entries.rbegin()->first))
+            k < nextInterval(r))
             refuse(line.number, say(Text::recordingWhyTime, {{"value", visibleText(fields[0])}}));
         if (!r.readings) {
             const auto end = parseDecimal(fields[1], false);
             if (!end || minutesOf(static_cast<int>(k) + 1, r.intervalSeconds) != shortestText(*end))
                 refuse(line.number, say(Text::recordingWhyIntervalEnd));
+        }
+        if (missed) {
+            r.missed.insert(static_cast<int>(k));
+            continue;
         }
         r.entries[static_cast<int>(k)] = value;
         if (live) {

@@ -13,11 +13,14 @@
 // Where the microphone counted clicks, each row has its live time too:
 //   Beginn (min);Ende (min);Impulse;Lebenszeit (s)
 //   0;1;312;58.61
+// An interval the class marked as missed is a row without a count ("3;4;",
+// readings "4;"): a gap, never a zero, which every reader of the text skips.
 // A stored text is read as carefully as any file: a text that is not such a
 // recording, or whose rows do not fit its header, is refused with a message.
 
 #include <cstddef>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -31,6 +34,7 @@ struct Recording {
     bool readings = false;    // the counter's readings in place of each interval's counts
     double startReading = 0.0; // the reading when loading ended
     std::map<int, double> entries; // by interval, from 0: counts, or the reading at its end
+    std::set<int> missed;          // intervals marked as missed, none of them in entries
     // Seconds of each interval in which the microphone could hear a click; none where typed.
     std::map<int, double> liveSeconds;
 };
@@ -50,6 +54,9 @@ struct RecordingLimits {
 };
 
 std::string recordingText(const Recording& recording);
+
+// The interval after the last row, entered or missed: the next whose count is wanted.
+int nextInterval(const Recording& recording);
 
 // Throws MeasurementError naming the line.
 Recording parseRecording(std::string_view text);

@@ -46,6 +46,17 @@ std::map<int, double> countsByInterval(const Recording& r, int without)
 
 } // namespace
 
+bool isMissedMark(std::string_view typed)
+{
+    std::string folded;
+    for (char c : trimmed(typed))
+        folded += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    for (std::string_view mark : {"-", "\xE2\x80\x93", "\xE2\x80\x94", "x", "?", "verpasst", "fehlt", "missed", "missing"})
+        if (folded == mark)
+            return true;
+    return false;
+}
+
 EntryReading readEntry(std::string_view text)
 {
     EntryReading e;
@@ -102,6 +113,23 @@ EntryDoubt doubtAbout(const Recording& r, int index, double value)
             return doubt;
         }
     }
+    double count = value;
+    if (r.readings) {
+        int before = -1;
+        double reading = r.startReading;
+        for (const auto& [k, v] : r.entries)
+            if (k < index) {
+                before = k;
+                reading = v;
+            }
+        count = (value - reading) / (index - before);
+    }
+    const double most = EntryDoubtRule::mostPerSecond * r.intervalSeconds;
+    if (count > most) {
+        doubt.kind = EntryDoubt::Kind::beyondCounter;
+        doubt.most = most;
+        return doubt;
+    }
     const std::map<int, double> counts = countsByInterval(r, index);
     std::vector<std::pair<int, double>> nearest(counts.begin(), counts.end());
     std::sort(nearest.begin(), nearest.end(), [index](const auto& a, const auto& b) {
@@ -115,17 +143,6 @@ EntryDoubt doubtAbout(const Recording& r, int index, double value)
     for (const auto& n : nearest)
         values.push_back(n.second);
     const double typical = median(values);
-    double count = value;
-    if (r.readings) {
-        int before = -1;
-        double reading = r.startReading;
-        for (const auto& [k, v] : r.entries)
-            if (k < index) {
-                before = k;
-                reading = v;
-            }
-        count = (value - reading) / (index - before);
-    }
     const double spread = EntryDoubtRule::sigmas * std::sqrt(typical);
     if (count > EntryDoubtRule::factor * typical + spread + EntryDoubtRule::slack ||
         count < typical / EntryDoubtRule::factor - spread) {

@@ -30,21 +30,29 @@ struct EntryReading {
 
 EntryReading readEntry(std::string_view text);
 
+// What a pupil types for an interval whose count was not taken ("-", "x",
+// "?", "verpasst", "fehlt", "missed"): the interval is marked as missed.
+bool isMissedMark(std::string_view typed);
+
 // A count far outside what the nearest entries make likely, or a reading below the one before.
 struct EntryDoubt {
-    enum class Kind { none, farFromNeighbours, readingFalls } kind = Kind::none;
+    enum class Kind { none, farFromNeighbours, readingFalls, beyondCounter } kind = Kind::none;
     double typical = 0.0;  // farFromNeighbours: the neighbours' median count per interval
     double previous = 0.0; // readingFalls: the reading before
+    double most = 0.0;     // beyondCounter: the most a counter counts in the interval
 };
 
 struct EntryDoubtRule {
     static constexpr int neighbours = 5;      // the nearest entries on either side that are looked at
-    static constexpr int neighboursNeeded = 3; // fewer say nothing
+    static constexpr int neighboursNeeded = 1; // from the second entry on, against the first
     // Plausible: from typical / 3 - 4 sqrt(typical) to 3 typical + 4 sqrt(typical) + 10. The chain's
     // rate changes by far less between neighbouring intervals, Poisson noise by some sqrt(typical).
     static constexpr double factor = 3.0;
     static constexpr double sigmas = 4.0;
     static constexpr double slack = 10.0;
+    // A Geiger-Müller tube stays dead some 100 µs after each count: beyond 10,000 a second no school's
+    // counter counts, whatever the sample; the first entry is measured against that.
+    static constexpr double mostPerSecond = 10000.0;
 };
 
 EntryDoubt doubtAbout(const Recording& recording, int index, double value);

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velkora::web::measurement_texts {
 
@@ -81,6 +82,9 @@ inline std::string entryDoubtText(const EntryDoubt& doubt, const std::string& va
 {
     if (doubt.kind == EntryDoubt::Kind::readingFalls)
         return say(Text::doubtReadingFalls, {{"value", value}, {"previous", numberText(doubt.previous)}});
+    if (doubt.kind == EntryDoubt::Kind::beyondCounter)
+        return say(readings ? Text::doubtBeyondCounterReadings : Text::doubtBeyondCounter,
+                   {{"value", value}, {"most", numberText(doubt.most)}});
     return say(readings ? Text::doubtFarOffReadings : Text::doubtFarOffCounts,
                {{"value", value}, {"typical", numberText(std::round(doubt.typical))}});
 }
@@ -131,6 +135,17 @@ inline std::string recordingRuns(long interval, const std::string& to)
 }
 inline std::string recordingBeforeStart(const std::string& at) { return say(Text::recordingBeforeStart, {{"at", at}}); }
 // What an entry typed before its interval has ended is told.
+// "3 Intervalle fehlen: 10:03–10:04, 10:04–10:05, 10:05–10:06"; of many, the first and the last.
+inline std::string recordingOverdue(const std::vector<std::string>& intervals)
+{
+    std::string list;
+    const std::size_t shown = intervals.size() > 4 ? 3 : intervals.size();
+    for (std::size_t k = 0; k < shown; ++k)
+        list += (k ? ", " : "") + intervals[k];
+    if (shown < intervals.size())
+        list += " … " + intervals.back();
+    return say(Text::recordingOverdue, static_cast<unsigned long long>(intervals.size()), {{"intervals", list}});
+}
 inline std::string recordingSkipped(long intervals, const std::string& from)
 {
     return say(Text::recordingSkipped, static_cast<unsigned long long>(intervals), {{"from", from}});
@@ -234,6 +249,8 @@ inline constexpr PageText texts[] = {
     {"recUndo", Text::measurementRecUndo},
     {"recContinue", Text::measurementRecContinue},
     {"recMissing", Text::measurementRecMissing},
+    {"recMissed", Text::measurementRecMissed},
+    {"recMissedButton", Text::measurementRecMissedButton},
     {"recEarlierRows", Text::measurementRecEarlierRows},
     {"recTone", Text::measurementRecTone},
     {"recVibrate", Text::measurementRecVibrate},
@@ -252,11 +269,10 @@ inline constexpr PageText texts[] = {
     {"recSavedSummary", Text::measurementRecSavedSummary},
     {"recOpen", Text::measurementRecOpen},
     {"recExport", Text::measurementRecExport},
-    {"recResumeText", Text::measurementRecResumeText},
-    {"recResumeGo", Text::measurementRecResumeGo},
     {"recResumeAside", Text::measurementRecResumeAside},
     {"storageFull", Text::measurementStorageFull},
     {"recOtherTab", Text::measurementRecOtherTab},
+    {"recStartBeside", Text::measurementRecStartBeside},
     {"recTakeOver", Text::measurementRecTakeOver},
     {"recTakenOver", Text::measurementRecTakenOver},
     {"recUnreadable", Text::measurementRecUnreadable},

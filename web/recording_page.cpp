@@ -55,18 +55,22 @@ void addRecording(JsonObject& json, const Recording& r)
     json.field("name", jsonString(r.name));
     json.field("intervalSeconds", std::to_string(r.intervalSeconds));
     json.field("readings", jsonBool(r.readings));
-    // Every interval from the first entry to the last: one without an entry is a row to fill in.
+    // Every interval from the first row to the last: one without an entry is a row to fill in, one
+    // marked as missed says so.
     JsonArray rows;
-    const int first = r.entries.empty() ? 0 : r.entries.begin()->first;
-    const int last = r.entries.empty() ? -1 : r.entries.rbegin()->first;
+    const int first = std::min(r.entries.empty() ? RecordingLimits::maxIntervals : r.entries.begin()->first,
+                               r.missed.empty() ? RecordingLimits::maxIntervals : *r.missed.begin());
+    const int last = nextInterval(r) - 1;
     for (int k = first; k <= last; ++k) {
         const double from = r.loadingEndedSeconds + static_cast<double>(k) * r.intervalSeconds;
         const auto entry = r.entries.find(k);
+        const bool missed = r.missed.count(k) > 0;
         rows.add(JsonObject(JsonObject::Layout::inline_)
                      .field("index", std::to_string(k))
                      .field("interval", jsonString(clockText(from) + "–" + clockText(from + r.intervalSeconds)))
                      .field("value", jsonString(entry == r.entries.end() ? std::string() : shortestText(entry->second)))
-                     .field("missing", jsonBool(entry == r.entries.end()))
+                     .field("missing", jsonBool(entry == r.entries.end() && !missed))
+                     .field("missed", jsonBool(missed))
                      .text());
     }
     json.field("rows", rows);
@@ -81,6 +85,13 @@ std::string refusal(const MeasurementError& error)
     std::string where = measurementErrorLine("", error).substr(1); // " message", or "12: message"
     where.erase(0, where.find_first_not_of(' '));
     return web::measurement_texts::storedRecordingRefused() + where;
+}
+
+void markMissed(Recording& r, int index)
+{
+    r.entries.erase(index);
+    r.liveSeconds.erase(index);
+    r.missed.insert(index);
 }
 
 template <typename Change>
@@ -165,6 +176,11 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_recording_enter(const char* text, int i
         if (entry.fault == EntryFault::empty) {
             r.entries.erase(index);
             r.liveSeconds.erase(index);
+            r.missed.erase(index);
+            return "";
+        }
+        if (isMissedMark(value)) {
+            markMissed(r, index);
             return "";
         }
         if (entry.fault != EntryFault::none)
@@ -176,6 +192,7 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_recording_enter(const char* text, int i
             return question;
         }
         r.entries[index] = entry.value;
+        r.missed.erase(index);
         r.liveSeconds.erase(index); // typed: the whole interval
         return "";
     });
@@ -197,10 +214,22 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_recording_enter_clicks(const char* text
             counts != std::floor(counts) || !(liveSeconds > 0.0) || liveSeconds > r.intervalSeconds)
             return web::measurement_texts::recordingBadEntry();
         r.entries[index] = counts;
+        r.missed.erase(index);
         if (liveSeconds < r.intervalSeconds)
             r.liveSeconds[index] = liveSeconds;
         else
             r.liveSeconds.erase(index);
+        return "";
+    });
+}
+
+// Interval `index` marked as missed: a gap, and the next interval's count is asked for.
+EMSCRIPTEN_KEEPALIVE const char* velkora_recording_miss(const char* text, int index)
+{
+    return withRecording(text, [&](Recording& r) -> std::string {
+        if (index < 0 || index >= RecordingLimits::maxIntervals)
+            return web::measurement_texts::recordingBadEntry();
+        markMissed(r, index);
         return "";
     });
 }
@@ -227,7 +256,7 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_recording_clock(const char* text, doubl
         const Recording r = parseRecording(text);
         const double elapsed = nowSeconds - r.loadingEndedSeconds;
         const long ended = elapsed < 0.0 ? 0 : static_cast<long>(std::floor(elapsed / r.intervalSeconds));
-        const long after = r.entries.empty() ? 0 : r.entries.rbegin()->first + 1;
+        const long after = nextInterval(r);
         long asked = after < ended ? after : -1;
         const double late = std::max(static_cast<double>(RecordingLimits::lateIntervals) * r.intervalSeconds,
                                      static_cast<double>(RecordingLimits::lateSeconds));
@@ -242,6 +271,11 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_recording_clock(const char* text, doubl
         namespace texts = web::measurement_texts;
         json.field("ok", "true");
         json.field("skipped", jsonString(skipped > 0 && asked >= 0 ? texts::recordingSkipped(skipped, at(after)) : ""));
+        // More than one interval ended without an entry: which ones, to enter each or mark it as missed.
+        std::vector<std::string> overdue;
+        for (long k = asked; asked >= 0 && k < ended && skipped == 0; ++k)
+            overdue.push_back(at(k) + "–" + at(k + 1));
+        json.field("overdue", jsonString(overdue.size() > 1 ? texts::recordingOverdue(overdue) : ""));
         json.field("clock", jsonString(durationText(elapsed)));
         json.field("asked", std::to_string(asked));
         json.field("running", std::to_string(ended));

@@ -64,12 +64,31 @@ TEST(RecordingChecks, AskAboutACountFarFromItsNeighboursOnly)
     // A correction in the middle is measured against the rows on both sides, not against itself.
     EXPECT_EQ(doubtAbout(r, 2, 3880).kind, EntryDoubt::Kind::farFromNeighbours);
     EXPECT_EQ(doubtAbout(r, 2, 390).kind, EntryDoubt::Kind::none);
-    // Too few neighbours say nothing; small counts leave room for their noise.
-    EXPECT_EQ(doubtAbout(counts({{0, 380}, {1, 395}}), 2, 3950).kind, EntryDoubt::Kind::none);
+    // From the second entry on: a tenfold typo after the first is asked about, its neighbour kept.
+    const EntryDoubt second = doubtAbout(counts({{0, 298}}), 1, 4000);
+    EXPECT_EQ(second.kind, EntryDoubt::Kind::farFromNeighbours);
+    EXPECT_EQ(second.typical, 298);
+    for (double fine : {150.0, 298.0, 700.0})
+        EXPECT_EQ(doubtAbout(counts({{0, 298}}), 1, fine).kind, EntryDoubt::Kind::none) << fine;
+    // The first entry against what a counter can count in the interval (10,000 a second).
+    EXPECT_EQ(doubtAbout(counts({}), 0, 4000).kind, EntryDoubt::Kind::none);
+    const EntryDoubt beyond = doubtAbout(counts({}), 0, 600001);
+    EXPECT_EQ(beyond.kind, EntryDoubt::Kind::beyondCounter);
+    EXPECT_EQ(beyond.most, 600000);
+    EXPECT_EQ(doubtAbout(counts({}), 0, 600000).kind, EntryDoubt::Kind::none);
+    // Small counts leave room for their noise.
     const Recording low = counts({{0, 4}, {1, 7}, {2, 3}, {3, 5}});
     for (double fine : {0.0, 12.0, 30.0})
         EXPECT_EQ(doubtAbout(low, 4, fine).kind, EntryDoubt::Kind::none) << fine;
     EXPECT_EQ(doubtAbout(low, 4, 60).kind, EntryDoubt::Kind::farFromNeighbours);
+}
+
+TEST(RecordingChecks, WhatAPupilTypesForAMissedIntervalIsAMark)
+{
+    for (const char* mark : {"-", " x ", "?", "Verpasst", "fehlt", "missed", "MISSING", "\xE2\x80\x93"})
+        EXPECT_TRUE(isMissedMark(mark)) << mark;
+    for (const char* entry : {"", "0", "-5", "xx", "verpass", "312"})
+        EXPECT_FALSE(isMissedMark(entry)) << entry;
 }
 
 TEST(RecordingChecks, AskAboutACounterReadingThatFallsOrJumps)

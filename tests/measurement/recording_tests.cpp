@@ -87,6 +87,41 @@ TEST(Recording, ClicksCountedByTheMicrophoneKeepTheirLiveTime)
     }
 }
 
+// Intervals marked as missed are rows without a count: read back as missed,
+// skipped by the measurement reader (a gap, never a zero), and the next
+// interval after the last of them is the one asked for; in a readings
+// recording the next reading spans the missed interval.
+TEST(Recording, MissedIntervalsAreGapsNeverCounts)
+{
+    for (bool readings : {false, true}) {
+        Recording r = classRecording(readings);
+        r.missed = {3, 10};
+        const std::string text = recordingText(r);
+        EXPECT_NE(text.find(readings ? "\n2;\n" : "\n1.5;2;\n"), std::string::npos) << text;
+        const Recording back = parseRecording(text);
+        EXPECT_EQ(back.entries, r.entries);
+        EXPECT_EQ(back.missed, r.missed);
+        EXPECT_EQ(nextInterval(back), 11);
+        const Measurement m = readMeasurement(text);
+        double total = 0.0;
+        for (const CountInterval& interval : m.intervals) {
+            total += interval.counts;
+            EXPECT_GT(interval.counts, 0.0);
+        }
+        EXPECT_EQ(total, readings ? r.entries.rbegin()->second - r.startReading : 300 + 290 + 280 + 260 + 250 + 240 + 210);
+    }
+    // With the microphone's live times, a missed row has neither count nor live time.
+    Recording live = classRecording(false);
+    live.liveSeconds[0] = 28.5;
+    live.missed = {3};
+    const std::string text = recordingText(live);
+    EXPECT_NE(text.find("\n1.5;2;;\n"), std::string::npos) << text;
+    EXPECT_EQ(parseRecording(text).missed, live.missed);
+    std::string half = text;
+    half.replace(half.find("\n1.5;2;;\n"), 10, "\n1.5;2;;30\n");
+    EXPECT_THROW(parseRecording(half), MeasurementError);
+}
+
 struct Damage {
     const char* name;
     std::string from, to; // the first `from` in the text becomes `to`

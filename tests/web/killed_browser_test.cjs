@@ -52,14 +52,10 @@ async function killedAfter(seconds) {
 
   browser = await launchChromium({ userDataDir: profile });
   const again = await openPage(browser);
-  // The recording that ran is offered to go on with; its rows are what survived.
-  await again.waitForSelector('#rec-resume-go:not([hidden])', { timeout: 5000 }).catch(() => {});
-  let rows = [];
-  if (await again.$('#rec-resume-go:not([hidden])')) {
-    await again.click('#rec-resume-go');
-    await again.waitForFunction(() => document.body.dataset.recording === 'here', { polling: 50 });
-    rows = await again.$$eval('#rec-rows input, #rec-earlier-rows input', (fields) => fields.map((f) => Number(f.value)));
-  }
+  // The recording that ran comes back by itself; its rows are what survived.
+  await again.waitForFunction(() => document.body.dataset.recording === 'here', { polling: 50, timeout: 10000 })
+    .catch(() => {}); // a recording that never comes back is told below
+  const rows = await again.$$eval('#rec-rows input, #rec-earlier-rows input', (fields) => fields.map((f) => Number(f.value)));
   const kept = counts.filter((count) => rows.includes(count)).length;
   console.log(`killed ${seconds} s after the last entry: ${shown} of ${entries} shown as stored, ${kept} kept`);
   check(shown === entries && counts.slice(0, shown).every((count) => rows.includes(count)),

@@ -313,11 +313,7 @@ async function recording(browser) {
   await setField(page, 'rec-started-at', '');
   await page.click('#rec-start');
   const counts = Array.from({ length: 30 }, (_, k) => 400 - 7 * k + (k % 3));
-  const resume = async () => {
-    await page.waitForFunction(() => !document.getElementById('rec-resume').hidden);
-    await page.click('#rec-resume-go');
-    await page.waitForFunction(() => document.body.dataset.recording === 'here');
-  };
+  const resume = () => page.waitForFunction(() => document.body.dataset.recording === 'here'); // by itself
   for (let k = 0; k < counts.length; ++k) {
     await setClock(page, clockStart + ((k + 1) * 60 + 3) * 1000);
     await page.waitForFunction((i) => document.body.dataset.asked === String(i), {}, k);

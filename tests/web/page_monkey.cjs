@@ -105,13 +105,9 @@ async function measurementAction(page, problems) {
     await page.waitForFunction(() => document.body.dataset.ready === 'true');
     if (await storedRecordings(page) !== before)
       problems.push('a reload changed the stored recordings: a row was lost');
-    if (await page.$eval('#rec-resume', (d) => !d.hidden)) {
-      // An unfinished recording is offered to go on; one the page refuses to read back is a lost recording.
-      if (await page.$eval('#rec-resume-go', (b) => b.hidden))
-        problems.push(`after a reload the stored recording is refused: ${await page.$eval('#rec-resume-text', (t) => t.textContent)}`);
-      else
-        await clickShown(page, pick(['#rec-resume-go', '#rec-resume-go', '#rec-resume-aside']));
-    }
+    // An unfinished recording comes back by itself; one the page refuses to read back is a lost recording.
+    if (await page.$eval('#rec-resume', (d) => !d.hidden))
+      problems.push(`after a reload the stored recording is refused: ${await page.$eval('#rec-resume-text', (t) => t.textContent)}`);
   }
   return what;
 }

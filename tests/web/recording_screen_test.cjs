@@ -93,6 +93,31 @@ async function firstScreen(page, what) {
   check(inside(boxes.rows), `${what}: the last rows on the first screen ${JSON.stringify(boxes.rows)}`);
 }
 
+// The recording screen holds the keyboard: Tab and Shift+Tab walk its
+// controls (the language's choice among them) and never the page beneath.
+async function keyboardStaysOnTheScreen(page, what) {
+  await page.focus('#rec-entry');
+  const walked = new Set();
+  for (const keys of [['Tab'], ['Shift', 'Tab']])
+    for (let i = 0; i < 40; ++i) {
+      if (keys.length > 1)
+        await page.keyboard.down(keys[0]);
+      await page.keyboard.press('Tab');
+      if (keys.length > 1)
+        await page.keyboard.up(keys[0]);
+      const at = await page.evaluate(() => {
+        const e = document.activeElement;
+        return { id: e.id || e.tagName, inside: !!e.closest('#recorder-screen') || e === document.body };
+      });
+      walked.add(at.id);
+      if (!at.inside) {
+        check(false, `${what}: Tab left the recording screen for ${at.id}`);
+        return;
+      }
+    }
+  check(walked.has('language') && walked.has('rec-stop'), `${what}: Tab reaches the language and the stop: ${[...walked]}`);
+}
+
 // Tap targets on a touch screen: every control a finger meets, or the label it sits in, 44 by 44 pixels.
 async function tapTargets(page, scope, what) {
   const small = await page.evaluate((scope) => [...document.querySelectorAll(['button', 'input', 'summary', 'select', 'a[href]']
@@ -130,10 +155,11 @@ async function hourAtTheCounter(browser, name, device, across) {
   await page.click('#rec-start');
   check(await shown(page, 'recorder-screen'), `${name}: the recording screen opens`);
   let said = 0; // announcements before this page's
+  // After a reload or a crash the recording comes back by itself, its screen open, the focus in its field.
   const resume = async () => {
-    await page.waitForSelector('#rec-resume-go:not([hidden])');
-    await page.click('#rec-resume-go');
-    await page.waitForFunction(() => !document.getElementById('recorder-screen').hidden);
+    await page.waitForFunction(() => document.body.dataset.recording === 'here' &&
+                               !document.getElementById('recorder-screen').hidden);
+    check(await page.evaluate(() => document.activeElement.id) === 'rec-entry', `${name}: back with the focus in the field`);
   };
   for (let k = 0; k < counts.length; ++k) {
     await setClock(page, clockStart + ((k + 1) * 60 + 3) * 1000);
@@ -228,6 +254,7 @@ async function hourAtTheCounter(browser, name, device, across) {
   await fitDone(page);
   await page.screenshot({ path: path.join(outDir, `recording-${device.width}x${device.height}.png`) });
   await tapTargets(page, '#recorder-screen', name);
+  await keyboardStaysOnTheScreen(page, name);
   await axe(page, name);
   check(page.problems.length === 0, `${name}: no console error and no request: ${page.problems.join('; ')}`);
   await page.close();

@@ -246,9 +246,7 @@ async function microphone(track) {
     // A reload ends the counting; the page says so once the recording goes on, and offers the microphone again.
     await page.reload();
     await page.waitForFunction(() => document.body.dataset.recorder === 'ready');
-    await page.waitForSelector('#rec-resume-go:not([hidden])');
-    await page.click('#rec-resume-go');
-    await page.waitForFunction(() => document.body.dataset.recording === 'here');
+    await page.waitForFunction(() => document.body.dataset.recording === 'here'); // back by itself
     const afterReload = await page.evaluate(() => ({ message: document.getElementById('mic-message').textContent,
                                                      offered: !document.getElementById('mic-start').hidden,
                                                      rows: Number(document.body.dataset.recordedRows) }));
@@ -263,9 +261,7 @@ async function microphone(track) {
     session.send('Page.crash').catch(() => {});
     await crashed;
     page = await openPage(browser);
-    await page.waitForSelector('#rec-resume-go:not([hidden])');
-    await page.click('#rec-resume-go');
-    await page.waitForFunction(() => document.body.dataset.recording === 'here');
+    await page.waitForFunction(() => document.body.dataset.recording === 'here'); // back by itself
     const afterCrash = await page.evaluate(() => ({ message: document.getElementById('mic-message').textContent,
                                                     rows: Number(document.body.dataset.recordedRows) }));
     check(/wurde unterbrochen/.test(afterCrash.message) && afterCrash.rows >= afterReload.rows,

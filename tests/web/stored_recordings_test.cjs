@@ -8,7 +8,8 @@
 // before its interval has ended (told when it is due, then stored in it), a
 // deletion undone (its row alone, and only until anything else is stored),
 // another tab's running recording (listed as such, never deleted here), and
-// a recording continued hours later (the count typed then in its own minute).
+// a recording continued hours later (the count typed then in its own minute),
+// and minutes missed (named, marked as missed by button or "-", gaps).
 //   node stored_recordings_test.cjs VELKORA.HTML MEASUREMENTS_DIR OUTPUT_DIR
 'use strict';
 const { checker, runParts, pageAtClock, classClockStart, enterCount, storedCounts } = require('./chromium.cjs');
@@ -49,10 +50,8 @@ async function twoTabs(browser) {
   await first.click('#rec-start');
   for (let k = 0; k < 3; ++k)
     await enter(first, k, 300 + k);
-  // The second tab finds the recording running: it is offered, shown as another tab's, and taken over only when asked.
+  // The second tab finds the recording running: it is shown as another tab's, and taken over only when asked.
   const second = await openPage(context);
-  await second.waitForSelector('#rec-resume-go:not([hidden])');
-  await second.click('#rec-resume-go');
   await second.waitForFunction(() => document.body.dataset.recording === 'elsewhere', { polling: 100 });
   const said = await second.$eval('#rec-storage', (p) => p.textContent);
   check(/läuft in einem anderen Tab/.test(said) && await second.$eval('#recorder-screen', (s) => s.hidden),
@@ -257,6 +256,16 @@ async function anotherTabsRecordingStays(browser) {
   const listed = await item();
   check(listed && /nimmt gerade in einem anderen Tab auf$/.test(listed.text) && !listed.buttons.includes('Löschen'),
         `the other tab's recording is listed as running there, with no delete: ${JSON.stringify(listed)}`);
+  // A new recording here is begun only when asked, the running one named.
+  await second.bringToFront();
+  await second.click('#rec-start');
+  await second.waitForSelector('#rec-start-question:not([hidden])');
+  const asked = await second.$eval('#rec-start-question-text', (p) => p.textContent);
+  check(/^In einem anderen Tab läuft schon eine Aufnahme\. Trotzdem eine neue beginnen\? Es läuft: Nebenan – /.test(asked),
+        `a start beside the running recording asks first, naming it: ${asked}`);
+  await second.click('#rec-start-no');
+  check(await second.$eval('#recorder-screen', (s) => s.hidden) && (await storedRecordings(second)).length === 1,
+        'nothing is begun unasked');
   await enter(first, 1, 310);
   check((await storedCounts(first)).includes('320 310'), 'the running tab goes on storing');
   await first.bringToFront();
@@ -313,9 +322,42 @@ async function continuedAfterABreak(browser) {
   }
 }
 
+// Minutes that pass without an entry: the screen names them; one is marked
+// as missed with the button, one with "-" typed, and a third entered late;
+// each count stays in its own minute, the missed ones gaps, never zeros.
+async function missedMinutes(browser) {
+  const context = await browser.createBrowserContext();
+  const page = await openPage(context);
+  await page.$eval('#rec-name', (input) => { input.value = 'Verpasst'; });
+  await page.click('#rec-start');
+  await enter(page, 0, 300);
+  // At 10:34:03 three minutes have ended without an entry.
+  await setClock(page, clockStart + (4 * 60 + 3) * 1000);
+  await page.waitForFunction(() => document.body.dataset.asked === '1', { polling: 50 });
+  const overdue = await page.$eval('#rec-overdue', (p) => p.textContent);
+  check(overdue === '3 Intervalle fehlen: 10:31–10:32, 10:32–10:33, 10:33–10:34. Tragen Sie jedes ein oder markieren Sie es als verpasst.',
+        `the minutes without an entry are named: ${overdue}`);
+  await page.click('#rec-missed');
+  await page.waitForFunction(() => document.body.dataset.asked === '2', { polling: 50 });
+  await page.type('#rec-entry', '-');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.body.dataset.asked === '3', { polling: 50 });
+  check(await page.$eval('#rec-overdue', (p) => p.textContent) === '', 'one minute left to enter: nothing is overdue');
+  await page.type('#rec-entry', '270');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.body.dataset.storedRows === '2', { polling: 50 });
+  const rows = (await storedRecordings(page))[0].split('\n').filter((l) => /^\d/.test(l)).join(' ');
+  check(rows === '0;1;300 1;2; 2;3; 3;4;270', `the missed minutes are gaps and the late count in its minute: ${rows}`);
+  const placeholders = await page.$$eval('#rec-rows input', (fields) => fields.map((f) => f.placeholder).join(','));
+  check(placeholders === ',verpasst,verpasst', `the missed rows say so: ${placeholders}`);
+  check(await page.$eval('#rec-missed', (b) => b.disabled), 'with nothing due, there is nothing to mark as missed');
+  check(page.problems.length === 0, `missed minutes: no console error: ${page.problems.join('; ')}`);
+  await context.close();
+}
+
 runParts('stored recordings', tally, [['twoTabs', twoTabs], ['junkBesideGood', junkBesideGood],
                                       ['longPaste', longPaste], ['endRightAfterAnEntry', endRightAfterAnEntry],
                                       ['enterBeforeTheIntervalEnds', enterBeforeTheIntervalEnds],
                                       ['undoTakesBackItsRowOnly', undoTakesBackItsRowOnly],
                                       ['anotherTabsRecordingStays', anotherTabsRecordingStays],
-                                      ['continuedAfterABreak', continuedAfterABreak]]);
+                                      ['continuedAfterABreak', continuedAfterABreak], ['missedMinutes', missedMinutes]]);

@@ -32,7 +32,7 @@ function velkoraMeasurement(page) {
    ['rec-export', 'recExport'],
    ['rec-rows-caption', 'recRowsCaption'], ['rec-col-interval', 'recColInterval'], ['rec-col-value', 'recColValue'],
    ['rec-col-actions', 'recColActions'], ['rec-saved-summary', 'recSavedSummary'],
-   ['rec-resume-go', 'recResumeGo'], ['rec-resume-aside', 'recResumeAside'], ['practice-heading', 'practiceHeading'],
+   ['rec-resume-aside', 'recResumeAside'], ['practice-heading', 'practiceHeading'],
    ['practice-intro', 'practiceIntro'], ['practice-load-label', 'practiceLoadLabel'],
    ['practice-peak-label', 'practicePeakLabel'], ['practice-background-label', 'practiceBackgroundLabel'],
    ['practice-interval-label', 'practiceIntervalLabel'], ['practice-dead-time-label', 'practiceDeadTimeLabel'],

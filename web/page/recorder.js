@@ -97,6 +97,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
   }
 
   // --- The recording screen. The fit's picture and the microphone's part move into it while it is open.
+  // While it is open, the page beneath is inert: the keyboard stays on the screen, whose head holds the language.
   function showScreen(open) {
     const screen = $('recorder-screen');
     screen.hidden = !open;
@@ -106,10 +107,15 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     if (open) {
       $('rec-picture').append(picture);
       $('rec-mic-slot').append($('mic'));
+      $('rec-show-page').before($('language-choice'));
     } else {
       $('fit-residuals').closest('label').after(picture);
       $('mic-home').append($('mic'));
+      $('module-notice').after($('language-choice'));
     }
+    for (const element of [...document.body.children, ...screen.parentElement.children])
+      if (!element.contains(screen) && !['SCRIPT', 'DIALOG'].includes(element.tagName))
+        element.inert = open;
     showPictureOrWait();
   }
   // Until the fit follows the recording, the screen says when its picture will come.
@@ -193,6 +199,9 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     $('rec-wanted').classList.toggle('due', clock.asked >= 0);
     if ($('rec-skipped').textContent !== clock.skipped)
       $('rec-skipped').textContent = clock.skipped;
+    if ($('rec-overdue').textContent !== clock.overdue)
+      $('rec-overdue').textContent = clock.overdue;
+    $('rec-missed').disabled = clock.asked < 0;
     if (running >= 0 && clock.running > running)
       sound();
     running = clock.running;
@@ -212,19 +221,42 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     document.body.dataset.ticks = String(++ticks);
   }
 
-  function startAnswer(confirmed) {
+  function startAnswer(confirmed, pressedAt) {
     const mode = document.querySelector('input[name="rec-mode"]:checked').value;
     return call('velkora_recording_new', ['string', 'number', 'number', 'number', 'string', 'string', 'number'],
-                $('rec-started-at').value.trim(), localNow(), Number($('rec-interval').value),
+                $('rec-started-at').value.trim(), pressedAt, Number($('rec-interval').value),
                 mode === 'readings' ? 1 : 0, $('rec-start-reading').value.trim(), $('rec-name').value, confirmed);
   }
-  function start(confirmed = 0) {
+  // A recording that another tab records: a new one beside it is begun only when the class says so.
+  async function runningElsewhere() {
+    const id = await saved.running();
+    if (!id || !(await heldLocks()).has(prefix + id))
+      return null;
+    const text = await saved.text(id);
+    const view = text ? call('velkora_recording_view', ['string'], text) : { ok: false };
+    return view.ok ? view : null;
+  }
+  let startAskedBeside = false; // the question the start waits on: beside a running recording, or the module's
+  function askAboutStart(question, beside) {
+    startAskedBeside = beside;
+    $('rec-start-question-text').textContent = question;
+    $('rec-start-question').hidden = false;
+    $('rec-start-yes').focus();
+  }
+  // Loading ended when the button was pressed, whatever is asked before the recording begins.
+  let pressedAt = 0;
+  async function start(confirmed = 0, beside = false) {
     $('rec-start-question').hidden = true;
-    const answer = startAnswer(confirmed);
+    if (!beside)
+      pressedAt = localNow();
+    const other = beside ? null : await runningElsewhere();
+    if (other) {
+      askAboutStart(`${texts.recStartBeside}${other.title}`, true);
+      return;
+    }
+    const answer = startAnswer(confirmed, pressedAt);
     if (answer.question) {
-      $('rec-start-question-text').textContent = answer.question;
-      $('rec-start-question').hidden = false;
-      $('rec-start-yes').focus();
+      askAboutStart(answer.question, false);
       return;
     }
     if (!answer.ok) {
@@ -359,6 +391,19 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     input.focus();
   }
 
+  // The interval asked for was not counted: a gap, and the next one is asked for.
+  function markMissed() {
+    tick();
+    if (!recording || asked < 0)
+      return;
+    const answer = call('velkora_recording_miss', ['string', 'number'], recording.text, asked);
+    if (answer.ok)
+      keep(answer);
+    showEntryError(answer.ok ? '' : answer.error);
+    tick();
+    $('rec-entry').focus();
+  }
+
   function confirmPending(yes) {
     $('rec-question').hidden = true;
     const { index, value, field } = pending;
@@ -386,7 +431,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     const value = document.createElement('td');
     const field = document.createElement('input');
     field.value = row.value;
-    field.placeholder = row.missing ? texts.recMissing : '';
+    field.placeholder = row.missing ? texts.recMissing : row.missed ? texts.recMissed : '';
     field.inputMode = 'numeric';
     field.setAttribute('aria-label', `${texts.recColValue} ${row.interval}`);
     const problem = document.createElement('span');
@@ -574,24 +619,29 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     document.body.dataset.listed = String(turn);
   }
 
-  // A recording that was running when the page closed: go on with it, or put it aside (it stays stored).
+  // A recording that was running when the page closed (reloaded, closed,
+  // its language changed) comes back by itself, its screen open; where
+  // another tab records it, that is said. One that cannot be read is offered
+  // to put aside (it stays stored).
   async function offerResume() {
     const id = await saved.running();
     const text = id && await saved.text(id);
     if (!text || recording)
       return;
     const view = call('velkora_recording_view', ['string'], text);
-    $('rec-resume').hidden = false;
-    $('rec-resume-text').textContent = view.ok ? `${texts.recResumeText}${view.title}` : view.error;
-    $('rec-resume-go').hidden = !view.ok;
     microphoneWasCounting = (await saved.microphone()) === id;
-    $('rec-resume-go').onclick = () => resume(id, view);
+    if (view.ok) {
+      await resume(id, view);
+      return;
+    }
+    $('rec-resume').hidden = false;
+    $('rec-resume-text').textContent = view.error;
     $('rec-resume-aside').onclick = () => {
       $('rec-resume').hidden = true;
       saved.markRunning(null);
       listSaved();
     };
-    $('rec-resume-go').focus();
+    $('rec-resume-aside').focus();
   }
 
   [['rec-name-label', 'recNameLabel'], ['rec-countdown-label', 'recCountdownLabel'], ['rec-yes', 'recYes'],
@@ -600,7 +650,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
    ['rec-undo-button', 'recUndo'], ['rec-tone-label', 'recTone'], ['rec-vibrate-label', 'recVibrate'],
    ['rec-show-page', 'recShowPage'], ['rec-show-screen', 'recShowScreen'],
    ['rec-running-heading', 'recRunningHeading'], ['rec-picture-waiting', 'recPictureWaiting'],
-   ['rec-unsaved-text', 'recUnsaved'], ['rec-unsaved-export', 'recUnsavedExport']]
+   ['rec-unsaved-text', 'recUnsaved'], ['rec-unsaved-export', 'recUnsavedExport'], ['rec-missed', 'recMissedButton']]
     .forEach(([id, key]) => { $(id).textContent = texts[key]; });
   for (const name of ['tone', 'vibrate']) {
     const box = $(`rec-${name}`);
@@ -608,12 +658,13 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     box.addEventListener('change', () => store(preferencePrefix + name, box.checked ? '1' : '0'));
   }
   $('rec-start').addEventListener('click', () => start(0));
-  $('rec-start-yes').addEventListener('click', () => start(1));
+  $('rec-start-yes').addEventListener('click', () => start(startAskedBeside ? 0 : 1, true));
   $('rec-start-no').addEventListener('click', () => {
     $('rec-start-question').hidden = true;
     $('rec-started-at').focus();
   });
   $('rec-enter').addEventListener('click', enterTyped);
+  $('rec-missed').addEventListener('click', markMissed);
   $('rec-entry').addEventListener('keydown', (event) => {
     if (event.key === 'Enter') {
       event.preventDefault();
