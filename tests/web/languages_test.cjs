@@ -107,6 +107,7 @@ function foreignWords(language, text) {
 }
 
 async function inLanguage(browser, language, table, what) {
+  browser = await browser.createBrowserContext(); // its recording stays out of the next part's page
   const page = await openPage(browser, language);
   const said = [];
   const look = async (moment) => {

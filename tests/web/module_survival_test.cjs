@@ -20,8 +20,9 @@ const { check } = tally;
 const clockStart = classClockStart;
 const handTable = () => fs.readFileSync(path.join(measurements, 'hand_from_zero_de.csv'), 'utf8');
 
+// Each part in a context of its own: a recording one part leaves running would come back in the next.
 async function openPage(browser) {
-  const page = await pageAtClock(browser, clockStart, () => {
+  const page = await pageAtClock(await browser.createBrowserContext(), clockStart, () => {
     // Every instance of the module the page starts, for the test to break one;
     // a fresh one starts when the test lets it (window.__letStart).
     // The same for the measurement's module (window.__labInstances, __letLabStart).
@@ -102,7 +103,7 @@ async function hugeInputs(browser) {
   const restarts = await page.evaluate(() => document.body.dataset.moduleRestarts);
   check(restarts === undefined, `no input needed a fresh module: ${restarts}`);
   check(page.problems.length === 0, `huge inputs: no console error: ${page.problems.join('; ')}`);
-  await page.close();
+  await page.browserContext().close();
 }
 
 async function trapInACall(browser) {
@@ -154,7 +155,7 @@ async function trapInACall(browser) {
   // The trap's own error is the only one the console saw.
   const others = page.problems.filter((p) => !/memory access out of bounds/.test(p));
   check(others.length === 0, `a trap in a call: no other console error: ${others.join('; ')}`);
-  await page.close();
+  await page.browserContext().close();
 }
 
 // A trap in the measurement's module: the recorder's entry fails and says so,
@@ -187,7 +188,7 @@ async function trapInTheMeasurement(browser) {
   check(instances === 1, `the page's own module was not started again: ${instances}`);
   const others = page.problems.filter((p) => !/memory access out of bounds/.test(p));
   check(others.length === 0, `a trap in the measurement: no other console error: ${others.join('; ')}`);
-  await page.close();
+  await page.browserContext().close();
 }
 
 runParts('module survival', tally, [['hugeInputs', hugeInputs], ['trapInACall', trapInACall],

@@ -302,7 +302,7 @@ async function labReport(browser) {
 
 const touch = { isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
 runParts('recording screen and lab report', tally, [
-  ['7b at 390x844', (browser) => hourAtTheCounter(browser, '7b', { width: 390, height: 844, ...touch }, null)],
-  ['8a at 768x1024, turned to 1024x768', (browser) => hourAtTheCounter(browser, '8a', { width: 768, height: 1024, ...touch },
+  ['7b at 390x844', async (browser) => hourAtTheCounter(await browser.createBrowserContext(), '7b', { width: 390, height: 844, ...touch }, null)],
+  ['8a at 768x1024, turned to 1024x768', async (browser) => hourAtTheCounter(await browser.createBrowserContext(), '8a', { width: 768, height: 1024, ...touch },
                                                                        { width: 1024, height: 768, ...touch, isLandscape: true })],
   ['lab report', labReport]]);

@@ -113,8 +113,9 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
       $('mic-home').append($('mic'));
       $('module-notice').after($('language-choice'));
     }
+    // The module's notice and the error dialog stand above the screen, and stay in reach.
     for (const element of [...document.body.children, ...screen.parentElement.children])
-      if (!element.contains(screen) && !['SCRIPT', 'DIALOG'].includes(element.tagName))
+      if (!element.contains(screen) && !['SCRIPT', 'DIALOG'].includes(element.tagName) && element !== $('module-notice'))
         element.inert = open;
     showPictureOrWait();
   }
@@ -228,7 +229,10 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
                 mode === 'readings' ? 1 : 0, $('rec-start-reading').value.trim(), $('rec-name').value, confirmed);
   }
   // A recording that another tab records: a new one beside it is begun only when the class says so.
+  // Where no recording is marked as running, the start is not held up by asking the browser.
   async function runningElsewhere() {
+    if (!saved.runningNow())
+      return null;
     const id = await saved.running();
     if (!id || !(await heldLocks()).has(prefix + id))
       return null;
@@ -249,7 +253,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     $('rec-start-question').hidden = true;
     if (!beside)
       pressedAt = localNow();
-    const other = beside ? null : await runningElsewhere();
+    const other = beside || !saved.runningNow() ? null : await runningElsewhere();
     if (other) {
       askAboutStart(`${texts.recStartBeside}${other.title}`, true);
       return;

@@ -173,5 +173,6 @@ function velkoraRecordingStore() {
   }
   return { prefix, local, readLocal, writeLocal, removeLocal, ready, save, all, text, remove, addClicks,
            markRunning: (id) => mark(runningMark, id), running: () => marked(runningMark),
+           runningNow: () => readLocal(runningMark), // at once, from localStorage's copy
            markMicrophone: (id) => mark(microphoneMark, id), microphone: () => marked(microphoneMark) };
 }
