@@ -37,16 +37,20 @@ public:
         throw MeasurementError(line, rules_.timeColumn, rules_.timeHeader, message);
     }
 
-    // Checks the interval and appends it; false where it overlaps and overlaps may be left out.
-    bool add(CountSeries& series, const Candidate& c, bool leaveOutOverlaps) const
+    enum class Added { yes, overlapping, beforeLoadingEnd };
+
+    // Checks the interval and appends it, or says why it is left out: it began
+    // before the end of loading (it was counted before the sample was there),
+    // or it overlaps the one before where overlaps may be left out.
+    Added add(CountSeries& series, const Candidate& c, bool leaveOutOverlaps) const
     {
         if (!(c.end > c.start))
             failTime(c.line, say(Text::intervalBackwards, {{"start", minutesText(c.start)}, {"end", minutesText(c.end)}}));
         if (c.start < -timeTolerance)
-            failTime(c.line, say(Text::intervalBeforeLoadingEnd, {{"start", minutesText(c.start)}}));
+            return Added::beforeLoadingEnd;
         if (!series.empty() && c.start < series.back().endMinutes - timeTolerance) {
             if (leaveOutOverlaps)
-                return false;
+                return Added::overlapping;
             failTime(c.line, say(Text::intervalOverlaps, {{"start", minutesText(c.start)},
                                                           {"end", minutesText(series.back().endMinutes)}}));
         }
@@ -79,7 +83,7 @@ public:
             interval.liveShare = std::min(1.0, *c.liveMinutes / length);
         }
         series.push_back(interval);
-        return true;
+        return Added::yes;
     }
 
 private:
@@ -123,7 +127,9 @@ RowsAsIntervals intervalsOfRows(const std::vector<MeasuredRow>& rows, const Inte
                 continue;
             }
             out.bridgedReadings += i - before - 1;
-            check.add(out.intervals, {b.line, a.start, b.start, *b.value - *a.value, false, std::nullopt}, false);
+            if (check.add(out.intervals, {b.line, a.start, b.start, *b.value - *a.value, false, std::nullopt}, false) ==
+                Checker::Added::beforeLoadingEnd)
+                ++out.beforeLoadingEndRows;
         }
         return out;
     }
@@ -190,8 +196,11 @@ RowsAsIntervals intervalsOfRows(const std::vector<MeasuredRow>& rows, const Inte
             continue;
         }
         const bool overlapsLeftOut = rules.times == TimeReading::spanBefore;
-        if (!check.add(out.intervals, {row.line, start, end, *row.value, isRate, row.liveMinutes}, overlapsLeftOut))
-            ++out.overlappingRows;
+        switch (check.add(out.intervals, {row.line, start, end, *row.value, isRate, row.liveMinutes}, overlapsLeftOut)) {
+        case Checker::Added::overlapping: ++out.overlappingRows; break;
+        case Checker::Added::beforeLoadingEnd: ++out.beforeLoadingEndRows; break;
+        case Checker::Added::yes: break;
+        }
     }
     out.regularStep = out.gapsKept > 0 ? step : 0.0;
     return out;

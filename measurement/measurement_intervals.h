@@ -70,6 +70,7 @@ struct RowsAsIntervals {
     CountSeries intervals;
     std::size_t emptyRows = 0;               // left out: no count in them
     std::size_t overlappingRows = 0;         // left out: a span that overlaps the one before
+    std::size_t beforeLoadingEndRows = 0;    // left out: counted before the sample was there
     std::vector<std::size_t> resetLines;     // a counter's reading fell or a new session began
     // Times of regular steps with some missing: each gap kept as a gap, the
     // interval beside it one step long, not stretched over the gap.

@@ -178,10 +178,14 @@ double endStampFor(const LoadingEnd& end, double firstStamp)
     return stamp;
 }
 
-// An end of loading after the first count, or a day or more before it, is
-// refused: a mistyped date, or a UTC offset on one side only, which the
-// message names. Where only one side has an offset, the note says how it was read.
-std::string checkLoadingEnd(const LoadingEnd& end, double endStamp, const MeasuredRow& first, const LoggedRows& logged)
+// An end of loading after the last count, or a day or more before the
+// first, is refused: a mistyped date, or a UTC offset on one side only, which
+// the message names. One after the first count is a logger that ran before
+// the sample came (its rows before the end are left out, and said), unless
+// an offset on one side only explains it. Where only one side has an offset,
+// the note says how it was read.
+std::string checkLoadingEnd(const LoadingEnd& end, double endStamp, const MeasuredRow& first, double lastStart,
+                            const LoggedRows& logged)
 {
     const std::string written = visibleText(logged.timeText(first));
     const auto offset = timestampOffset(written);
@@ -198,7 +202,7 @@ std::string checkLoadingEnd(const LoadingEnd& end, double endStamp, const Measur
         note = say(Text::offsetNoteEnd, {{"offset", *end.offset}});
     }
     const std::string endText = timestampText(endStamp) + (end.offset || offset ? " UTC" : "");
-    if (endStamp > first.start + 1e-3)
+    if (endStamp > first.start + 1e-3 && (endStamp > lastStart || !advice.empty()))
         throw MeasurementError(first.line, logged.stampColumn, logged.stampHeader,
                                say(Text::endAfterFirstStamp,
                                    {{"end", endText}, {"first", "\"" + written + "\""}, {"advice", advice}}));
@@ -304,7 +308,8 @@ CountedRows countRows(LoggedRows logged, const MeasurementReadOptions& options)
                                        {{"value", "\"" + visibleText(logged.timeText(first)) + "\""}}),
                                    MeasurementNeed::loadingEnd);
         const double endStamp = endStampFor(*options.loadingEnded, first.start);
-        const std::string offsetNote = checkLoadingEnd(*options.loadingEnded, endStamp, first, logged);
+        const std::string offsetNote =
+            checkLoadingEnd(*options.loadingEnded, endStamp, first, logged.rows[range.end - 1].start, logged);
         // The chosen session alone, in place: a long log's rows are not copied.
         rows = std::move(logged.rows);
         rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(range.end), rows.end());
@@ -327,8 +332,12 @@ Measurement measurementOf(CountedRows counted)
     RowsAsIntervals read = intervalsOfRows(counted.rows, counted.rules);
     std::vector<MeasuredRow>().swap(counted.rows); // the rows are done with before the notes
     if (read.intervals.empty())
-        throw MeasurementError(counted.headerLine, 0, "", say(Text::readerNoCount));
+        throw MeasurementError(counted.headerLine, 0, "",
+                               read.beforeLoadingEndRows > 0 ? say(Text::readerAllBeforeLoadingEnd)
+                                                             : say(Text::readerNoCount));
     std::vector<std::string>& notes = counted.reading.notes;
+    if (read.beforeLoadingEndRows > 0)
+        notes.push_back(say(Text::noteBeforeLoadingEnd, read.beforeLoadingEndRows));
     if (read.emptyRows > 0)
         notes.push_back(say(Text::noteEmptyRows, read.emptyRows));
     if (read.bridgedReadings > 0)

@@ -365,6 +365,44 @@ TEST(LoggerFiles, ARadiacodeTrackAppendedToItselfIsReadOnce)
     EXPECT_EQ(notes.find("anderen Wert"), std::string::npos) << notes;
 }
 
+// A logger that ran before the sample came: GeigerLog's CPM covers the
+// minute before each row, so an end of loading given a few seconds after the
+// log began, or later still, leaves the rows counted before it out, with a
+// note that counts them; a log that lies wholly before it is refused with why.
+TEST(LoggerFiles, RowsCountedBeforeTheEndOfLoadingAreLeftOutWithANote)
+{
+    const std::vector<double> counts = {300, 290, 280, 270, 262, 255, 248, 240};
+    const std::string log = geigerLogLog(counts);
+    struct Case {
+        const char* loadingEnded;
+        std::size_t intervals;
+        const char* note; // none: no row left out
+    };
+    for (const Case& c : {Case{"10:30", 8, nullptr},
+                          Case{"10:30:03", 7, "1 Zeile vor dem Ende der Beladung ausgelassen: sie wurde gezählt, bevor "
+                                              "die Probe da war."},
+                          Case{"10:33:30", 4, "4 Zeilen vor dem Ende der Beladung ausgelassen: sie wurden gezählt, "
+                                              "bevor die Probe da war."}}) {
+        const Measurement m = readWith(log, c.loadingEnded);
+        EXPECT_EQ(m.intervals.size(), c.intervals) << c.loadingEnded;
+        std::string notes;
+        for (const std::string& note : m.reading.notes)
+            notes += note + "\n";
+        if (c.note)
+            EXPECT_NE(notes.find(c.note), std::string::npos) << c.loadingEnded << ": " << notes;
+        else
+            EXPECT_EQ(notes.find("vor dem Ende der Beladung"), std::string::npos) << notes;
+        EXPECT_GE(m.intervals.front().startMinutes, 0.0) << c.loadingEnded;
+    }
+    // Wholly before: the log's first time is named; a table's minutes all before 0, why.
+    const MeasurementError after = errorOf(log, "11:00");
+    EXPECT_NE(after.message().find("liegt nach dem ersten Zeitstempel"), std::string::npos) << after.message();
+    const MeasurementError all = errorOf("Beginn (min);Ende (min);Impulse\n-3;-2;5\n-2;-1;5\n", "");
+    EXPECT_NE(all.message().find("jede Zeile beginnt vor dem Ende der Beladung"), std::string::npos) << all.message();
+    const Measurement partly = readWith("Beginn (min);Ende (min);Impulse\n-1;0;5\n0;1;7\n1;2;6\n", "");
+    EXPECT_EQ(partly.intervals.size(), 2u);
+}
+
 TEST(LoggerFiles, SecondsInModeCpsAndInAHistoryOfMultiplesOf60AreTheSameSeconds)
 {
     // A second's count times 60, as GeigerLog writes it in mode CPS and in a history of a counter.

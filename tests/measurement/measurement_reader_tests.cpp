@@ -171,7 +171,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"backwards.csv", 3, 2, "runs backwards"},
                       ErrorCase{"overlapping.csv", 3, 2, "overlaps"},
                       ErrorCase{"times_backwards.csv", 4, 1, "runs backwards"},
-                      ErrorCase{"before_loading_ended.csv", 2, 1, "before the end of loading"},
                       ErrorCase{"timestamp_without_loading_end.csv", 2, 1, "give the time at which loading ended"},
                       ErrorCase{"clock_without_loading_end.csv", 2, 1, "is a clock time"},
                       ErrorCase{"rate_not_whole.csv", 2, 2, "not a whole number"},

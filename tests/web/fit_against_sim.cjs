@@ -66,6 +66,9 @@ for (const entry of fs.readdirSync(measurements).sort()) {
 for (const session of ['1', '2', '3', '4'])
   cases.push({ name: `gmc_sessions.csv session ${session}`, file: path.join(measurements, 'gmc_sessions.csv'),
                args: ['--loading-ended', session === '2' ? '13:55' : '15:47', '--session', session] });
+// A logger that ran before the sample came: the end of loading 3 s and 30 s after its first row's minute began.
+for (const end of ['2026-03-12 10:30:08', '2026-03-12 10:30:35'])
+  cases.push({ name: `geigerlog.csv ended ${end}`, file: path.join(measurements, 'geigerlog.csv'), args: ['--loading-ended', end] });
 cases.push({ name: 'clockWithoutEnd', file: path.join(measurements, 'hand_clock_de.csv'), args: [] });
 cases.push({ name: 'timeUnitChosen', file: path.join(measurements, 'hand_from_zero_de.csv'), args: ['--time-unit', 'h'] });
 // Every bad file of the reader's tests.

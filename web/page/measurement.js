@@ -195,7 +195,9 @@ function velkoraMeasurement(page) {
         : answer.need === 'timeUnit' ? texts.needTimeUnit : '';
       if (answer.sessions)
         showSessions(answer.sessions);
-      $('reading').hidden = answer.need === undefined || answer.need === '';
+      // The fields that can mend the reading (the end of loading, the session, the columns) stay in sight.
+      $('reading').hidden = false;
+      $('reading-lines').replaceChildren();
       $('fit-result').hidden = true;
       return;
     }
