@@ -22,8 +22,11 @@ FitPlot fitPlot(const FitReport& r, char separator)
     std::function<double(double)> poRate = [shape, a, b, delay](double minutes) {
         return a * shape->relativeRateAt(minutes + delay) + b;
     };
-    const std::string load = std::isinf(f.loadMinutes.value) ? say(Text::saturated)
-                                                              : fixedText(f.loadMinutes.value, 1, separator) + " min";
+    // A saturated loading reads as the result's text reads it: at least its lower bound, never its best value.
+    const std::string load = f.loadSaturated && !f.loadGiven
+                                 ? say(Text::loadSaturatedShort, {{"low", fixedText(f.loadMinutes.low, 1, separator) + " min"}})
+                             : std::isinf(f.loadMinutes.value) ? say(Text::saturated)
+                                                               : fixedText(f.loadMinutes.value, 1, separator) + " min";
     const std::string poTitle = say(Text::fitPoTitle, {{"load", load},
                                                       {"peak", fixedText(a, 1, separator)},
                                                       {"background", fixedText(b, 1, separator)}});

@@ -257,6 +257,16 @@ TEST(VelkoraSimFit, DrawsTheCountsTheChainAndTheResiduals)
     const std::string allPicture = readFile(all);
     for (const char* text : {"Messung und alle drei Glieder", "t ab Beginn des Zählens in min"})
         EXPECT_NE(allPicture.find(text), std::string::npos) << text;
+    // A saturated loading: the picture's caption gives the figure the text gives, at least its lower bound.
+    const std::string saturatedCsv = own("saturated.csv"), saturatedSvg = own("saturated.svg");
+    ASSERT_EQ(runSim("--counts " + saturatedCsv + " --seed 6 --load 400 20 180 30").exitCode, 0);
+    const Result saturated = runSim("--fit " + saturatedCsv + " --fit-svg " + saturatedSvg + " 20 120 30", germanEnvironment);
+    ASSERT_EQ(saturated.exitCode, 0) << saturated.err;
+    const std::size_t at = saturated.out.find("Beladungszeit: mindestens ");
+    ASSERT_NE(at, std::string::npos) << saturated.out;
+    const std::string low = saturated.out.substr(at + 26, saturated.out.find(" min", at + 26) - at - 26);
+    EXPECT_NE(readFile(saturatedSvg).find("Beladungszeit mindestens " + low + " min (gesättigt)"), std::string::npos)
+        << low << "\n" << saturated.out;
 #ifdef VELKORA_HAS_RASTER
     const std::string png = own("fit.png");
     ASSERT_EQ(runSim("--fit " + file + " --fit-png " + png + " 20 120 30").exitCode, 0);
