@@ -1,7 +1,5 @@
 #include "measurement/recording.h"
 
-#include <algorithm>
-
 #include "measurement/measurement_error.h"
 #include "measurement/measurement_reader.h"
 #include "measurement/recording_checks.h"
@@ -18,7 +16,15 @@ namespace velkora {
 
 namespace {
 
-constexpr std::string_view mark = "# Velkora-Aufnahme 1";
+// The file's own words, in either language: a file is read back in the language it was written in.
+struct FileWords {
+    std::string_view mark, counts, countsLive, readings;
+};
+constexpr FileWords german{"# Velkora-Aufnahme 1", "Beginn (min);Ende (min);Impulse",
+                           "Beginn (min);Ende (min);Impulse;Lebenszeit (s)", "Zeit (min);Zählerstand"};
+constexpr FileWords english{"# Velkora recording 1", "Start (min);End (min);Counts",
+                            "Start (min);End (min);Counts;Live time (s)", "Time (min);Reading"};
+const FileWords& wordsOf(Language language) { return language == Language::en ? english : german; }
 
 std::string minutesOf(int interval, int seconds)
 {
@@ -36,7 +42,8 @@ std::string quoted(std::string_view value) { return "\"" + visibleText(value) + 
 
 std::string recordingText(const Recording& r)
 {
-    std::string out(mark);
+    const FileWords& words = wordsOf(r.language);
+    std::string out(words.mark);
     if (!r.name.empty())
         out += "\n# name: " + r.name;
     out += "\n# loading_ended: " + r.loadingEnded + "\n";
@@ -51,12 +58,12 @@ std::string recordingText(const Recording& r)
     const auto value = [](const double* v) { return v ? shortestText(*v) : std::string(); };
     if (r.readings) {
         out += "# start_reading: " + shortestText(r.startReading) + "\n";
-        out += "Zeit (min);Zählerstand\n0;" + shortestText(r.startReading) + "\n";
+        out += std::string(words.readings) + "\n0;" + shortestText(r.startReading) + "\n";
         for (const auto& [k, v] : rows)
             out += minutesOf(k + 1, r.intervalSeconds) + ";" + value(v) + "\n";
     } else {
         const bool live = !r.liveSeconds.empty();
-        out += live ? "Beginn (min);Ende (min);Impulse;Lebenszeit (s)\n" : "Beginn (min);Ende (min);Impulse\n";
+        out += std::string(live ? words.countsLive : words.counts) + "\n";
         for (const auto& [k, v] : rows) {
             out += minutesOf(k, r.intervalSeconds) + ";" + minutesOf(k + 1, r.intervalSeconds) + ";" + value(v);
             if (live) {
@@ -93,9 +100,13 @@ Recording parseRecording(std::string_view text)
                                                   {"most", std::to_string(RecordingLimits::maxTextBytes)}}));
     std::vector<TextLine> lines, comments;
     splitLines(text, lines, comments);
-    if (comments.empty() || trimmed(comments.front().text) != mark)
-        refuse(1, say(Text::recordingWhyFirstLine, {{"mark", quoted(mark)}}));
     Recording r;
+    const std::string_view first = comments.empty() ? std::string_view() : trimmed(comments.front().text);
+    if (first == english.mark)
+        r.language = Language::en;
+    else if (first != german.mark)
+        refuse(1, say(Text::recordingWhyFirstLine, {{"mark", quoted(wordsOf(textLanguage()).mark)}}));
+    const FileWords& words = wordsOf(r.language);
     bool haveEnd = false, haveInterval = false, haveEntry = false;
     for (const TextLine& c : comments) {
         const std::string_view t = trimmed(c.text);
@@ -135,8 +146,8 @@ Recording parseRecording(std::string_view text)
         refuse(0, say(Text::recordingWhyIncomplete));
     if (lines.empty())
         refuse(0, say(Text::recordingWhyNoHeader));
-    const std::string_view expected = r.readings ? "Zeit (min);Zählerstand" : "Beginn (min);Ende (min);Impulse";
-    const bool live = !r.readings && trimmed(lines.front().text) == "Beginn (min);Ende (min);Impulse;Lebenszeit (s)";
+    const std::string_view expected = r.readings ? words.readings : words.counts;
+    const bool live = !r.readings && trimmed(lines.front().text) == words.countsLive;
     if (trimmed(lines.front().text) != expected && !live)
         refuse(lines.front().number, say(Text::recordingWhyHeader, {{"header", quoted(expected)}}));
     const double step = r.intervalSeconds / 60.0;

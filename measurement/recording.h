@@ -2,7 +2,10 @@
 // A measurement recorded in class, minute by minute: when loading ended, the
 // length of the intervals, whether the class enters each interval's counts or
 // the counter's readings, and the entries so far. It is kept as the CSV text
-// that velkora-sim --fit reads back to the same intervals:
+// that velkora-sim --fit reads back to the same intervals, its mark and
+// column names in the language of the page that began it (in English:
+// "# Velkora recording 1", "Start (min);End (min);Counts;Live time (s)",
+// "Time (min);Reading"):
 //   # Velkora-Aufnahme 1
 //   # name: 7b, Gruppe 2         (where the class named it)
 //   # loading_ended: 2026-03-12T10:30:00
@@ -18,6 +21,8 @@
 // A stored text is read as carefully as any file: a text that is not such a
 // recording, or whose rows do not fit its header, is refused with a message.
 
+#include "texts/catalogue.h"
+
 #include <cstddef>
 #include <map>
 #include <set>
@@ -27,6 +32,7 @@
 namespace velkora {
 
 struct Recording {
+    Language language = Language::de; // of the file's mark and column names
     std::string name;         // the group, the sample: one line (recordingName)
     std::string loadingEnded; // "2026-03-12T10:30:00", the page's local clock
     double loadingEndedSeconds = 0.0;

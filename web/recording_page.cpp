@@ -126,6 +126,7 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_recording_new(const char* loadingEnded,
 {
     JsonObject json;
     Recording r;
+    r.language = textLanguage(); // its file's words in the page's language
     double seconds = std::floor(nowSeconds);
     if (*loadingEnded) {
         const auto end = parseLoadingEnd(loadingEnded);

@@ -32,10 +32,19 @@ Recording classRecording(bool readings)
 
 TEST(Recording, ReadsBackToTheSameEntriesAndIntervals)
 {
-    for (bool readings : {false, true}) {
-        const Recording r = classRecording(readings);
+    for (const auto& [readings, language] : {std::pair{false, Language::de}, std::pair{true, Language::de},
+                                             std::pair{false, Language::en}, std::pair{true, Language::en}}) {
+        Recording r = classRecording(readings);
+        r.language = language;
         const std::string text = recordingText(r);
+        // Written in the language of the page that began it, and read back in it.
+        EXPECT_EQ(text.rfind(language == Language::en ? "# Velkora recording 1\n" : "# Velkora-Aufnahme 1\n", 0), 0u);
+        EXPECT_NE(text.find(language == Language::en ? (readings ? "Time (min);Reading\n" : "Start (min);End (min);Counts\n")
+                                                     : (readings ? "Zeit (min);Zählerstand\n" : "Beginn (min);Ende (min);Impulse\n")),
+                  std::string::npos)
+            << text;
         const Recording back = parseRecording(text);
+        EXPECT_EQ(back.language, language);
         EXPECT_EQ(back.entries, r.entries) << text;
         EXPECT_EQ(back.loadingEnded, r.loadingEnded);
         EXPECT_EQ(back.intervalSeconds, 30);
@@ -80,6 +89,13 @@ TEST(Recording, ClicksCountedByTheMicrophoneKeepTheirLiveTime)
     ASSERT_EQ(m.intervals.size(), r.entries.size());
     EXPECT_EQ(m.intervals[0].liveShare, 28.5 / 30.0);
     EXPECT_EQ(m.intervals[2].liveShare, 1.0);
+    // In English the same: the reader knows both languages' column names.
+    Recording english = r;
+    english.language = Language::en;
+    const Measurement e = readMeasurement(recordingText(english));
+    ASSERT_EQ(e.intervals.size(), r.entries.size());
+    EXPECT_EQ(e.intervals[0].liveShare, 28.5 / 30.0);
+    EXPECT_EQ(e.intervals[0].counts, 300);
     for (const auto& [from, to] : {std::pair<std::string, std::string>{";28.5\n", ";31\n"}, {";28.5\n", ";0\n"}}) {
         std::string damaged = text;
         damaged.replace(damaged.find(from), from.size(), to);

@@ -141,6 +141,11 @@ async function inLanguage(browser, language, table, what) {
   await page.evaluate((t) => { window.__clockMs = t; }, classClockStart + 63000);
   await page.waitForFunction(() => document.body.dataset.asked === '0');
   await look('the recording screen');
+  // The recording's file in the page's language: its mark and its columns.
+  const file = await page.evaluate(() => localStorage.getItem(`velkora.recording.${localStorage.getItem('velkora.recording-current')}`));
+  const words = language.startsWith('en') ? ['# Velkora recording 1\n', '\nStart (min);End (min);Counts\n']
+    : ['# Velkora-Aufnahme 1\n', '\nBeginn (min);Ende (min);Impulse\n'];
+  check(file && file.startsWith(words[0]) && file.includes(words[1]), `${what}: the recording's file in its language: ${file}`);
   await page.screenshot({ path: path.join(outDir, `recording-${language}.png`) });
   check(page.problems.length === 0, `${what}: ${page.problems.join('; ')}`);
   await page.close();
