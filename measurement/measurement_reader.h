@@ -90,6 +90,7 @@ struct MeasurementReading {
     // A logger's sessions where the file holds several, and the one taken (from 1; 0 where one).
     std::vector<MeasurementSession> sessions;
     std::size_t sessionTaken = 0;
+    bool sessionGiven = false; // taken as asked (--session, the page's choice), not as the only long one
     // The counts are a rate summed over time, not counted pulses: the fit's ranges are approximate.
     bool approximateCounts = false;
 };

@@ -164,6 +164,7 @@ Range chooseSession(const LoggedRows& logged, const std::vector<Range>& ranges,
     }
     reading.sessions = std::move(sessions);
     reading.sessionTaken = taken;
+    reading.sessionGiven = options.session.has_value();
     return ranges[taken - 1];
 }
 

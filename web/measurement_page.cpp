@@ -19,6 +19,7 @@
 #include "web/module_json.h"
 #include "web/picture.h"
 
+#include <algorithm>
 #include <emscripten/emscripten.h>
 
 #include <cmath>
@@ -50,9 +51,12 @@ std::string lineOfText(std::string_view bytes, std::size_t number)
     return line.size() > 300 ? line.substr(0, 300) + "…" : line;
 }
 
-// A logger file's sessions for the page's choice: each with its number and its German line.
-JsonArray sessionChoices(const std::vector<MeasurementSession>& sessions, char separator)
+// A logger file's sessions for the page's choice, in the order of their times (a counter's memory
+// keeps them in the order it wrote them, which wraps round): each with its number and its line.
+JsonArray sessionChoices(std::vector<MeasurementSession> sessions, char separator)
 {
+    std::stable_sort(sessions.begin(), sessions.end(),
+                     [](const MeasurementSession& a, const MeasurementSession& b) { return a.start < b.start; });
     JsonArray choices;
     for (const MeasurementSession& s : sessions)
         choices.add(JsonObject(JsonObject::Layout::inline_)
@@ -75,8 +79,10 @@ void addReadError(JsonObject& json, std::string_view bytes, const std::string& f
                                   : error.need() == MeasurementNeed::session  ? "session"
                                   : error.need() == MeasurementNeed::timeUnit ? "timeUnit"
                                                                               : ""));
-    if (!error.sessions().empty())
+    if (!error.sessions().empty()) {
         json.field("sessions", sessionChoices(error.sessions(), separator));
+        json.field("sessionAuto", jsonString(say(Text::sessionAutoChoose))); // none stands out: one is to be chosen
+    }
 }
 
 void addReading(JsonObject& json, const Measurement& m, char separator)
@@ -94,6 +100,9 @@ void addReading(JsonObject& json, const Measurement& m, char separator)
     if (!m.reading.sessions.empty()) {
         json.field("sessions", sessionChoices(m.reading.sessions, separator));
         json.field("session", std::to_string(m.reading.sessionTaken));
+        json.field("sessionAuto", jsonString(m.reading.sessionGiven ? say(Text::measurementSessionAuto)
+                                                                    : say(Text::sessionAutoOnlyLong,
+                                                                          {{"number", std::to_string(m.reading.sessionTaken)}})));
     }
 }
 

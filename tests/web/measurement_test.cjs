@@ -236,8 +236,9 @@ async function sessions(browser) {
              need: document.getElementById('read-error-need').textContent };
   });
   check(asked.state === 'refused' && /enthält 3 Sitzungen/.test(asked.error), `the sessions are named: ${asked.error}`);
-  check(!choice.hidden && !choice.labelHidden && choice.options.length === 4 &&
-        choice.options[2][0] === '2' && choice.options[2][1] === '2: 20.10.2012 14:00, 45 min' &&
+  // In the order of their times (the counter's memory wrapped round), none taken unasked.
+  check(!choice.hidden && !choice.labelHidden && choice.options.map((o) => o[0]).join(',') === ',2,3,1' &&
+        choice.options[1][1] === '2: 20.10.2012 14:00, 45 min' && choice.options[0][1] === '– eine wählen –' &&
         /Sitzung/.test(choice.need), `the sessions to choose from: ${JSON.stringify(choice)}`);
   await page.evaluate(() => { document.body.dataset.fit = ''; });
   await setField(page, 'loading-ended', '13:55');
@@ -249,7 +250,8 @@ async function sessions(browser) {
         `  sim:  ${expected.slice(0, 200)}`);
   check(chosen.reading.some((line) => line.startsWith('Sitzung 2 von 3 gewählt')),
         `the reading says which session: ${chosen.reading.join(' | ')}`);
-  check(await page.$eval('#session', (s) => s.value === '2' && !s.hidden), 'the choice stays shown');
+  check(await page.$eval('#session', (s) => s.value === '2' && !s.hidden && s.options[0].textContent === 'automatisch'),
+        'the choice stays shown, the first entry named for what it does');
   // The chosen session's line shows whole in its list, at a laptop's width as on a phone's.
   for (const [width, height] of [[1280, 900], [1024, 768], [390, 844]]) {
     await page.setViewport({ width, height, deviceScaleFactor: 1 });
@@ -263,6 +265,13 @@ async function sessions(browser) {
     check(room.text + 16 <= room.box && room.right <= room.page, // the text, its padding and the arrow
           `at ${width}×${height} the session's line is whole: ${JSON.stringify(room)}`);
   }
+  // A quick try, then the run: the only long session is taken, and the first entry says so.
+  await page.evaluate(() => { document.body.dataset.fit = ''; });
+  await setField(page, 'loading-ended', '14:20');
+  await open(page, path.join(measurements, 'geigerlog_quick.log'));
+  const quick = await fitted(page);
+  const auto = await page.$eval('#session', (s) => `${s.value}|${s.options[0].textContent}`);
+  check(quick.state === 'done' && auto === '|automatisch: die einzige lange, 2', `the only long session, named: ${auto}`);
   await open(page, path.join(measurements, 'hand_from_zero_de.csv'));
   await fitted(page);
   check(await page.$eval('#session', (s) => s.hidden && s.value === ''), 'a file of one session hides the choice');

@@ -194,7 +194,7 @@ function velkoraMeasurement(page) {
         : answer.need === 'columns' ? texts.needColumns : answer.need === 'session' ? texts.needSession
         : answer.need === 'timeUnit' ? texts.needTimeUnit : '';
       if (answer.sessions)
-        showSessions(answer.sessions);
+        showSessions(answer.sessions, answer.sessionAuto);
       // The fields that can mend the reading (the end of loading, the session, the columns) stay in sight.
       $('reading').hidden = false;
       $('reading-lines').replaceChildren();
@@ -203,7 +203,7 @@ function velkoraMeasurement(page) {
     }
     error.hidden = true;
     $('reading').hidden = false;
-    showSessions(answer.sessions || []);
+    showSessions(answer.sessions || [], answer.sessionAuto);
     $('single-interval').hidden = !answer.singleColumn;
     $('single-interval-label').hidden = !answer.singleColumn;
     const list = $('reading-lines');
@@ -214,10 +214,12 @@ function velkoraMeasurement(page) {
     }));
   }
 
-  // A logger file's sessions to choose from; the choice stays while the same file is read again.
-  function showSessions(sessions) {
+  // A logger file's sessions to choose from, the first entry named for what the reader does without
+  // a choice; the choice stays while the same file is read again.
+  function showSessions(sessions, autoLabel = texts.sessionAuto) {
     const select = $('session');
     const chosen = select.value;
+    $('session-auto').textContent = autoLabel || texts.sessionAuto;
     select.replaceChildren($('session-auto'), ...sessions.map((s) => {
       const option = document.createElement('option');
       option.value = s.number;
@@ -231,7 +233,7 @@ function velkoraMeasurement(page) {
 
   function showFit(answer) {
     if (answer.reading)
-      showReading({ ok: true, reading: answer.reading, sessions: answer.sessions, singleColumn: answer.singleColumn });
+      showReading({ ok: true, reading: answer.reading, sessions: answer.sessions, sessionAuto: answer.sessionAuto, singleColumn: answer.singleColumn });
     if (!answer.ok) {
       if (answer.stage === 'fit') {
         showFitMessage(answer.error);
