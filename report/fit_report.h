@@ -38,6 +38,12 @@ std::vector<std::string> fitWarnings(const FitReport& report, char separator);
 // model explains the counts.
 std::vector<std::string> fitResultLines(const FitReport& report, char separator);
 
+// A run that shows no sample (the sample's part of the fit compatible with
+// zero, in both models): a measurement of the background, offered to be taken
+// as the measured background of the next fit, as that field takes it
+// ("2752/141": the counts over the minutes); none for a run with a sample.
+std::optional<std::string> backgroundOffer(const FitReport& report);
+
 // Where neither model explains the counts (p below unexplainedBelow for
 // both): that first, and where to look (the interval farthest from the
 // chain, a rise throughout, a fall too fast); empty where a model fits.

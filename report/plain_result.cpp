@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace velkora {
 
@@ -50,6 +52,7 @@ std::string loadSentence(const ChainFit& f, char sep)
 }
 
 } // namespace
+
 
 std::string unexplainedCounts(const FitReport& r, char sep)
 {
@@ -95,6 +98,34 @@ std::string unexplainedCounts(const FitReport& r, char sep)
 
 namespace {
 
+// The run's counts and counting minutes, where it shows no sample and a
+// model explains it (counts that no model explains are said to be so first).
+std::optional<std::pair<double, double>> backgroundRun(const FitReport& r)
+{
+    const ChainFit& f = r.fit;
+    if (!f.sampleCompatibleWithZero || f.loadGiven || (r.members && !r.members->sampleCompatibleWithZero) ||
+        !unexplainedCounts(r, '.').empty())
+        return std::nullopt;
+    double counts = 0.0, minutes = 0.0;
+    for (const CountInterval& interval : f.data) {
+        counts += interval.counts;
+        minutes += (interval.endMinutes - interval.startMinutes) * interval.liveShare;
+    }
+    return std::pair{counts, minutes};
+}
+
+} // namespace
+
+std::optional<std::string> backgroundOffer(const FitReport& r)
+{
+    const auto run = backgroundRun(r);
+    if (!run)
+        return std::nullopt;
+    return shortestText(run->first) + "/" + shortestText(run->second);
+}
+
+namespace {
+
 // The values, and which model explains the counts. Where none does, the
 // warning stands before them (it says that they are no result about the
 // sample): the verdict is left out, and no value is offered for the lab book.
@@ -126,6 +157,19 @@ std::vector<std::string> resultLinesOfFit(const FitReport& r, char sep, bool exp
 
 std::vector<std::string> fitResultLines(const FitReport& r, char sep)
 {
+    // No sample: the background with its range and the offer, no loading time, no verdict on a sample.
+    if (const auto run = backgroundRun(r)) {
+        const Estimate& b = r.fit.backgroundCpm;
+        std::vector<std::string> lines{
+            say(Text::plainBackgroundOnly, {{"value", fixedText(b.value, 1, sep)},
+                                            {"low", fixedText(b.low, 1, sep)},
+                                            {"high", fixedText(b.high, 1, sep)}}),
+            say(Text::plainBackgroundOffer, {{"counts", fixedText(run->first, 0, sep)},
+                                             {"minutes", fixedText(run->second, 1, sep)}})};
+        if (r.intervalsRead > 0)
+            lines.push_back(say(Text::plainMerged, r.intervalsRead, {{"intervals", std::to_string(r.fit.data.size())}}));
+        return lines;
+    }
     const std::string unexplained = unexplainedCounts(r, sep);
     if (unexplained.empty())
         return resultLinesOfFit(r, sep, true);

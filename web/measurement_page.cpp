@@ -277,6 +277,8 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_measurement_fit(const char* bytes, int 
         for (const std::string& line : fitDetailMeanings(report, static_cast<char>(separator)))
             meanings.addString(line);
         json.field("result", result);
+        if (const auto offer = backgroundOffer(report))
+            json.field("backgroundOffer", jsonString(*offer));
         json.field("reportRows", reportRows(*m, report, static_cast<char>(separator)));
         json.field("meanings", meanings);
         json.field("record", jsonString(web::pictureRecord(report)));

@@ -178,6 +178,7 @@ inline constexpr PageText texts[] = {
     {"delayLabel", Text::measurementDelayLabel},
     {"delayFit", Text::measurementDelayFit},
     {"backgroundLabel", Text::measurementBackgroundLabel},
+    {"takeBackground", Text::measurementTakeBackground},
     {"deadTimeLabel", Text::measurementDeadTimeLabel},
     {"pointLabel", Text::measurementPointLabel},
     {"sampleLabel", Text::measurementSampleLabel},

@@ -52,6 +52,31 @@ TEST(PlainResult, SaysTheLoadingTimeAndWhichHalfLifeIsWhich)
     EXPECT_GE(fitDetailMeanings(r, ',').size(), 3u);
 }
 
+// A run in the dark (the background alone, 20 a minute for two hours, as a
+// pupil's check of the counter): the background with its range and the offer
+// to take it, no loading time, no half-life and no verdict on a sample.
+TEST(PlainResult, ARunWithNoSampleReadsAsABackgroundMeasurement)
+{
+    SyntheticCountsSettings s;
+    s.peakCpm = 0.001;
+    s.backgroundCpm = 20;
+    s.totalMinutes = 120;
+    const FitReport r = fitted(syntheticCounts(s));
+    const std::string all = joined(fitResultLines(r, ','));
+    EXPECT_EQ(all.rfind("Eine Messung der Nullrate: " + fixedText(r.fit.backgroundCpm.value, 1, ',') + " Impulse/min (mit 68 % "
+                        "Sicherheit zwischen ", 0), 0u) << all;
+    for (const char* absent : {"Beladungszeit", "passen zu einer Probe", "Laborbuch"})
+        EXPECT_EQ(all.find(absent), std::string::npos) << absent << "\n" << all;
+    double counts = 0.0;
+    for (const CountInterval& interval : r.fit.data)
+        counts += interval.counts;
+    EXPECT_EQ(backgroundOffer(r), shortestText(counts) + "/120");
+    EXPECT_NE(all.find(fixedText(counts, 0, ',') + " Impulse in 120,0 min"), std::string::npos) << all;
+    // A run with a sample offers nothing.
+    SyntheticCountsSettings sample;
+    EXPECT_FALSE(backgroundOffer(fitted(syntheticCounts(sample))));
+}
+
 TEST(PlainResult, SaysFirstWhereNoModelExplainsTheCounts)
 {
     CountSeries rising; // counts that rise by 3 a minute for an hour: no sample of the chain does that

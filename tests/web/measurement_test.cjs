@@ -279,6 +279,24 @@ async function sessions(browser) {
   await page.close();
 }
 
+// Two hours in the dark: read as a measurement of the background, offered as
+// the measured background, which the field then holds.
+async function backgroundRun(browser) {
+  const page = await openPage(browser);
+  const csv = `Beginn (min);Ende (min);Impulse\n${Array.from({ length: 120 }, (_, k) => `${k};${k + 1};${18 + (k * 7) % 5}`).join('\n')}\n`;
+  await paste(page, csv);
+  const run = await fitted(page);
+  const plain = await page.$eval('#fit-plain', (p) => p.textContent);
+  check(run.state === 'done' && /^Eine Messung der Nullrate: 20[.,]0 Impulse\/min/.test(plain) && !/Beladungszeit|Probe aus Po-218/.test(plain),
+        `a run with no sample reads as the background: ${plain}`);
+  check(await page.$eval('#fit-take-background', (b) => !b.hidden && b.textContent === 'Als gemessene Nullrate übernehmen'),
+        'the background is offered');
+  await page.click('#fit-take-background');
+  check(await page.$eval('#fit-background', (f) => f.value) === '2400/120', 'the field takes the counts over the minutes');
+  check(page.problems.length === 0, `background run: no console error: ${page.problems.join('; ')}`);
+  await page.close();
+}
+
 // The phone: nothing scrolls sideways, no two of the section's controls or texts overlap.
 async function phone(browser) {
   const page = await openPage(browser, { width: 360, height: 640 });
@@ -534,4 +552,4 @@ async function longLogs(browser) {
 runParts('measurement section', tally, [['files', filesInAndFitted], ['sessions', sessions], ['phone', phone],
                                         ['practice', practiceLink], ['fullFromTheStart', (b) => withoutStorage(b, 0)],
                                         ['fullDuringTheRecording', (b) => withoutStorage(b, 1)],
-                                        ['longLogs', longLogs], ['recording', recording]]);
+                                        ['backgroundRun', backgroundRun], ['longLogs', longLogs], ['recording', recording]]);

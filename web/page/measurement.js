@@ -18,7 +18,7 @@ function velkoraMeasurement(page) {
    ['time-unit-auto', 'timeUnitAuto'], ['loading-ended-label', 'loadingEndedLabel'],
    ['session-label', 'sessionLabel'], ['single-interval-label', 'singleIntervalLabel'], ['session-auto', 'sessionAuto'],
    ['settings-heading', 'settingsHeading'], ['fit-load-label', 'loadLabel'], ['fit-delay-label', 'delayLabel'],
-   ['fit-background-label', 'backgroundLabel'], ['fit-dead-time-label', 'deadTimeLabel'],
+   ['fit-background-label', 'backgroundLabel'], ['fit-take-background', 'takeBackground'], ['fit-dead-time-label', 'deadTimeLabel'],
    ['fit-point-label', 'pointLabel'], ['fit-sample-label', 'sampleLabel'], ['fit-sample-po', 'samplePo'],
    ['fit-sample-all', 'sampleAll'], ['fit-run', 'fitButton'], ['fit-residuals-label', 'residualsLabel'],
    ['fit-heading', 'fitHeading'], ['fit-progress-caption', 'working'], ['fit-cancel', 'fitCancel'], ['fit-details-summary', 'fitDetailsSummary'], ['to-simulation', 'toSimulation'],
@@ -107,6 +107,7 @@ function velkoraMeasurement(page) {
     $('fit-result').hidden = false;
     showLines($('fit-plain'), 'p', [message]);
     $('fit-plain').classList.add('message');
+    $('fit-take-background').hidden = true;
     $('fit-summary').textContent = message;
     $('fit-meanings').replaceChildren();
     result = null;
@@ -246,6 +247,9 @@ function velkoraMeasurement(page) {
     result = answer;
     $('fit-result').hidden = false;
     showLines($('fit-plain'), 'p', answer.result);
+    // A run with no sample: its background, offered as the measured background of the next fit.
+    $('fit-take-background').hidden = !answer.backgroundOffer;
+    $('fit-take-background').dataset.offer = answer.backgroundOffer || '';
     $('fit-plain').classList.remove('message');
     showLines($('fit-meanings'), 'li', answer.meanings);
     $('fit-summary').textContent = answer.summary;
@@ -343,6 +347,11 @@ function velkoraMeasurement(page) {
   $('fit-run').addEventListener('click', fit);
   $('fit-cancel').addEventListener('click', cancel);
   $('fit-residuals').addEventListener('change', paintFit);
+  $('fit-take-background').addEventListener('click', () => {
+    $('fit-background').value = $('fit-take-background').dataset.offer;
+    $('fit-take-background').hidden = true;
+    $('fit-background').focus();
+  });
   new ResizeObserver(paintFit).observe($('fit-box'));
 
   // --- Out of the page: downloads made in the page, nothing sent anywhere.
