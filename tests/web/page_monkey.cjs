@@ -62,8 +62,14 @@ const storedRecordings = (page) => page.evaluate(() => {
   return JSON.stringify(keys.sort().map((key) => [key, localStorage.getItem(key)]));
 });
 
-// A click on an element that a person could click; an error names it where it has no box.
+// A click on an element that a person could click; an error names it where it has no box. Beneath the
+// recording screen (inert while it is open) a person first goes to the whole page.
 async function clickShown(page, selector) {
+  if (await page.$eval(selector, (e) => !!e.closest('[inert]'))) {
+    await page.click('#rec-show-page'); // the module's notice may stand over it: then the tap meets the notice
+    if (await page.$eval(selector, (e) => !!e.closest('[inert]')))
+      return;
+  }
   const shown = await page.$eval(selector, (e) => e.getClientRects().length > 0 && !e.closest('[hidden]'));
   if (!shown)
     throw new Error(`${selector} has no box to click`);
@@ -102,7 +108,8 @@ async function measurementAction(page, problems) {
   } else {
     const before = await storedRecordings(page);
     await page.reload();
-    await page.waitForFunction(() => document.body.dataset.ready === 'true');
+    // Ready once the recording that ran has come back (its screen opens a moment after the page).
+    await page.waitForFunction(() => document.body.dataset.ready === 'true' && document.body.dataset.recorder === 'ready');
     if (await storedRecordings(page) !== before)
       problems.push('a reload changed the stored recordings: a row was lost');
     // An unfinished recording comes back by itself; one the page refuses to read back is a lost recording.
@@ -124,7 +131,7 @@ async function main() {
     page.on('dialog', (dialog) => dialog.dismiss().catch(() => {}));
     await page.setViewport({ width: 1024, height: 768, deviceScaleFactor: 1, hasTouch: true });
     await page.goto('file://' + path.resolve(pagePath));
-    await page.waitForFunction(() => document.body.dataset.ready === 'true');
+    await page.waitForFunction(() => document.body.dataset.ready === 'true' && document.body.dataset.recorder === 'ready');
     let viewport = { width: 1024, height: 768 };
     const end = Date.now() + seconds * 1000;
     while (Date.now() < end && problems.length === 0) {
