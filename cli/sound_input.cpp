@@ -33,10 +33,8 @@ struct SoundFile {
 
 std::string containerName(int format)
 {
+    // WAV and its 64-bit forms never reach the sound library: they are read as the page reads them.
     switch (format & SF_FORMAT_TYPEMASK) {
-    case SF_FORMAT_WAV: return "WAV";
-    case SF_FORMAT_WAVEX: return "WAV";
-    case SF_FORMAT_RF64: return "RF64";
     case SF_FORMAT_FLAC: return "FLAC";
     case SF_FORMAT_OGG: return "Ogg";
     case SF_FORMAT_AIFF: return "AIFF";

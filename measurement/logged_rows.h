@@ -7,8 +7,10 @@
 #include "measurement/measurement_intervals.h"
 #include "measurement/measurement_reader.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velkora {
@@ -50,6 +52,32 @@ Measurement measurementOf(CountedRows counted);
 double medianStep(const std::vector<double>& times);
 // The median of the steps forward themselves (0 where there are none).
 double medianOfSteps(std::vector<double> steps);
+
+// Rows in time order whose time is that of the row before are copies (a
+// reading fetched twice, a track appended to itself): the first is kept, in
+// place. The notes say how many were left out, and how many of them say
+// another value than the one kept (which is right, the file does not say),
+// from which line on. `stamp` and `value` read a row's time and value.
+void noteRepeatedStamps(std::size_t twice, std::size_t differing, std::size_t firstDiffering,
+                        std::vector<std::string>& notes);
+template <typename Row, typename Stamp, typename Value>
+void leaveOutRepeatedStamps(std::vector<Row>& rows, Stamp stamp, Value value, std::vector<std::string>& notes)
+{
+    std::size_t kept = 0, twice = 0, differing = 0, firstDiffering = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (kept > 0 && stamp(rows[i]) == stamp(rows[kept - 1])) {
+            ++twice;
+            if (value(rows[i]) != value(rows[kept - 1]))
+                firstDiffering = differing++ == 0 ? rows[i].line : firstDiffering;
+            continue;
+        }
+        if (kept != i)
+            rows[kept] = std::move(rows[i]);
+        ++kept;
+    }
+    rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(kept), rows.end());
+    noteRepeatedStamps(twice, differing, firstDiffering, notes);
+}
 
 // The fewest intervals that make a session worth fitting on its own.
 inline constexpr std::size_t sessionMinIntervals = 10;

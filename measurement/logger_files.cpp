@@ -486,23 +486,8 @@ std::optional<LoggedRows> readRadiacode(const std::vector<TextLine>& lines)
         notes.push_back(say(Text::noteRowsSorted, {{"steps", std::to_string(stepsBack)}}));
     }
     // A point at the time of the one before is a copy: the first is kept, and one that says another rate is said.
-    std::size_t twice = 0, differing = 0, firstDiffering = 0;
-    std::vector<Point> once;
-    once.reserve(points.size());
-    for (const Point& point : points) {
-        if (!once.empty() && point.stamp == once.back().stamp) {
-            ++twice;
-            if (point.perSecond != once.back().perSecond)
-                firstDiffering = differing++ == 0 ? point.line : firstDiffering;
-            continue;
-        }
-        once.push_back(point);
-    }
-    points = std::move(once);
-    if (twice > 0)
-        notes.push_back(say(Text::noteSameStampTwice, twice));
-    if (differing > 0)
-        notes.push_back(say(Text::noteSameStampDiffering, differing, {{"line", std::to_string(firstDiffering)}}));
+    leaveOutRepeatedStamps(points, [](const Point& p) { return p.stamp; }, [](const Point& p) { return p.perSecond; },
+                           notes);
     // Each point's rate over the time since the point before, summed over whole clock minutes.
     struct MinuteSum {
         double counts = 0.0, seconds = 0.0;

@@ -220,6 +220,15 @@ std::string checkLoadingEnd(const LoadingEnd& end, double endStamp, const Measur
 
 } // namespace
 
+void noteRepeatedStamps(std::size_t twice, std::size_t differing, std::size_t firstDiffering,
+                        std::vector<std::string>& notes)
+{
+    if (twice > 0)
+        notes.push_back(say(Text::noteSameStampTwice, twice));
+    if (differing > 0)
+        notes.push_back(say(Text::noteSameStampDiffering, differing, {{"line", std::to_string(firstDiffering)}}));
+}
+
 double medianOfSteps(std::vector<double> steps)
 {
     if (steps.empty())
@@ -281,25 +290,8 @@ CountedRows countRows(LoggedRows logged, const MeasurementReadOptions& options)
     }
     if (logged.stampTimes) {
         // A reading fetched twice has one timestamp twice: the first is kept (in place, no second copy).
-        // Where the second says another value, which is right is a guess, and is said with the first such line.
-        std::size_t differing = 0, firstDiffering = 0;
-        for (std::size_t i = 1, kept = 0; i < rows.size(); ++i) {
-            if (rows[i].start != rows[kept].start) {
-                kept = i;
-            } else if (std::optional<double>(rows[i].value) != std::optional<double>(rows[kept].value)) {
-                firstDiffering = differing++ == 0 ? rows[i].line : firstDiffering;
-            }
-        }
-        const std::size_t before = rows.size();
-        rows.erase(std::unique(rows.begin(), rows.end(),
-                               [](const MeasuredRow& a, const MeasuredRow& b) { return a.start == b.start; }),
-                   rows.end());
-        const std::size_t twice = before - rows.size();
-        if (twice > 0)
-            reading.notes.push_back(say(Text::noteSameStampTwice, twice));
-        if (differing > 0)
-            reading.notes.push_back(say(Text::noteSameStampDiffering, differing,
-                                        {{"line", std::to_string(firstDiffering)}}));
+        leaveOutRepeatedStamps(rows, [](const MeasuredRow& r) { return r.start; },
+                               [](const MeasuredRow& r) { return std::optional<double>(r.value); }, reading.notes);
         logged.rows = std::move(rows);
         range = chooseSession(logged, sessionsOf(logged.rows, logged.rules), options, reading);
         const MeasuredRow& first = logged.rows[range.begin];

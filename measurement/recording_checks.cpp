@@ -48,11 +48,9 @@ std::map<int, double> countsByInterval(const Recording& r, int without)
 
 bool isMissedMark(std::string_view typed)
 {
-    std::string folded;
-    for (char c : trimmed(typed))
-        folded += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const std::string typedFolded = folded(trimmed(typed));
     for (std::string_view mark : {"-", "\xE2\x80\x93", "\xE2\x80\x94", "x", "?", "verpasst", "fehlt", "missed", "missing"})
-        if (folded == mark)
+        if (typedFolded == mark)
             return true;
     return false;
 }

@@ -314,24 +314,21 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_sound_wav(const char* bytes, int length
 {
     static WavWalk walk(0);
     WavLayout& wav = openWav();
+    const auto wanted = [](std::size_t next) {
+        JsonObject json;
+        json.field("ok", "true");
+        json.field("next", std::to_string(next));
+        json.field("pieceBytes", std::to_string(WavWalk::pieceBytes));
+        return answer(json);
+    };
     try {
         if (offset == 0)
             walk = WavWalk(static_cast<std::size_t>(fileSize));
         // Nothing yet: the walk begins, and asks for the file's first piece.
-        if (offset == 0 && length == 0) {
-            JsonObject json;
-            json.field("ok", "true");
-            json.field("next", "0");
-            json.field("pieceBytes", std::to_string(WavWalk::pieceBytes));
-            return answer(json);
-        }
-        if (!walk.take(std::string_view(bytes, static_cast<std::size_t>(length)), static_cast<std::size_t>(offset))) {
-            JsonObject json;
-            json.field("ok", "true");
-            json.field("next", std::to_string(walk.next()));
-            json.field("pieceBytes", std::to_string(WavWalk::pieceBytes));
-            return answer(json);
-        }
+        if (offset == 0 && length == 0)
+            return wanted(0);
+        if (!walk.take(std::string_view(bytes, static_cast<std::size_t>(length)), static_cast<std::size_t>(offset)))
+            return wanted(walk.next());
         wav = walk.layout();
     } catch (const SoundFileError& error) {
         wav = WavLayout{};

@@ -36,6 +36,15 @@ Measurement readWith(const std::string& text, const char* loadingEnded, std::opt
     return readMeasurement(text, options);
 }
 
+// The reading's notes, a line each.
+std::string notesOf(const Measurement& m)
+{
+    std::string notes;
+    for (const std::string& note : m.reading.notes)
+        notes += note + "\n";
+    return notes;
+}
+
 MeasurementError errorOf(const std::string& text, const char* loadingEnded, std::optional<std::size_t> session = {})
 {
     try {
@@ -307,9 +316,7 @@ TEST(LoggerFiles, ACycleNamedAsNoCycleIsSaidAndTheRowsStepTaken)
         log.replace(log.find("cycle 60.0"), 10, std::string("cycle ") + given);
         const Measurement m = readWith(log, "10:30");
         ASSERT_EQ(m.intervals.size(), 12u) << given;
-        std::string notes;
-        for (const std::string& note : m.reading.notes)
-            notes += note + "\n";
+        const std::string notes = notesOf(m);
         EXPECT_NE(notes.find(std::string("Die Angabe „cycle ") + given + "“ im Kommentar ist kein Zyklus: der Abstand der "
                                                                        "Zeilen (60 s) gilt. Zyklus 60 s, Modus CPM"),
                   std::string::npos)
@@ -336,9 +343,7 @@ TEST(LoggerFiles, RowsLoggedTwiceWithOtherValuesAreSaidToDiffer)
     ASSERT_EQ(m.intervals.size(), 12u);
     for (const auto& interval : m.intervals)
         EXPECT_EQ(interval.counts, 300.0);
-    std::string notes;
-    for (const std::string& note : m.reading.notes)
-        notes += note + "\n";
+    const std::string notes = notesOf(m);
     EXPECT_NE(notes.find("2 Zeilen mit dem Zeitstempel der Zeile davor ausgelassen.\nDavon sagt 1 Zeile einen anderen Wert "
                          "als die Zeile davor (Zeile 7): der erste Wert gilt"),
               std::string::npos)
@@ -357,9 +362,7 @@ TEST(LoggerFiles, ARadiacodeTrackAppendedToItselfIsReadOnce)
     ASSERT_EQ(twice.intervals.size(), alone.intervals.size());
     for (std::size_t k = 0; k < alone.intervals.size(); ++k)
         EXPECT_EQ(twice.intervals[k].counts, alone.intervals[k].counts) << k;
-    std::string notes;
-    for (const std::string& note : twice.reading.notes)
-        notes += note + "\n";
+    const std::string notes = notesOf(twice);
     EXPECT_NE(notes.find("(1 Sprünge zurück): nach ihren Zeitstempeln geordnet."), std::string::npos) << notes;
     EXPECT_NE(notes.find("181 Zeilen mit dem Zeitstempel der Zeile davor ausgelassen."), std::string::npos) << notes;
     EXPECT_EQ(notes.find("anderen Wert"), std::string::npos) << notes;
@@ -385,9 +388,7 @@ TEST(LoggerFiles, RowsCountedBeforeTheEndOfLoadingAreLeftOutWithANote)
                                               "bevor die Probe da war."}}) {
         const Measurement m = readWith(log, c.loadingEnded);
         EXPECT_EQ(m.intervals.size(), c.intervals) << c.loadingEnded;
-        std::string notes;
-        for (const std::string& note : m.reading.notes)
-            notes += note + "\n";
+        const std::string notes = notesOf(m);
         if (c.note)
             EXPECT_NE(notes.find(c.note), std::string::npos) << c.loadingEnded << ": " << notes;
         else

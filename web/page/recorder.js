@@ -36,7 +36,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
       writable = await velkoraTransaction('velkora.recording-marks', 'readwrite', (marks) => {
         marks.put('1', probe);
         return marks.delete(probe);
-      }).then(() => true, () => false);
+      }, 'relaxed').then(() => true, () => false); // nothing is kept: no wait for the disk
     if (!writable)
       noStorage();
   });
@@ -253,7 +253,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     $('rec-start-question').hidden = true;
     if (!beside)
       pressedAt = localNow();
-    const other = beside || !saved.runningNow() ? null : await runningElsewhere();
+    const other = beside ? null : await runningElsewhere();
     if (other) {
       askAboutStart(`${texts.recStartBeside}${other.title}`, true);
       return;

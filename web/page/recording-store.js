@@ -37,12 +37,13 @@ function velkoraDatabase() {
   return velkoraDatabaseOpen;
 }
 // `work(store)` in one transaction of the named store; once the transaction
-// has completed, the promise holds the result of the request that `work`
-// returned (or what the function it returned gives).
-async function velkoraTransaction(name, mode, work) {
+// has completed (on the disk, unless `durability` says 'relaxed'), the promise
+// holds the result of the request that `work` returned (or what the function
+// it returned gives).
+async function velkoraTransaction(name, mode, work, durability = 'strict') {
   const db = await velkoraDatabase();
   return new Promise((resolve, reject) => {
-    const transaction = db.transaction(name, mode, { durability: 'strict' });
+    const transaction = db.transaction(name, mode, { durability });
     let request = null;
     try {
       request = work(transaction.objectStore(name));
@@ -115,15 +116,10 @@ function velkoraRecordingStore() {
     })));
     return { copied, stored };
   }
-  // Every stored recording: IndexedDB's text where it has one, localStorage's otherwise.
+  // Every stored recording: IndexedDB's text where it has one, localStorage's
+  // otherwise (read only for those).
   async function all() {
     const found = new Map();
-    if (local)
-      for (let i = 0; i < local.length; ++i) {
-        const key = local.key(i);
-        if (key && key.startsWith(prefix))
-          found.set(key.slice(prefix.length), readLocal(key));
-      }
     try {
       const held = await inDatabase(recordings, 'readonly', (store) => {
         const ids = store.getAllKeys();
@@ -132,16 +128,24 @@ function velkoraRecordingStore() {
       });
       (held || []).forEach(([id, text]) => found.set(id, text));
     } catch (error) { /* IndexedDB cannot be read: localStorage's copies */ }
+    if (local)
+      for (let i = 0; i < local.length; ++i) {
+        const key = local.key(i);
+        if (key && key.startsWith(prefix) && !found.has(key.slice(prefix.length)))
+          found.set(key.slice(prefix.length), readLocal(key));
+      }
     return [...found].map(([id, text]) => ({ id, text }));
   }
-  async function text(id) {
+  // A value of IndexedDB's store, or its copy in localStorage.
+  async function readBack(storeName, key, localKey) {
     try {
-      const held = await inDatabase(recordings, 'readonly', (store) => store.get(id));
+      const held = await inDatabase(storeName, 'readonly', (store) => store.get(key));
       if (typeof held === 'string')
         return held;
     } catch (error) { /* localStorage's copy */ }
-    return readLocal(prefix + id);
+    return readLocal(localKey);
   }
+  const text = (id) => readBack(recordings, id, prefix + id);
   async function remove(id) {
     removeLocal(prefix + id);
     await inDatabase(recordings, 'readwrite', (store) => store.delete(id)).catch(() => {});
@@ -156,14 +160,7 @@ function velkoraRecordingStore() {
     await inDatabase(marks, 'readwrite', (store) => (id === null ? store.delete(key) : store.put(id, key)))
       .catch(() => {});
   }
-  async function marked(key) {
-    try {
-      const held = await inDatabase(marks, 'readonly', (store) => store.get(key));
-      if (typeof held === 'string')
-        return held;
-    } catch (error) { /* localStorage's copy */ }
-    return readLocal(key);
-  }
+  const marked = (key) => readBack(marks, key, key);
   const runningMark = 'velkora.recording-current';
   const microphoneMark = 'velkora.recording-microphone'; // the recording the microphone was counting into
   // An interval's clicks' times, where there is room: only in IndexedDB, beside the counts, never in their way.
