@@ -14,35 +14,53 @@
 using namespace velkora;
 using namespace velkora::web;
 
+namespace {
+
+// The value of the fragment's part that `mark` (";key=") begins, taken out
+// of `rest`; the part may also stand first, without its ';' ("lang=en").
+std::string takePart(std::string& rest, std::string_view mark)
+{
+    std::size_t at = rest.find(mark);
+    std::size_t from = at + mark.size();
+    if (at == std::string::npos) {
+        if (!rest.starts_with(mark.substr(1)))
+            return {};
+        at = 0;
+        from = mark.size() - 1;
+    }
+    const std::size_t end = rest.find(';', from);
+    std::string value = rest.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    rest.erase(at, end == std::string::npos ? std::string::npos : end - at);
+    return value;
+}
+
+} // namespace
+
 extern "C" {
 
-// The address of the values in use ("#15,45,30"), with the language where one was chosen (";lang=en").
+// The address of the values in use ("#15,45,30"), with the language where one
+// was chosen (";lang=en") and the projector's view where it is on.
 EMSCRIPTEN_KEEPALIVE const char* velkora_address(const char* load, const char* total, const char* point,
-                                                 const char* language)
+                                                 const char* language, int projector)
 {
     static std::string address;
     address = "#" + uriComponent(load) + "," + uriComponent(total) + "," + uriComponent(point);
     if (const auto chosen = languageOfCode(language))
         address += std::string(languageMark) + std::string(languageCode(*chosen));
+    if (projector != 0)
+        address += std::string(viewMark) + std::string(projectorView);
     return address.c_str();
 }
 
 // The parts of an address fragment (without '#'): the form's texts where it
 // names three, the practice options where it carries them, as "key=value"
-// lines, and the language where it names one (";lang=en").
+// lines, the language where it names one (";lang=en") and whether it asks
+// for the projector's view (";ansicht=projektor").
 EMSCRIPTEN_KEEPALIVE const char* velkora_link_parts(const char* fragment)
 {
     std::string rest(fragment);
-    std::string language;
-    if (const auto at = rest.find(languageMark); at != std::string::npos) {
-        const auto end = rest.find(';', at + 1);
-        language = rest.substr(at + languageMark.size(), end == std::string::npos ? std::string::npos
-                                                                                  : end - at - languageMark.size());
-        rest.erase(at, end == std::string::npos ? std::string::npos : end - at);
-    } else if (rest.starts_with(languageMark.substr(1))) { // "#lang=en" alone
-        language = rest.substr(languageMark.size() - 1);
-        rest.clear();
-    }
+    const std::string language = takePart(rest, languageMark);
+    const bool projector = takePart(rest, viewMark) == projectorView;
     const std::string_view text(rest);
     const auto mark = text.find(practiceMark);
     const std::string_view formPart = text.substr(0, mark);
@@ -58,6 +76,7 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_link_parts(const char* fragment)
     json.field("form", form);
     const auto named = languageOfCode(language);
     json.field("language", jsonString(named ? std::string(languageCode(*named)) : std::string()));
+    json.field("projector", projector ? "true" : "false");
     if (mark == std::string_view::npos) {
         json.field("practice", "null");
     } else {

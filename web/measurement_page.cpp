@@ -294,9 +294,10 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_measurement_fit(const char* bytes, int 
 }
 
 // The fit's picture as velkora-sim --fit-png draws it, for a canvas of this
-// size and pixel ratio (see picture.h); the residuals' strip where asked.
+// size and pixel ratio (see picture.h); the residuals' strip where asked,
+// in the projector's room where the page is in its projector view.
 EMSCRIPTEN_KEEPALIVE const char* velkora_measurement_picture(const char* record, int width, int height, double ratio,
-                                                             int residuals, int separator)
+                                                             int residuals, int separator, int projector)
 {
     JsonObject json;
     const FitReport* report = recordCache().reportFor(record);
@@ -306,7 +307,8 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_measurement_picture(const char* record,
     }
     FitPlot plot = fitPlot(*report, static_cast<char>(separator));
     plot.residuals = residuals != 0;
-    web::addPicture(json, {width, height}, ratio, web::measurement_texts::pictureRoom,
+    web::addPicture(json, {width, height}, ratio,
+                    projector != 0 ? web::measurement_texts::projectorRoom : web::measurement_texts::pictureRoom,
                     [&](Canvas& canvas, PaintBoxSize box) { drawFitChart(canvas, box, plot); });
     return answer(json);
 }

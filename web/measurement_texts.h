@@ -28,6 +28,9 @@ inline constexpr int keptSourceMinutes = 10;
 inline constexpr int recordingFitFrom = 5;
 
 inline constexpr PictureRoom pictureRoom{{320, 300}, {1100, 700}};
+// In the projector's view the fit's picture is drawn twice as large: its
+// 12-pixel labels read 24 pixels, its points and lines twice as thick.
+inline constexpr PictureRoom projectorRoom{pictureRoom.minimum, pictureRoom.largest, 2.0};
 
 inline std::string notATextTable() { return say(Text::pageNotATextTable); }
 
@@ -255,6 +258,7 @@ inline constexpr PageText texts[] = {
     {"recEarlierRows", Text::measurementRecEarlierRows},
     {"recTone", Text::measurementRecTone},
     {"recVibrate", Text::measurementRecVibrate},
+    {"projectorView", Text::measurementProjectorView},
     {"recShowPage", Text::measurementRecShowPage},
     {"recShowScreen", Text::measurementRecShowScreen},
     {"recRunningHeading", Text::measurementRecRunningHeading},

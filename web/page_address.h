@@ -10,6 +10,9 @@ namespace velkora::web {
 
 inline constexpr std::string_view practiceMark = ";uebung=";
 inline constexpr std::string_view languageMark = ";lang=";
+// The projector's view: ";ansicht=projektor".
+inline constexpr std::string_view viewMark = ";ansicht=";
+inline constexpr std::string_view projectorView = "projektor";
 
 // As a browser's encodeURIComponent: all but A-Z a-z 0-9 - _ . ! ~ * ' ( ) as %XX of its UTF-8 bytes.
 inline std::string uriComponent(std::string_view text)

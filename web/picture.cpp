@@ -106,7 +106,7 @@ PictureLayout layoutFor(PaintBoxSize css, const PictureRoom& room)
     auto share = [](std::int32_t have, std::int32_t want) { return want > 0 ? static_cast<double>(have) / want : 1.0; };
     const double down = std::min(share(css.width, room.minimum.width), share(css.height, room.minimum.height));
     const double up = std::min(share(css.width, room.largest.width), share(css.height, room.largest.height));
-    const double scale = down < 1.0 ? down : up > 1.0 ? up : 1.0;
+    const double scale = down < 1.0 ? down : std::max({up, std::min(room.atLeast, down), 1.0});
     if (!(scale > 0.0))
         return {css, 1.0};
     // The whole units that the canvas holds; at scale 1 its own size.

@@ -16,10 +16,14 @@ namespace velkora::web {
 // smaller than `minimum` either way it is laid out at the minimum's scale and
 // drawn smaller; on one larger than `largest` both ways it is laid out at
 // `largest`'s scale and drawn larger, its texts with it, so that a wall
-// screen shows it readable from the back of the room.
+// screen shows it readable from the back of the room. A room for a
+// projector's view has `atLeast` > 1: wherever the canvas holds the minimum
+// that many times over, the chart is drawn at least that much larger, its
+// texts, points and lines with it.
 struct PictureRoom {
     PaintBoxSize minimum;
     PaintBoxSize largest;
+    double atLeast = 1.0;
 
     friend bool operator==(const PictureRoom&, const PictureRoom&) = default;
 };

@@ -12,7 +12,7 @@ function velkoraMeasurement(page) {
 
   // --- The section's texts, all from the module.
   const label = (id, key) => { $(id).textContent = texts[key]; };
-  [['measurement-heading', 'heading'], ['measurement-intro', 'intro'], ['paste-label', 'pasteLabel'],
+  [['measurement-heading', 'heading'], ['measurement-intro', 'intro'], ['projector-label', 'projectorView'], ['paste-label', 'pasteLabel'],
    ['paste-read', 'pasteButton'], ['open-label', 'openLabel'], ['drop-hint', 'dropHint'],
    ['reading-heading', 'readHeading'], ['columns-label', 'columnsLabel'], ['time-unit-label', 'timeUnitLabel'],
    ['time-unit-auto', 'timeUnitAuto'], ['loading-ended-label', 'loadingEndedLabel'],
@@ -265,8 +265,8 @@ function velkoraMeasurement(page) {
     }
     const residuals = $('fit-residuals').checked ? 1 : 0;
     paintPicture(canvas, (w, h, r) => module.heapCall('velkora_measurement_picture', 'string',
-                                                   ['string', 'number', 'number', 'number', 'number', 'number'],
-                                                   [result.record, w, h, r, residuals, sep()]));
+                                                   ['string', 'number', 'number', 'number', 'number', 'number', 'number'],
+                                                   [result.record, w, h, r, residuals, sep(), page.projector() ? 1 : 0]));
   }
 
   // --- A text in: pasted, opened or dropped. A file too large is refused before it is read.
@@ -353,6 +353,12 @@ function velkoraMeasurement(page) {
     $('fit-background').focus();
   });
   new ResizeObserver(paintFit).observe($('fit-box'));
+  // The projector's view: the type grows with the screen's height, the fit's picture twice as large.
+  $('projector').checked = page.projector();
+  $('projector').addEventListener('change', () => {
+    page.chooseView($('projector').checked);
+    paintFit();
+  });
 
   // --- Out of the page: downloads made in the page, nothing sent anywhere.
   function download(name, blob) {
@@ -405,7 +411,7 @@ function velkoraMeasurement(page) {
     showLines($('report-reading'), 'li', result.reading || []);
     const [width, height, ratio] = texts.reportPictureSize;
     paintPicture($('report-picture'), (w, h, r) => module.heapCall('velkora_measurement_picture', 'string',
-      ['string', 'number', 'number', 'number', 'number', 'number'], [result.record, w, h, r, 1, sep()]),
+      ['string', 'number', 'number', 'number', 'number', 'number', 'number'], [result.record, w, h, r, 1, sep(), 0]),
                  { width, height }, ratio);
     // The counts in columns of tables, each with its header, as many on a page as fit.
     const tables = [];

@@ -97,7 +97,8 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
   }
 
   // --- The recording screen. The fit's picture and the microphone's part move into it while it is open.
-  // While it is open, the page beneath is inert: the keyboard stays on the screen, whose head holds the language.
+  // While it is open, the page beneath is inert: the keyboard stays on the screen, whose head holds the
+  // language and the projector's view.
   function showScreen(open) {
     const screen = $('recorder-screen');
     screen.hidden = !open;
@@ -107,11 +108,12 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     if (open) {
       $('rec-picture').append(picture);
       $('rec-mic-slot').append($('mic'));
-      $('rec-show-page').before($('language-choice'));
+      $('rec-show-page').before($('language-choice'), $('view-choice'));
     } else {
       $('fit-residuals').closest('label').after(picture);
       $('mic-home').append($('mic'));
       $('module-notice').after($('language-choice'));
+      $('measurement-intro').after($('view-choice'));
     }
     // The module's notice and the error dialog stand above the screen, and stay in reach.
     for (const element of [...document.body.children, ...screen.parentElement.children])
@@ -284,11 +286,31 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
   // Web Locks, a write of another tab (a storage event, or the stored text
   // changed before this tab's next write) ends this tab's writing all the same.
   let release = null;
+  // A tab that holds a recording's lock answers another that asks for it: a
+  // live holder is known at once. The lock of a page that was just reloaded
+  // or crashed is let go a moment later, and nobody answers for it: it is
+  // waited for that long.
+  const tabs = typeof BroadcastChannel === 'function' ? new BroadcastChannel(`${prefix}locks`) : null;
+  if (tabs)
+    tabs.onmessage = (event) => {
+      if (event.data && event.data.asks && release && recording && event.data.asks === recordingId)
+        tabs.postMessage({ holds: recordingId });
+    };
   function holdLock(id, steal) {
     if (!navigator.locks)
       return Promise.resolve(true);
-    // The lock of a page that was just reloaded or crashed is let go a moment later: wait that long for it.
-    const options = steal ? { steal: true } : { signal: AbortSignal.timeout(texts.lockWaitMilliseconds) };
+    const giveUp = new AbortController();
+    const options = steal ? { steal: true }
+      : { signal: AbortSignal.any ? AbortSignal.any([giveUp.signal, AbortSignal.timeout(texts.lockWaitMilliseconds)])
+                                  : AbortSignal.timeout(texts.lockWaitMilliseconds) };
+    const answered = (event) => {
+      if (event.data && event.data.holds === id)
+        giveUp.abort();
+    };
+    if (tabs && !steal && AbortSignal.any) {
+      tabs.addEventListener('message', answered);
+      tabs.postMessage({ asks: id });
+    }
     return new Promise((resolve) => {
       navigator.locks.request(`${prefix}${id}`, options, (lock) => {
         if (!lock) {
@@ -300,9 +322,9 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
       }).catch(() => {
         if (recording && recordingId === id)
           lost(); // taken over by another tab
-        resolve(false); // or still held by another tab after the wait
+        resolve(false); // or held by another tab, which answered or kept it past the wait
       });
-    });
+    }).finally(() => tabs && tabs.removeEventListener('message', answered));
   }
   function letGo() {
     if (release)

@@ -12,6 +12,9 @@
   // The language chosen on this device or by the link ('' where the browser's is taken), and where it is kept.
   let chosenLanguage = '';
   const languageKey = 'velkora.language';
+  // The projector's view, chosen on this device or asked for by the link.
+  const viewKey = 'velkora.view';
+  let projector = false;
 
   // A module as the page's scripts hold it. A trap or an abort in a call
   // (memory out of bounds, an exhausted heap) ends that instance: the call
@@ -123,9 +126,26 @@
   // the browser's storage waits for the browser to open it.
   module.start().then(start);
   let storedLanguage = '';
+  let storedView = false;
   try {
     storedLanguage = localStorage.getItem(languageKey) || '';
-  } catch (e) { /* no storage: the browser's language */ }
+    storedView = localStorage.getItem(viewKey) === 'projector-view';
+  } catch (e) { /* no storage: the browser's language, the page's own view */ }
+  function showView(on) {
+    projector = on;
+    document.documentElement.classList.toggle('projector-view', on);
+  }
+  // The projector's view chosen: remembered on this device, carried by the address.
+  function chooseView(on) {
+    showView(on);
+    try {
+      if (on)
+        localStorage.setItem(viewKey, 'projector-view');
+      else
+        localStorage.removeItem(viewKey);
+    } catch (e) { /* not remembered: the address carries it */ }
+    showInAddress();
+  }
   const wrap = (name, returnType, types) => (...args) => module.heapCall(name, returnType, types, args);
   // Whether the workers' map has reached the module.
   let mapReady = false;
@@ -301,7 +321,7 @@
 
   // The address carries the values in use: a copied link opens the same chart.
   function showInAddress() {
-    const hash = command.address(fields[0].value, fields[1].value, fields[2].value, chosenLanguage);
+    const hash = command.address(fields[0].value, fields[1].value, fields[2].value, chosenLanguage, projector ? 1 : 0);
     if (location.hash !== hash)
       history.replaceState(null, '', hash);
   }
@@ -498,13 +518,14 @@
       mapKey: wrap('velkora_map_key', 'string', ['string', 'number']),
       typedAccepted: wrap('velkora_typed_accepted', 'number', ['number', 'string']),
       mapCsv: wrap('velkora_map_csv', 'number', []),
-      address: wrap('velkora_address', 'string', ['string', 'string', 'string', 'string']),
+      address: wrap('velkora_address', 'string', ['string', 'string', 'string', 'string', 'number']),
       pageSeparator: wrap('velkora_page_separator', 'number', ['string', 'string']),
     };
     // The page's language, which the module chooses: the link's, the one chosen here before, the browser's.
     const link = JSON.parse(module.heapCall('velkora_link_parts', 'string', ['string'], [location.hash.slice(1)]));
     const stored = storedLanguage;
     chosenLanguage = link.language || stored;
+    showView(link.projector || storedView);
     document.documentElement.lang = module.heapCall('velkora_page_language', 'string', ['string', 'string', 'string'],
       [link.language, stored, (navigator.languages || [navigator.language || '']).join(',')]);
     offerLanguages(module);
@@ -547,6 +568,7 @@
       lab.start().then(() => {
         document.body.dataset.measurement = 'true';
         measurement = velkoraMeasurement({ module: lab, labSource, $, separator, fields, compute, whenParsed,
+          projector: () => projector, chooseView,
           paintPicture: (canvas, draw, size, ratio) => paintPicture(canvas, draw, size, ratio, lab) });
         measurement.fromLink(link.practice);
         measurement.takeKept();
