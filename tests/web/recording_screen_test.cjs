@@ -8,7 +8,7 @@
 // 44 pixels. Then the lab report as an A4 PDF: one page and the table's.
 //   node recording_screen_test.cjs VELKORA.HTML OUTPUT_DIR
 'use strict';
-const { checker, runParts, pageAtClock, classClockStart } = require('./chromium.cjs');
+const { checker, runParts, pageAtClock, classClockStart, enterCount } = require('./chromium.cjs');
 const fs = require('fs');
 const path = require('path');
 
@@ -32,7 +32,7 @@ const clockStart = classClockStart;
 const counts = Array.from({ length: 30 }, (_, k) => Math.round(120 + 300 * (1 - Math.exp(-k / 6)) - 3 * k));
 const hhmm = (minutes) => `${String(10 + Math.floor((30 + minutes) / 60)).padStart(2, '0')}:${String((30 + minutes) % 60).padStart(2, '0')}`;
 
-async function openPage(browser, device, clockMs) {
+async function openPage(browser, device, clockMs, fragment = '') {
   const page = await pageAtClock(browser, clockMs, () => {
     // A screen wake lock that counts its requests, as a tablet's would be taken.
     window.__wakeLocks = 0;
@@ -50,7 +50,7 @@ async function openPage(browser, device, clockMs) {
     }).observe(document, { subtree: true, childList: true, characterData: true });
   });
   await page.setViewport(device);
-  await page.goto(pageUrl);
+  await page.goto(pageUrl + fragment);
   await page.waitForFunction(() => document.body.dataset.ready === 'true' && document.body.dataset.recorder === 'ready');
   return page;
 }
@@ -260,6 +260,97 @@ async function hourAtTheCounter(browser, name, device, across) {
   await page.close();
 }
 
+// What the screen shows of a recording and its fit: the boxes and type sizes
+// of the cue, the field and the picture, the picture's layout scale and its
+// texts' cells (device pixels), and whatever reaches past the screen's side.
+const screenSurvey = () => {
+  const box = (id) => document.getElementById(id).getBoundingClientRect().toJSON();
+  const size = (id) => parseFloat(getComputedStyle(document.getElementById(id)).fontSize);
+  const chart = document.getElementById('fit-chart');
+  const screen = document.getElementById('recorder-screen');
+  const past = [...screen.querySelectorAll('*')].filter((e) => e.getClientRects().length > 0 &&
+    e.getBoundingClientRect().right > innerWidth + 0.5).map((e) => e.id || e.tagName);
+  return { width: innerWidth, height: innerHeight, ratio: devicePixelRatio, wanted: box('rec-wanted'), countdown: box('rec-countdown'),
+           entry: box('rec-entry'), enter: box('rec-enter'), stop: box('rec-stop'), entryRow: box('rec-entry-row'), picture: box('fit-box'), wantedText: size('rec-wanted'),
+           countdownText: size('rec-countdown'), scale: Number(chart.dataset.scale), canvas: [chart.width, chart.height],
+           cells: JSON.parse(chart.dataset.textCells || '[]'), sideways: screen.scrollWidth > screen.clientWidth, past,
+           address: location.hash, projector: document.getElementById('projector').checked };
+};
+const cellsInside = (s) => s.cells.every(([x, y, w, h]) => x >= 0 && y >= 0 && x + w <= s.canvas[0] && y + h <= s.canvas[1]);
+
+// The projector's view, asked for by a link, at 1920x1080: the count wanted and
+// the countdown at least 6 % of the screen's height, the chart's labels at
+// least 24 pixels, its points and lines twice as large, the picture on the
+// screen's full height; the choice turned off and on again, kept over a
+// reload; the result on the page in the same type. Then a phone of 360x640:
+// the field and the picture's upper part on the first screen.
+async function roomAndPhone(browser) {
+  const counts = [310, 402, 455, 470, 466, 450];
+  const record = async (context, device, fragment) => {
+    const page = await openPage(context, device, clockStart, fragment);
+    await page.type('#rec-name', 'Gruppe 4');
+    await page.click('#rec-start');
+    for (const [k, count] of counts.entries())
+      await enterCount(page, clockStart, k, count);
+    await fitDone(page);
+    await page.waitForFunction(() => document.getElementById('fit-chart').width > 0);
+    return page;
+  };
+  const room = await browser.createBrowserContext();
+  let page = await record(room, { width: 1920, height: 1080 }, '#ansicht=projektor');
+  let s = await page.evaluate(screenSurvey);
+  const least = 0.06 * s.height;
+  check(s.projector && s.wantedText >= least && s.countdownText >= least && s.countdown.height >= least,
+        `projector: the count wanted ${s.wantedText} px and the countdown ${s.countdownText} px, at least ${least} px`);
+  check(s.scale >= 2 && s.cells.length > 0 && s.cells.every(([, , , h]) => h / s.ratio >= 24) && cellsInside(s),
+        `projector: the chart drawn at ${s.scale} times, its labels of 24 px and more, inside it: ${JSON.stringify(s.cells.slice(0, 3))}`);
+  check(s.picture.top < 0.1 * s.height && s.picture.bottom >= 0.97 * s.height && s.picture.bottom <= s.height,
+        `projector: the picture on the screen's full height: ${JSON.stringify(s.picture)}`);
+  check(s.entry.bottom <= s.height && s.stop.bottom <= s.height && !s.sideways && s.past.length === 0,
+        `projector: the field and the stop on the screen, nothing past its side: ${s.past.join(', ')}`);
+  check(/;ansicht=projektor$/.test(s.address), `projector: the address carries the view: ${s.address}`);
+  await page.screenshot({ path: path.join(outDir, 'recording-projector-1920x1080.png') });
+  // Turned off on the screen's head: the page's own sizes; on again: remembered and kept over a reload.
+  await page.click('#rec-head #projector');
+  await page.waitForFunction(() => Number(document.getElementById('fit-chart').dataset.scale) < 1.5);
+  s = await page.evaluate(screenSurvey);
+  check(s.wantedText < least && !/ansicht/.test(s.address), `projector off: the page's sizes and address: ${s.wantedText} px, ${s.address}`);
+  await page.click('#rec-head #projector');
+  await page.waitForFunction(() => Number(document.getElementById('fit-chart').dataset.scale) >= 2);
+  await page.evaluate(() => { history.replaceState(null, '', location.pathname); }); // the view no longer in the link
+  await page.reload();
+  await page.waitForFunction(() => document.body.dataset.recording === 'here' && document.body.dataset.fit === 'done');
+  await page.waitForFunction(() => Number(document.getElementById('fit-chart').dataset.scale) >= 2);
+  s = await page.evaluate(screenSurvey);
+  check(s.projector && s.wantedText >= least, `projector: the choice kept over a reload: ${s.wantedText} px`);
+  // The result on the page: its type and its picture as large.
+  await page.click('#rec-show-page');
+  await page.waitForFunction(() => document.getElementById('recorder-screen').hidden);
+  const result = await page.evaluate(() => ({ text: parseFloat(getComputedStyle(document.getElementById('fit-summary')).fontSize),
+                                              section: parseFloat(getComputedStyle(document.getElementById('measurement')).fontSize),
+                                              scale: Number(document.getElementById('fit-chart').dataset.scale) }));
+  check(result.section >= 0.024 * 1080 - 0.5 && result.text >= 20 && result.scale >= 2,
+        `projector: the result on the page in large type: ${JSON.stringify(result)}`);
+  check(page.problems.length === 0, `projector: no console error: ${page.problems.join('; ')}`);
+  await room.close();
+
+  const phone = await browser.createBrowserContext();
+  page = await record(phone, { width: 360, height: 640, ...touch }, '');
+  s = await page.evaluate(() => { document.getElementById('recorder-screen').scrollTop = 0; return null; })
+    .then(() => page.evaluate(screenSurvey));
+  const onScreen = Math.min(s.picture.bottom, s.height) - s.picture.top;
+  check(s.entry.bottom <= s.height && s.enter.bottom <= s.height && s.enter.right <= s.width,
+        `phone: the field and its button on the first screen: ${JSON.stringify(s.entry)}`);
+  check(s.picture.top >= s.entryRow.bottom && s.picture.top - s.entryRow.bottom < 40 && onScreen >= 0.4 * s.picture.height,
+        `phone: the picture's upper part right below the field on the first screen: ${JSON.stringify(s.picture)}`);
+  check(!s.sideways && s.past.length === 0 && cellsInside(s), `phone: nothing past the screen's side: ${s.past.join(', ')}`);
+  await page.screenshot({ path: path.join(outDir, 'recording-360x640.png') });
+  check(page.problems.length === 0, `phone: no console error: ${page.problems.join('; ')}`);
+  await phone.close();
+}
+
+const touch = { isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
+
 // The lab report of 60 rows: an A4 PDF of one page and the table's, the picture whole, no control printed.
 async function labReport(browser) {
   const page = await openPage(browser, { width: 1280, height: 900 }, clockStart);
@@ -300,9 +391,8 @@ async function labReport(browser) {
   await page.close();
 }
 
-const touch = { isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
 runParts('recording screen and lab report', tally, [
   ['7b at 390x844', async (browser) => hourAtTheCounter(await browser.createBrowserContext(), '7b', { width: 390, height: 844, ...touch }, null)],
   ['8a at 768x1024, turned to 1024x768', async (browser) => hourAtTheCounter(await browser.createBrowserContext(), '8a', { width: 768, height: 1024, ...touch },
                                                                        { width: 1024, height: 768, ...touch, isLandscape: true })],
-  ['lab report', labReport]]);
+  ['projector and phone', roomAndPhone], ['lab report', labReport]]);
