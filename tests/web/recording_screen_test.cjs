@@ -5,7 +5,10 @@
 // a reload and a crashed tab; the screen kept on; the entry field and the
 // fit's picture on the first screen at 390x844, 768x1024 and 1024x768; the
 // announcements made once; axe-core with the screen open, and tap targets of
-// 44 pixels. Then the lab report as an A4 PDF: one page and the table's.
+// 44 pixels. A class's hour of 60 minutes with missed ones, a sleep, a
+// reload, a reopened tab, a language change and a second tab. The projector's
+// view at 1920x1080 and a phone of 360x640, measured. Then the lab report as
+// an A4 PDF: one page and the table's.
 //   node recording_screen_test.cjs VELKORA.HTML OUTPUT_DIR
 'use strict';
 const { checker, runParts, pageAtClock, classClockStart, enterCount } = require('./chromium.cjs');
@@ -328,8 +331,9 @@ async function roomAndPhone(browser) {
   await page.waitForFunction(() => document.getElementById('recorder-screen').hidden);
   const result = await page.evaluate(() => ({ text: parseFloat(getComputedStyle(document.getElementById('fit-summary')).fontSize),
                                               section: parseFloat(getComputedStyle(document.getElementById('measurement')).fontSize),
-                                              scale: Number(document.getElementById('fit-chart').dataset.scale) }));
-  check(result.section >= 0.024 * 1080 - 0.5 && result.text >= 20 && result.scale >= 2,
+                                              scale: Number(document.getElementById('fit-chart').dataset.scale),
+                                              sideways: document.documentElement.scrollWidth > innerWidth }));
+  check(result.section >= 0.024 * 1080 - 0.5 && result.text >= 20 && result.scale >= 2 && !result.sideways,
         `projector: the result on the page in large type: ${JSON.stringify(result)}`);
   check(page.problems.length === 0, `projector: no console error: ${page.problems.join('; ')}`);
   await room.close();
@@ -350,6 +354,121 @@ async function roomAndPhone(browser) {
 }
 
 const touch = { isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
+
+// A class's hour on a driven clock: 60 one-minute intervals and all that
+// befalls them. A minute missed and marked as missed, three missed and
+// entered late, the tablet asleep for 20 minutes, a reload, the tab closed and
+// opened again, the language changed, and a second tab whose start is
+// answered "no". Every count lands in its own minute, the marked one a gap;
+// after each return the recording screen is back with the focus in its field;
+// nothing is begun unasked.
+async function classHour(browser) {
+  const context = await browser.createBrowserContext();
+  const device = { width: 1024, height: 768 };
+  const count = (k) => 420 - 3 * k;
+  const clockAt = (k, seconds = 3) => clockStart + ((k + 1) * 60 + seconds) * 1000; // seconds after minute k ends
+  const rows = []; // the stored recording's rows as they should read
+  let page = await openPage(context, device, clockStart);
+  await page.type('#rec-name', 'Stunde');
+  await page.click('#rec-start');
+  const asked = (k) => page.waitForFunction((i) => document.body.dataset.asked === String(i), { polling: 50 }, k);
+  const type = async (text) => {
+    await page.$eval('#rec-entry', (input) => { input.value = ''; });
+    await page.type('#rec-entry', text);
+    await page.keyboard.press('Enter');
+  };
+  const entries = () => rows.filter((r) => !r.endsWith(';')).length;
+  const enterAsked = async (k) => {
+    await asked(k);
+    await type(String(count(k)));
+    rows.push(`${k};${k + 1};${count(k)}`);
+    await page.waitForFunction((n) => document.body.dataset.storedRows === String(n), { polling: 50 }, entries());
+  };
+  const minute = async (k) => {
+    await setClock(page, clockAt(k));
+    await enterAsked(k);
+  };
+  // Back after a reload, a reopened tab or a language change: the screen by itself, the focus in its field.
+  const back = async (what) => {
+    await page.waitForFunction(() => document.body.dataset.recording === 'here' &&
+                               !document.getElementById('recorder-screen').hidden &&
+                               document.activeElement === document.getElementById('rec-entry'), { polling: 50 });
+    check(await page.evaluate(() => document.getElementById('rec-title').textContent.startsWith('Stunde')),
+          `the hour, ${what}: the running recording is back`);
+  };
+  const overdue = () => page.$eval('#rec-overdue', (p) => p.textContent);
+  for (let k = 0; k < 3; ++k)
+    await minute(k);
+  // Minute 3 passes without an entry: at the end of minute 4 both are named; 3 is marked as missed.
+  await setClock(page, clockAt(4));
+  await asked(3);
+  check(await overdue() === '2 Intervalle fehlen: 10:33–10:34, 10:34–10:35. Tragen Sie jedes ein oder markieren Sie es als verpasst.',
+        `the hour: the two minutes without an entry named: ${await overdue()}`);
+  await page.click('#rec-missed');
+  rows.push('3;4;');
+  await enterAsked(4);
+  for (let k = 5; k < 7; ++k)
+    await minute(k);
+  // Minutes 7 to 9 pass without an entry; their counts, noted on paper, are entered one after another.
+  await setClock(page, clockAt(9));
+  await asked(7);
+  check(/^3 Intervalle fehlen: 10:37–10:38, 10:38–10:39, 10:39–10:40\./.test(await overdue()),
+        `the hour: three minutes overdue: ${await overdue()}`);
+  for (let k = 7; k < 10; ++k)
+    await enterAsked(k);
+  for (let k = 10; k < 15; ++k)
+    await minute(k);
+  // Asleep from 10:45 to 11:05: the latest minute is asked for; the 19 between stay gaps, and are said to.
+  await setClock(page, clockAt(34));
+  await asked(34);
+  const woken = await page.evaluate(() => ({ wanted: document.getElementById('rec-wanted').textContent,
+                                             skipped: document.getElementById('rec-skipped').textContent }));
+  check(woken.wanted === 'Impulse von 11:04 bis 11:05' && /^19 Intervalle seit 10:45 sind ohne Eintrag und bleiben leer/.test(woken.skipped),
+        `the hour, after 20 minutes asleep: ${JSON.stringify(woken)}`);
+  await enterAsked(34);
+  for (let k = 35; k < 40; ++k)
+    await minute(k);
+  await setClock(page, clockAt(39, 30));
+  await page.reload();
+  await back('after a reload');
+  await minute(40);
+  for (let k = 41; k < 45; ++k)
+    await minute(k);
+  await page.close();
+  page = await openPage(context, device, clockAt(44, 20));
+  await back('in a tab opened again');
+  for (let k = 45; k < 50; ++k)
+    await minute(k);
+  await page.select('#language', 'en');
+  await page.waitForFunction(() => document.documentElement.lang === 'en' && document.body.dataset.recorder === 'ready');
+  await back('in English');
+  await setClock(page, clockAt(50));
+  await asked(50);
+  check(await page.$eval('#rec-wanted', (p) => p.textContent) === 'Counts from 11:20 to 11:21',
+        'the hour: the cue in English');
+  await enterAsked(50);
+  for (let k = 51; k < 55; ++k)
+    await minute(k);
+  // A second tab: it shows the recording as another tab's, and begins none unless asked and answered yes.
+  const second = await openPage(context, device, clockAt(54, 30));
+  await second.waitForFunction(() => document.body.dataset.recording === 'elsewhere', { polling: 50 });
+  await second.click('#rec-start');
+  await second.waitForSelector('#rec-start-question:not([hidden])');
+  const question = await second.$eval('#rec-start-question-text', (p) => p.textContent);
+  check(/Stunde/.test(question), `the hour: a second start names the running recording: ${question}`);
+  await second.click('#rec-start-no');
+  check(await second.$eval('#recorder-screen', (e) => e.hidden), 'the hour: the second tab begins nothing');
+  await second.close();
+  await page.bringToFront();
+  for (let k = 55; k < 60; ++k)
+    await minute(k);
+  const recordings = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('velkora.recording.'))
+    .map((k) => localStorage.getItem(k).split('\n').filter((l) => /^\d/.test(l)).join(' ')));
+  check(recordings.length === 1, `the hour: one recording, nothing begun unasked: ${recordings.length}`);
+  check(recordings[0] === rows.join(' '), `the hour: every count in its own minute:\n  ${recordings[0]}\n  ${rows.join(' ')}`);
+  check(page.problems.length === 0, `the hour: no console error: ${page.problems.join('; ')}`);
+  await context.close();
+}
 
 // The lab report of 60 rows: an A4 PDF of one page and the table's, the picture whole, no control printed.
 async function labReport(browser) {
@@ -395,4 +514,4 @@ runParts('recording screen and lab report', tally, [
   ['7b at 390x844', async (browser) => hourAtTheCounter(await browser.createBrowserContext(), '7b', { width: 390, height: 844, ...touch }, null)],
   ['8a at 768x1024, turned to 1024x768', async (browser) => hourAtTheCounter(await browser.createBrowserContext(), '8a', { width: 768, height: 1024, ...touch },
                                                                        { width: 1024, height: 768, ...touch, isLandscape: true })],
-  ['projector and phone', roomAndPhone], ['lab report', labReport]]);
+  ['class hour', classHour], ['projector and phone', roomAndPhone], ['lab report', labReport]]);
