@@ -139,7 +139,8 @@ inline std::string recordingRuns(long interval, const std::string& to)
 inline std::string recordingBeforeStart(const std::string& at) { return say(Text::recordingBeforeStart, {{"at", at}}); }
 // What an entry typed before its interval has ended is told.
 // "3 Intervalle fehlen: 10:03–10:04, 10:04–10:05, 10:05–10:06"; of many, the first and the last.
-inline std::string recordingOverdue(const std::vector<std::string>& intervals)
+// The intervals ended without an entry, and how readings of the counter's total bridge such a gap.
+inline std::string recordingOverdue(const std::vector<std::string>& intervals, bool readings)
 {
     std::string list;
     const std::size_t shown = intervals.size() > 4 ? 3 : intervals.size();
@@ -147,7 +148,8 @@ inline std::string recordingOverdue(const std::vector<std::string>& intervals)
         list += (k ? ", " : "") + intervals[k];
     if (shown < intervals.size())
         list += " … " + intervals.back();
-    return say(Text::recordingOverdue, static_cast<unsigned long long>(intervals.size()), {{"intervals", list}});
+    return say(Text::recordingOverdue, static_cast<unsigned long long>(intervals.size()), {{"intervals", list}}) + " " +
+           say(readings ? Text::recordingOverdueReadings : Text::recordingOverdueCounts);
 }
 inline std::string recordingSkipped(long intervals, const std::string& from)
 {

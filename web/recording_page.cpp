@@ -276,7 +276,7 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_recording_clock(const char* text, doubl
         std::vector<std::string> overdue;
         for (long k = asked; asked >= 0 && k < ended && skipped == 0; ++k)
             overdue.push_back(at(k) + "–" + at(k + 1));
-        json.field("overdue", jsonString(overdue.size() > 1 ? texts::recordingOverdue(overdue) : ""));
+        json.field("overdue", jsonString(overdue.size() > 1 ? texts::recordingOverdue(overdue, r.readings) : ""));
         json.field("clock", jsonString(durationText(elapsed)));
         json.field("asked", std::to_string(asked));
         json.field("running", std::to_string(ended));

@@ -402,7 +402,7 @@ async function classHour(browser) {
   // Minute 3 passes without an entry: at the end of minute 4 both are named; 3 is marked as missed.
   await setClock(page, clockAt(4));
   await asked(3);
-  check(await overdue() === '2 Intervalle fehlen: 10:33–10:34, 10:34–10:35. Tragen Sie jedes ein oder markieren Sie es als verpasst.',
+  check((await overdue()).startsWith('2 Intervalle fehlen: 10:33–10:34, 10:34–10:35. Tragen Sie jedes ein oder markieren Sie es als verpasst. '),
         `the hour: the two minutes without an entry named: ${await overdue()}`);
   await page.click('#rec-missed');
   rows.push('3;4;');

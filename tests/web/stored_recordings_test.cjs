@@ -335,7 +335,8 @@ async function missedMinutes(browser) {
   await setClock(page, clockStart + (4 * 60 + 3) * 1000);
   await page.waitForFunction(() => document.body.dataset.asked === '1', { polling: 50 });
   const overdue = await page.$eval('#rec-overdue', (p) => p.textContent);
-  check(overdue === '3 Intervalle fehlen: 10:31–10:32, 10:32–10:33, 10:33–10:34. Tragen Sie jedes ein oder markieren Sie es als verpasst.',
+  check(overdue === '3 Intervalle fehlen: 10:31–10:32, 10:32–10:33, 10:33–10:34. Tragen Sie jedes ein oder markieren Sie es als verpasst. ' +
+                    'Zeigt der Zähler seinen Zählerstand, nehmen Sie besser Zählerstände auf: der Unterschied zweier Ablesungen füllt dann auch die Minuten dazwischen.',
         `the minutes without an entry are named: ${overdue}`);
   await page.click('#rec-missed');
   await page.waitForFunction(() => document.body.dataset.asked === '2', { polling: 50 });
@@ -351,6 +352,30 @@ async function missedMinutes(browser) {
   const placeholders = await page.$$eval('#rec-rows input', (fields) => fields.map((f) => f.placeholder).join(','));
   check(placeholders === ',verpasst,verpasst', `the missed rows say so: ${placeholders}`);
   check(await page.$eval('#rec-missed', (b) => b.disabled), 'with nothing due, there is nothing to mark as missed');
+  // Readings of the counter's total: the same gap is bridged by the next reading, and the screen says so.
+  await page.click('#rec-stop');
+  await page.click('#rec-stop-yes');
+  await page.waitForFunction(() => document.getElementById('recorder-screen').hidden);
+  await setClock(page, clockStart + 10 * 60 * 1000);
+  await page.$eval('#rec-name', (input) => { input.value = 'Zählerstände'; });
+  await page.click('#rec-mode input[value="readings"]');
+  await page.$eval('#rec-start-reading', (input) => { input.value = '1000'; });
+  await page.click('#rec-start');
+  await setClock(page, clockStart + (13 * 60 + 3) * 1000);
+  await page.waitForFunction(() => document.body.dataset.asked === '0', { polling: 50 });
+  const bridged = await page.$eval('#rec-overdue', (p) => p.textContent);
+  check(bridged === '3 Intervalle fehlen: 10:40–10:41, 10:41–10:42, 10:42–10:43. Tragen Sie jedes ein oder markieren Sie es als verpasst. ' +
+                    'Oder tragen Sie den jetzigen Zählerstand ein und markieren Sie die anderen als verpasst: der Unterschied zweier Ablesungen füllt die Minuten dazwischen.',
+        `readings: the missed minutes named, and how the next reading bridges them: ${bridged}`);
+  await page.click('#rec-missed');
+  await page.waitForFunction(() => document.body.dataset.asked === '1', { polling: 50 });
+  await page.click('#rec-missed');
+  await page.waitForFunction(() => document.body.dataset.asked === '2', { polling: 50 });
+  await page.type('#rec-entry', '1910');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.body.dataset.storedRows === '1', { polling: 50 });
+  const readings = (await storedRecordings(page)).find((t) => /Zählerstände/.test(t)).split('\n').filter((l) => /^\d/.test(l)).join(' ');
+  check(readings === '0;1000 1; 2; 3;1910', `readings: the missed minutes gaps, the reading in its minute: ${readings}`);
   check(page.problems.length === 0, `missed minutes: no console error: ${page.problems.join('; ')}`);
   await context.close();
 }
