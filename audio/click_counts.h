@@ -22,7 +22,7 @@ struct ClickCounts {
     std::int64_t clicksCounted = 0;   // in the intervals
     double deadShare = 0.0;           // of the intervals' time, in which no click could be heard
     double countsPerMinute = 0.0;     // counted over live time
-    std::vector<std::string> notes;   // in German
+    std::vector<std::string> notes;   // in the chosen language
 };
 
 // Whole intervals of intervalSeconds from loadingEndedSeconds into the

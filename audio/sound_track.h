@@ -17,7 +17,7 @@ struct SoundTrack {
     int channels = 1;     // in the file
     std::string encoding; // "PCM 16 bit", "float 32 bit"
     int bits = 0;         // of whole-number samples (PCM), whose steps the counter hears as such; 0 for floats
-    std::vector<std::string> notes; // what the reader had to decide, in German
+    std::vector<std::string> notes; // what the reader had to decide, in the chosen language
 
     double seconds() const { return sampleRate > 0.0 ? static_cast<double>(samples.size()) / sampleRate : 0.0; }
 };

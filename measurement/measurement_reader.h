@@ -85,7 +85,7 @@ struct MeasurementReading {
     std::string sound;
     std::vector<ReadColumn> columns;
     std::vector<std::string> headers; // every column's header, for a choice of others
-    // The choices the reader made, in German: how the times and the counts were read, gaps, resets.
+    // The choices the reader made, in the chosen language: how the times and the counts were read, gaps, resets.
     std::vector<std::string> notes;
     // A logger's sessions where the file holds several, and the one taken (from 1; 0 where one).
     std::vector<MeasurementSession> sessions;

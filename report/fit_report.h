@@ -1,6 +1,6 @@
 #pragma once
 // The fit of a measurement as the program reports it, on the command line and
-// in the page alike: both models and their comparison, the German summary and
+// in the page alike: both models and their comparison, the summary and
 // the JSON, with the notes that go with them.
 
 #include "fit/chain_fit.h"
@@ -29,7 +29,7 @@ struct FitReport {
     std::size_t intervalsRead = 0;
 };
 
-// The warnings that go with a fit, in German, as the summary (with its
+// The warnings that go with a fit, in the chosen language, as the summary (with its
 // decimal separator) and the JSON (with '.') give them.
 std::vector<std::string> fitWarnings(const FitReport& report, char separator);
 
@@ -53,7 +53,7 @@ std::string unexplainedCounts(const FitReport& report, char separator);
 // What each figure of the details means, one line each.
 std::vector<std::string> fitDetailMeanings(const FitReport& report, char separator);
 
-// The summary in German, numbers with the given decimal separator.
+// The summary in the chosen language, numbers with the given decimal separator.
 std::string fitSummaryText(const FitReport& report, char separator);
 
 // Every figure with its unit; each estimate {"value", "low", "high", "lowAtBound", "highAtBound"}.

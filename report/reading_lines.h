@@ -8,7 +8,7 @@
 
 namespace velkora {
 
-// The reading in German lines: the encoding, separator and decimal mark, the
+// The reading in lines of the chosen language: the encoding, separator and decimal mark, the
 // columns with their units, the number of intervals and the time they cover,
 // then the notes. Numbers with the given decimal separator.
 std::vector<std::string> readingSummaryLines(const Measurement& measurement, char separator);

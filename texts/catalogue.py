@@ -9,6 +9,9 @@ form for one and one for several. German comes first and is complete, as is
 English; another language may leave entries out (they are English then).
 Texts named sim... are velkora-sim's own (its help, its messages): they
 form a part of the catalogue of their own, which only velkora-sim links.
+A plural has as many forms as the header's Plural-Forms names, and its
+expression chooses the form for a count. The texts flagged "first-screen"
+(those of the page's first screen) come first and are unpacked first.
 Writes catalogue.h (the names and the languages), sim_catalogue.h (the
 names of velkora-sim's texts), catalogue.cpp and catalogue_sim.cpp (the
 texts, compressed) and catalogue_names.cpp (the names as texts, for the
@@ -25,15 +28,6 @@ NAME = re.compile(r"^[a-z][A-Za-z0-9]*$")
 # velkora-sim's own texts: its help and its messages.
 SIM_NAME = re.compile(r"^sim[A-Z]")
 GENERATED = "// Made from the catalogue (texts/*.po) by texts/catalogue.py; not to be edited."
-# The plural rules a language may name, as C++ on n.
-PLURAL_RULES = {
-    "(n != 1)": "n != 1",
-    "n != 1": "n != 1",
-    "(n > 1)": "n > 1",
-    "n > 1": "n > 1",
-}
-
-
 class Fault(Exception):
     pass
 
@@ -139,12 +133,116 @@ def header_fields(entry, path):
     return fields
 
 
+# A Plural-Forms expression: C on the count n (numbers, n, ( ), ! and the
+# binary operators of C's precedence, and ?:), read into a tree that is
+# written back as fully parenthesised C++ and evaluated here to check it.
+BINARY = [["||"], ["&&"], ["==", "!="], ["<", "<=", ">", ">="], ["+", "-"], ["*", "/", "%"]]
+TOKEN = re.compile(r"\s*(\d+|n|\|\||&&|==|!=|<=|>=|[<>+\-*/%!?:()])")
+
+
+def parse_plural(text, fault):
+    tokens, at = [], 0
+    text = text.strip()
+    while at < len(text):
+        m = TOKEN.match(text, at)
+        if not m:
+            raise fault(f"{text[at:at + 10]!r} is not part of a plural expression")
+        tokens.append(m.group(1))
+        at = m.end()
+        while at < len(text) and text[at].isspace():
+            at += 1
+    pos = 0
+
+    def peek():
+        return tokens[pos] if pos < len(tokens) else None
+
+    def take(expected=None):
+        nonlocal pos
+        token = peek()
+        if token is None or (expected is not None and token != expected):
+            raise fault(f"expected {expected or 'more'} in the plural expression")
+        pos += 1
+        return token
+
+    def conditional():
+        test = binary(0)
+        if peek() == "?":
+            take("?")
+            yes = conditional()
+            take(":")
+            return ("?", test, yes, conditional())
+        return test
+
+    def binary(level):
+        if level == len(BINARY):
+            return unary()
+        left = binary(level + 1)
+        while peek() in BINARY[level]:
+            left = (take(), left, binary(level + 1))
+        return left
+
+    def unary():
+        token = take()
+        if token == "!":
+            return ("!", unary())
+        if token == "(":
+            inner = conditional()
+            take(")")
+            return inner
+        if token == "n" or token.isdigit():
+            return token
+        raise fault(f"{token!r} where a number or n was expected in the plural expression")
+
+    tree = conditional()
+    if pos != len(tokens):
+        raise fault(f"{tokens[pos]!r} after the end of the plural expression")
+    return tree
+
+
+def plural_cpp(tree):
+    if isinstance(tree, str):
+        return tree if tree == "n" else f"{tree}ULL"
+    if tree[0] == "?":
+        return f"({plural_cpp(tree[1])} ? {plural_cpp(tree[2])} : {plural_cpp(tree[3])})"
+    if tree[0] == "!":
+        return f"(!{plural_cpp(tree[1])})"
+    return f"({plural_cpp(tree[1])} {tree[0]} {plural_cpp(tree[2])})"
+
+
+def plural_value(tree, n):
+    if isinstance(tree, str):
+        return n if tree == "n" else int(tree)
+    op = tree[0]
+    if op == "?":
+        return plural_value(tree[2], n) if plural_value(tree[1], n) else plural_value(tree[3], n)
+    if op == "!":
+        return int(not plural_value(tree[1], n))
+    a, b = plural_value(tree[1], n), plural_value(tree[2], n)
+    if op in ("/", "%") and b == 0:
+        raise ZeroDivisionError
+    return {"||": lambda: int(bool(a or b)), "&&": lambda: int(bool(a and b)), "==": lambda: int(a == b),
+            "!=": lambda: int(a != b), "<": lambda: int(a < b), "<=": lambda: int(a <= b), ">": lambda: int(a > b),
+            ">=": lambda: int(a >= b), "+": lambda: a + b, "-": lambda: a - b, "*": lambda: a * b,
+            "/": lambda: a // b, "%": lambda: a % b}[op]()
+
+
 def plural_rule(fields, path, line):
+    """The header's Plural-Forms: how many forms a plural has, and which one a
+    count takes (C++ on n); checked on the counts 0 to 1000."""
     forms = fields.get("Plural-Forms", "nplurals=2; plural=(n != 1);")
     m = re.match(r"^nplurals\s*=\s*(\d+)\s*;\s*plural\s*=\s*(.*?);?\s*$", forms)
-    if not m or m.group(1) != "2" or m.group(2).strip() not in PLURAL_RULES:
-        raise Fault(f"{path}:{line}: Plural-Forms {forms!r}: two forms with plural=(n != 1) or (n > 1) are read")
-    return PLURAL_RULES[m.group(2).strip()]
+    if not m or not 1 <= int(m.group(1)) <= 6:
+        raise Fault(f"{path}:{line}: Plural-Forms {forms!r} is not \"nplurals=N; plural=EXPRESSION;\" with N of 1 to 6")
+    count = int(m.group(1))
+    tree = parse_plural(m.group(2), lambda why: Fault(f"{path}:{line}: Plural-Forms: {why}"))
+    for n in range(1001):
+        try:
+            value = plural_value(tree, n)
+        except ZeroDivisionError:
+            raise Fault(f"{path}:{line}: Plural-Forms divides by zero for n = {n}")
+        if not 0 <= value < count:
+            raise Fault(f"{path}:{line}: Plural-Forms gives form {value} for n = {n}, of {count}")
+    return {"forms": count, "cpp": plural_cpp(tree)}
 
 
 def load(path):
@@ -167,12 +265,13 @@ def load(path):
             raise Fault(f"{where}: {name} twice")
         forms = e.get("forms", {})
         plural = "plural" in e
-        wanted = [0, 1] if plural else [0]
+        wanted = list(range(rule["forms"])) if plural else [0]
         if sorted(forms) != wanted:
-            raise Fault(f"{where}: {name} needs " + ("msgstr[0] and msgstr[1]" if plural else "one msgstr"))
-        fuzzy = any(c.startswith("#,") and "fuzzy" in c for c in e["comments"])
+            raise Fault(f"{where}: {name} needs " + (f"msgstr[0] to msgstr[{rule['forms'] - 1}]" if plural
+                                                     else "one msgstr"))
+        flags = {f.strip() for c in e["comments"] if c.startswith("#,") for f in c[2:].split(",")}
         texts[name] = {"forms": [forms[k] for k in wanted], "plural": plural, "line": e["line"],
-                       "fuzzy": fuzzy, "comments": e["comments"]}
+                       "fuzzy": "fuzzy" in flags, "firstScreen": "first-screen" in flags, "comments": e["comments"]}
     return {"path": path, "language": language, "rule": rule, "texts": texts, "fields": fields}
 
 
@@ -194,9 +293,12 @@ def check(catalogues):
             e = english["texts"][name]
             if t["plural"] != e["plural"]:
                 raise Fault(f"{where}: {name} has a plural form in one language only")
+            if t["firstScreen"] != e["firstScreen"]:
+                raise Fault(f"{where}: {name} is flagged first-screen in one language only")
             for form in t["forms"]:
                 if not form and c is not english:
                     continue
+                # A plural's form for one may say "one" where the others say {count}.
                 if placeholders(form) != placeholders(e["forms"][0]) and not (
                         t["plural"] and placeholders(form) == placeholders(e["forms"][-1])):
                     raise Fault(f"{where}: {name} has the placeholders {placeholders(form)}, "
@@ -230,24 +332,26 @@ def cpp_string(text):
 def part_tables(catalogues, english, names, first_screen, prefix, slot):
     """A part's tables: whether each text has a plural, and each language's
     forms in one string, compressed (raw DEFLATE) and inflated on first use:
-    form 2i of text i (for one) and 2i + 1 (for several), each ended by a NUL;
-    an empty one is missing."""
+    a language of F plural forms gives text i the forms F*i to F*i + F - 1
+    (a text without a plural its one form first, the others empty), each
+    ended by a NUL; an empty one is missing."""
     out = [f"static const bool {prefix}IsPlural[{len(names)}] = {{"]
     out += [f"    {'true' if english['texts'][n]['plural'] else 'false'}," for n in names]
     out += ["};", ""]
     rows = []
     for c in catalogues:
         code = c["language"]
+        count = c["rule"]["forms"]
         joined = bytearray()
         first_bytes = 0
         for i, n in enumerate(names):
             if i == first_screen:
                 first_bytes = len(joined)
             t = c["texts"].get(n)
-            for form_slot in (0, 1):
+            for form_slot in range(count):
                 form = ""
-                if t is not None and not t["fuzzy"]:
-                    form = t["forms"][min(form_slot, len(t["forms"]) - 1)]
+                if t is not None and not t["fuzzy"] and form_slot < len(t["forms"]):
+                    form = t["forms"][form_slot]
                 joined += form.encode("utf-8") + b"\0"
         if first_screen >= len(names):
             first_bytes = len(joined)
@@ -258,7 +362,8 @@ def part_tables(catalogues, english, names, first_screen, prefix, slot):
             out.append("    " + ", ".join(str(b) for b in packed[i:i + 24]) + ",")
         out += ["};", ""]
         rows.append(f"    {{{cpp_string(code)}, {prefix}_{code}_packed, sizeof {prefix}_{code}_packed, {first_bytes}, "
-                    f"[](unsigned long long n) {{ return {c['rule']}; }}}},")
+                    f"{count}, [](unsigned long long n) -> std::size_t {{ return static_cast<std::size_t>("
+                    f"{c['rule']['cpp']}); }}}},")
     out.append(f"static const LanguageTexts {prefix}Languages[languageCount] = {{")
     out += rows
     out += ["};", "", f"const Part {prefix}Texts = {{{slot}, {len(names)}, {first_screen}, {prefix}IsPlural, "
@@ -296,15 +401,17 @@ def main(argv):
     # German first: the window's language and the one taken where none is asked for.
     catalogues.sort(key=lambda c: (c["language"] != "de", c["language"] != "en", c["language"]))
     english = next(c for c in catalogues if c["language"] == "en")
-    # The texts of the page's first screen come first: they are unpacked before the rest.
-    first_screen = int(english.get("fields", {}).get("X-First-Screen-Texts", "0"))
+    # The texts flagged first-screen (the page's first screen shows them) come first: they are unpacked before the rest.
+    sim_first = [n for n in names if SIM_NAME.match(n) and english["texts"][n]["firstScreen"]]
+    if sim_first:
+        sys.stderr.write(f"catalogue.py: {english['path']}:{english['texts'][sim_first[0]]['line']}: {sim_first[0]} is "
+                         "velkora-sim's and cannot be on the page's first screen\n")
+        return 1
     # velkora-sim's own texts (named sim...) are a part of their own, which only it links.
     sim_names = [n for n in names if SIM_NAME.match(n)]
-    program_names = [n for n in names if not SIM_NAME.match(n)]
-    if names[:first_screen] != program_names[:first_screen]:
-        sys.stderr.write(f"catalogue.py: {english['path']}: a text of velkora-sim's stands among the first "
-                         "screen's\n")
-        return 1
+    program_names = ([n for n in names if english["texts"][n]["firstScreen"]] +
+                     [n for n in names if not SIM_NAME.match(n) and not english["texts"][n]["firstScreen"]])
+    first_screen = sum(1 for n in names if english["texts"][n]["firstScreen"])
 
     header = ["#pragma once", GENERATED, "", "#include <cstddef>", "#include <cstdint>", "", "namespace velkora {", "",
               "// The name of each text of the catalogue.",

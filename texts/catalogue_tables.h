@@ -3,8 +3,9 @@
 // comes in parts: the texts of the program (the page carries them) and the
 // texts of velkora-sim alone (its help and its messages), which no other
 // front end links. For each language a part holds all its forms in one
-// compressed string, each ended by a NUL (form 2i is text i's for one,
-// 2i + 1 its for several; an empty one is missing).
+// compressed string, each ended by a NUL: a language of F plural forms
+// gives text i the forms F*i to F*i + F - 1 (a text without a plural has
+// its one form first); an empty one is missing.
 
 #include "texts/catalogue.h"
 
@@ -25,7 +26,8 @@ struct LanguageTexts {
     const unsigned char* packed;
     std::size_t packedSize;
     std::size_t firstScreenBytes; // the unpacked length of the first screen's texts
-    bool (*isSeveral)(unsigned long long n);
+    std::size_t forms;            // of a plural, as the catalogue's Plural-Forms names them
+    std::size_t (*formFor)(unsigned long long n); // the plural's form for a count, from 0
 };
 
 // The parts: the program's texts, and velkora-sim's own.
@@ -46,11 +48,12 @@ extern const char* const languageNames[languageCount];
 // The texts' names (catalogue_names.cpp, linked by the tests alone).
 extern const char* const textNames[textCount];
 
-// A language's form of text `index` of a part, inflated on first use; empty where the language has none.
-std::string_view form(const Part& part, Language language, std::size_t index, bool several);
-inline std::string_view form(Language language, std::size_t index, bool several)
+// A language's form `slot` (0 for a text without a plural) of text `index`
+// of a part, inflated on first use; empty where the language has none.
+std::string_view form(const Part& part, Language language, std::size_t index, std::size_t slot);
+inline std::string_view form(Language language, std::size_t index, std::size_t slot)
 {
-    return form(programTexts, language, index, several);
+    return form(programTexts, language, index, slot);
 }
 
 // The text of a part in the language chosen (English where that language has

@@ -85,7 +85,7 @@ Unpacked unpack(const catalogue::LanguageTexts& t, std::size_t enough, std::size
 
 } // namespace
 
-std::string_view catalogue::form(const Part& part, Language language, std::size_t index, bool several)
+std::string_view catalogue::form(const Part& part, Language language, std::size_t index, std::size_t slot)
 {
     // Each language of a part is unpacked when a text of it is first asked
     // for: the first screen's texts alone where one of them is asked for
@@ -99,17 +99,19 @@ std::string_view catalogue::form(const Part& part, Language language, std::size_
     const auto l = static_cast<std::size_t>(language);
     Unpacking& u = unpacked[part.slot][l];
     const LanguageTexts& texts = part.languages[l];
-    const std::size_t k = 2 * index + (several ? 1 : 0);
+    if (slot >= texts.forms)
+        return {};
+    const std::size_t k = texts.forms * index + slot;
     const std::lock_guard<std::mutex> hold(u.lock);
     const Unpacked* from = nullptr;
     if (u.all) {
         from = &*u.all;
     } else if (index < part.firstScreenTexts) {
         if (!u.firstScreen)
-            u.firstScreen = unpack(texts, texts.firstScreenBytes, 2 * part.firstScreenTexts);
+            u.firstScreen = unpack(texts, texts.firstScreenBytes, texts.forms * part.firstScreenTexts);
         from = &*u.firstScreen;
     } else {
-        u.all = unpack(texts, static_cast<std::size_t>(-1), 2 * part.count);
+        u.all = unpack(texts, static_cast<std::size_t>(-1), texts.forms * part.count);
         from = &*u.all;
     }
     return std::string_view(from->text).substr(from->starts[k], from->starts[k + 1] - from->starts[k] - 1);
@@ -117,11 +119,16 @@ std::string_view catalogue::form(const Part& part, Language language, std::size_
 
 namespace {
 
-// A language's form, or English's where a language added to the catalogue leaves the text out.
-std::string_view formOrEnglish(const catalogue::Part& part, Language language, std::size_t index, bool several)
+// A language's form for the count where one is given (by its own plural
+// rule), or English's where a language added to the catalogue leaves the text out.
+std::string_view formOrEnglish(const catalogue::Part& part, Language language, std::size_t index,
+                               const unsigned long long* count)
 {
-    const std::string_view own = catalogue::form(part, language, index, several);
-    return own.empty() ? catalogue::form(part, Language::en, index, several) : own;
+    const auto slotIn = [&](Language l) -> std::size_t {
+        return count != nullptr && part.isPlural[index] ? part.languages[static_cast<std::size_t>(l)].formFor(*count) : 0;
+    };
+    const std::string_view own = catalogue::form(part, language, index, slotIn(language));
+    return own.empty() ? catalogue::form(part, Language::en, index, slotIn(Language::en)) : own;
 }
 
 } // namespace
@@ -129,9 +136,7 @@ std::string_view formOrEnglish(const catalogue::Part& part, Language language, s
 std::string catalogue::say(const Part& part, std::size_t index, const unsigned long long* count,
                            std::initializer_list<TextArgument> arguments)
 {
-    const Language language = textLanguage();
-    const bool several = count != nullptr && part.languages[static_cast<std::size_t>(language)].isSeveral(*count);
-    const std::string_view own = formOrEnglish(part, language, index, several);
+    const std::string_view own = formOrEnglish(part, textLanguage(), index, count);
     if (count == nullptr)
         return filledIn(own, arguments, nullptr);
     const std::string counted = std::to_string(*count);
@@ -206,7 +211,7 @@ char decimalMark(Language language)
 {
     // Looked up in that language, without choosing it for the program meanwhile.
     const std::string_view mark =
-        formOrEnglish(catalogue::programTexts, language, static_cast<std::size_t>(Text::decimalMark), false);
+        formOrEnglish(catalogue::programTexts, language, static_cast<std::size_t>(Text::decimalMark), nullptr);
     return mark.size() == 1 ? mark.front() : '.';
 }
 

@@ -2,7 +2,7 @@
 // The measurement section's choices, as the page sends them: one "key=value"
 // a line (file, columns, loadingEnded, session, timeUnit, load, delay, background,
 // deadTime, point, sample), each checked against the rules velkora-sim's
-// options follow; a choice that breaks one gets a German message naming it.
+// options follow; a choice that breaks one gets a message naming it.
 
 #include "fit/fit_settings.h"
 #include "measurement/measurement_reader.h"

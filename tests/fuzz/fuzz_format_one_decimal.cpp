@@ -3,7 +3,7 @@
 // without leading zeros, the separator, one digit.
 
 #include "runtime/decimal_text.h"
-#include "tests/exact_decimal.h"
+#include "tests/runtime/exact_decimal.h"
 
 #include <cmath>
 #include <cstdint>

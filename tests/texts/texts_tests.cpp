@@ -38,12 +38,19 @@ TEST(Catalogue, EveryTextIsInGermanAndEnglishWithTheSamePlaceholders)
     for (const auto& [part, names] : parts)
         for (std::size_t i = 0; i < part.count; ++i) {
             const char* name = names[i];
+            // A text without a plural has its one form; a plural has German's and English's two.
             const auto form = [&](Language language, bool several) {
-                return std::string(catalogue::form(part, language, i, several));
+                return std::string(catalogue::form(part, language, i, part.isPlural[i] && several ? 1 : 0));
             };
-            for (Language language : {Language::de, Language::en})
-                for (bool several : {false, true})
+            for (Language language : {Language::de, Language::en}) {
+                for (bool several : {false, true}) {
                     EXPECT_FALSE(form(language, several).empty()) << languageCode(language) << ": " << name;
+                }
+                EXPECT_TRUE(catalogue::form(part, language, i, 2).empty()) << name;
+                if (!part.isPlural[i]) {
+                    EXPECT_TRUE(catalogue::form(part, language, i, 1).empty()) << name;
+                }
+            }
             const std::string deOne = form(Language::de, false), deSeveral = form(Language::de, true);
             const std::string enOne = form(Language::en, false), enSeveral = form(Language::en, true);
             EXPECT_EQ(placeholdersOf(deSeveral), placeholdersOf(enSeveral)) << name << ": " << deSeveral << " / "
@@ -56,9 +63,6 @@ TEST(Catalogue, EveryTextIsInGermanAndEnglishWithTheSamePlaceholders)
             english.erase("count");
             EXPECT_EQ(germanOne, englishOne) << name << ": " << deOne << " / " << enOne;
             EXPECT_EQ(englishOne, english) << name << ": " << enOne << " / " << enSeveral;
-            if (!part.isPlural[i]) {
-                EXPECT_EQ(enOne, enSeveral) << name << ": a text without a plural has one form";
-            }
         }
 }
 

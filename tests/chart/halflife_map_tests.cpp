@@ -3,7 +3,7 @@
 #include "chart/colour_scale.h"
 #include "chart/halflife_map_chart.h"
 #include "model/halflife_map.h"
-#include "tests/recording_canvas.h"
+#include "tests/chart/recording_canvas.h"
 #include "web/map_rows.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "runtime/fast_math.h"
 
-#include "tests/ulps.h"
+#include "tests/runtime/ulps.h"
 
 #include <gtest/gtest.h>
 #include <mpfr.h>

@@ -3,7 +3,7 @@
 
 #include "runtime/portable_math.h"
 
-#include "tests/ulps.h"
+#include "tests/runtime/ulps.h"
 
 #include <gtest/gtest.h>
 

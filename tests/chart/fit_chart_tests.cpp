@@ -3,7 +3,7 @@
 // counts of a recording that still rises), and then above the plot.
 
 #include "chart/fit_chart.h"
-#include "tests/recording_canvas.h"
+#include "tests/chart/recording_canvas.h"
 #include "texts/texts.h"
 
 #include <gtest/gtest.h>

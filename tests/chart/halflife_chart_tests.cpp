@@ -1,5 +1,5 @@
 #include "chart/halflife_chart.h"
-#include "tests/recording_canvas.h"
+#include "tests/chart/recording_canvas.h"
 
 #include <gtest/gtest.h>
 

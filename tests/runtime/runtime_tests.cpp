@@ -7,7 +7,7 @@
 #include "runtime/locale_separator.h"
 #include "runtime/utf8_text.h"
 #include "runtime/visible_text.h"
-#include "tests/exact_decimal.h"
+#include "tests/runtime/exact_decimal.h"
 
 #include <gtest/gtest.h>
 

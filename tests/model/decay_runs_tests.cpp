@@ -4,7 +4,7 @@
 #include "model/decay_runs.h"
 #include "runtime/errors.h"
 
-#include "tests/run_cache.h"
+#include "tests/model/run_cache.h"
 
 #include <gtest/gtest.h>
 

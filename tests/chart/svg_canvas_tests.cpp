@@ -1,7 +1,7 @@
 #include "chart/curve.h"
 #include "chart/frame.h"
 #include "chart/svg_canvas.h"
-#include "tests/recording_canvas.h"
+#include "tests/chart/recording_canvas.h"
 
 #include <gtest/gtest.h>
 

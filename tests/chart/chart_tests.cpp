@@ -3,8 +3,8 @@
 #include "chart/frame.h"
 #include "runtime/errors.h"
 #include "runtime/integer_text.h"
-#include "tests/recording_canvas.h"
-#include "tests/run_cache.h"
+#include "tests/chart/recording_canvas.h"
+#include "tests/model/run_cache.h"
 
 #include <gtest/gtest.h>
 

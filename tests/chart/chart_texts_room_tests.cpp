@@ -7,7 +7,7 @@
 #include "chart/halflife_chart.h"
 #include "chart/halflife_map_chart.h"
 #include "chart/text_extent.h"
-#include "tests/recording_canvas.h"
+#include "tests/chart/recording_canvas.h"
 
 #include <gtest/gtest.h>
 

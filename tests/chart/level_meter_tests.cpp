@@ -3,7 +3,7 @@
 // each slot in which a click was heard, and bars as tall as their peaks.
 
 #include "chart/level_meter.h"
-#include "tests/recording_canvas.h"
+#include "tests/chart/recording_canvas.h"
 
 #include <gtest/gtest.h>
 
