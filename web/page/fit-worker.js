@@ -1,3 +1,4 @@
+// @ts-check
 // The page's fit worker, started from the text of the measurement's module followed
 // by this script: it reads a measurement and fits it as velkora-sim does,
 // away from the page, which stays free for typing. It posts what it read

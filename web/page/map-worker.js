@@ -1,3 +1,4 @@
+// @ts-check
 // A worker of the page's map, started from the text of its module followed
 // by this script: when its work comes, it prepares its module, computes the
 // rows it is asked for and posts them back, with its progress on the way.

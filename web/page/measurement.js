@@ -1,3 +1,4 @@
+// @ts-check
 // The page's measurement section: it takes a class's counts where they are
 // (pasted, opened, dropped, or recorded minute by minute), hands them to the
 // fit worker, and shows what the module read, fitted and drew. Every text,
@@ -453,8 +454,8 @@ function velkoraMeasurement(page) {
   practice.keys.forEach((key) => { $(practiceIds[key]).value = practice.defaults[key]; });
   function makePractice() {
     const options = practice.keys.map((key) => `${key}=${$(practiceIds[key]).value.trim()}`).join('\n');
-    const texts = page.fields.map((f) => f.value);
-    const answer = call('velkora_practice_counts', ['string', 'string', 'string', 'string'], ...texts, options);
+    const formTexts = page.fields.map((f) => f.value);
+    const answer = call('velkora_practice_counts', ['string', 'string', 'string', 'string'], ...formTexts, options);
     $('practice-error').textContent = answer.ok ? '' : answer.error;
     if (!answer.ok)
       return;

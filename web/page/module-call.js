@@ -1,3 +1,4 @@
+// @ts-check
 // Joined to the module's own code: ccall as the page uses it, but every text
 // goes in through the heap, never the module's stack. A file's text or a
 // fit's record can be megabytes; the stack has a few, and a text on it that

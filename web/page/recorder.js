@@ -1,3 +1,4 @@
+// @ts-check
 // Recording in class: the clock runs from the end of loading, each ended
 // interval asks for its count, and after every entry the whole recording
 // (its CSV text, which the module writes and checks) goes into the browser's
@@ -225,7 +226,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
   }
 
   function startAnswer(confirmed, pressedAt) {
-    const mode = document.querySelector('input[name="rec-mode"]:checked').value;
+    const mode = /** @type {HTMLInputElement} */ (document.querySelector('input[name="rec-mode"]:checked')).value;
     return call('velkora_recording_new', ['string', 'number', 'number', 'number', 'string', 'string', 'number'],
                 $('rec-started-at').value.trim(), pressedAt, Number($('rec-interval').value),
                 mode === 'readings' ? 1 : 0, $('rec-start-reading').value.trim(), $('rec-name').value, confirmed);
@@ -726,7 +727,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
   $('rec-export').addEventListener('click', exportRunning);
   $('rec-unsaved-export').addEventListener('click', exportRunning);
   document.querySelectorAll('input[name="rec-mode"]').forEach((radio) => radio.addEventListener('change', () => {
-    $('rec-start-reading').disabled = document.querySelector('input[name="rec-mode"]:checked').value !== 'readings';
+    $('rec-start-reading').disabled = /** @type {HTMLInputElement} */ (document.querySelector('input[name="rec-mode"]:checked')).value !== 'readings';
   }));
   $('rec-start-reading').disabled = true;
   // The recorder is ready once the stored recordings are listed and the one that ran is offered.

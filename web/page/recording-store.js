@@ -1,3 +1,4 @@
+// @ts-check
 // Where the page keeps what a class made: the browser's IndexedDB, which a
 // write reaches once its transaction has completed, with strict durability,
 // so that a killed browser or a flat battery keep it. localStorage reaches

@@ -1,3 +1,4 @@
+// @ts-check
 // The page's sound worker, started from the text of the measurement's module
 // followed by this script: the module's click counter hears the microphone's
 // blocks (from the audio worklet, through a port of their own, never the
@@ -73,10 +74,10 @@ async function countWav({ file, intervalSeconds, loadingEndedSeconds }) {
   const seconds = frames / wav.sampleRate;
   const started = json('velkora_sound_start_file', ['number', 'number', 'number', 'number', 'number', 'number'],
                        [wav.sampleRate, intervalSeconds, loadingEndedSeconds, seconds, Number(wav.channels), 0]);
-  const id = await countSamples(started, frames, async (id, from, n) => {
+  const id = await countSamples(started, frames, async (counter, from, n) => {
     const bytes = new Uint8Array(await file.slice(offset + from * frameBytes, offset + (from + n) * frameBytes).arrayBuffer());
-    m.HEAPU8.set(bytes, m._velkora_sound_wav_buffer(id, bytes.length));
-    json('velkora_sound_wav_feed', ['number', 'number'], [id, n]);
+    m.HEAPU8.set(bytes, m._velkora_sound_wav_buffer(counter, bytes.length));
+    json('velkora_sound_wav_feed', ['number', 'number'], [counter, n]);
   });
   return finish(id, seconds, loadingEndedSeconds, started.description);
 }
@@ -85,10 +86,10 @@ async function countDecoded({ channels, sampleRate, intervalSeconds, loadingEnde
   const seconds = frames / sampleRate;
   const started = json('velkora_sound_start_file', ['number', 'number', 'number', 'number', 'number', 'number'],
                        [sampleRate, intervalSeconds, loadingEndedSeconds, seconds, channels.length, 1]);
-  const id = await countSamples(started, frames, async (id, from, n) => {
-    const at = m._velkora_sound_buffer(id, n, channels.length) >> 2;
+  const id = await countSamples(started, frames, async (counter, from, n) => {
+    const at = m._velkora_sound_buffer(counter, n, channels.length) >> 2;
     channels.forEach((channel, c) => m.HEAPF32.set(channel.subarray(from, from + n), at + c * n));
-    json('velkora_sound_feed', ['number', 'number', 'number'], [id, n, channels.length]);
+    json('velkora_sound_feed', ['number', 'number', 'number'], [counter, n, channels.length]);
   });
   return finish(id, seconds, loadingEndedSeconds, started.description);
 }

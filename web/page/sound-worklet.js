@@ -1,3 +1,4 @@
+// @ts-check
 // The page's audio worklet: it hands the microphone's samples, in blocks of
 // 2048 (about 43 ms at 48 kHz), to the sound worker through the port that the
 // page sends it. It counts nothing itself. The first channel is taken: a

@@ -1,3 +1,4 @@
+// @ts-check
 // Counting by sound: the microphone beside the counter while a recording
 // runs (or before it, for the background), and a sound recording opened as a
 // file. The module's click counter runs in the sound worker; the microphone's
@@ -63,6 +64,11 @@ function velkoraSound({ module, labSource, $, texts, recorder, take }) {
     $('mic-background-intro').hidden = running;
   }
 
+  /**
+   * Listens to the microphone, counting its clicks in intervals.
+   * @param {{ intervalSeconds: number, firstIntervalSeconds: number, background: boolean,
+   *           onInterval: ?function(object): void, restart?: function(): void }} how
+   */
   async function listen({ intervalSeconds, firstIntervalSeconds, background, onInterval, restart }) {
     if (session)
       return;

@@ -1,3 +1,4 @@
+// @ts-check
 // The page: every text, limit, message, number, colour, rule and picture
 // comes from the program's C++ (the module above), which also keeps the
 // page's state; this script only moves them between the module, its map
@@ -5,7 +6,7 @@
 'use strict';
 (function () {
   const $ = (id) => document.getElementById(id);
-  const fields = [$('load'), $('total'), $('point')];
+  const fields = /** @type {HTMLInputElement[]} */ ([$('load'), $('total'), $('point')]);
   let texts = null;
   let command = null;
   let measurement = null;
@@ -44,7 +45,7 @@
       m.renderTextCell = (...args) => renderTextCell(held, ...args);
       return held;
     };
-    const restart = (cause) => {
+    const startAfresh = (cause) => {
       instance = null;
       whenLost();
       const notice = sayModuleLost(cause);
@@ -62,7 +63,7 @@
         return work(instance);
       } catch (e) {
         if (isTrap(e) && instance)
-          restart(e);
+          startAfresh(e);
         throw e;
       }
     };
@@ -197,7 +198,7 @@
       option.textContent = l.name;
       return option;
     }));
-    $('language').value = choice.chosen;
+    /** @type {HTMLSelectElement} */ ($('language')).value = choice.chosen;
   }
 
   function colour(bgr) {
@@ -350,7 +351,7 @@
       return;
     }
     result.fieldTexts.forEach((text, i) => { fields[i].value = text; });
-    $('result').value = result.halfLifeText;
+    /** @type {HTMLOutputElement} */ ($('result')).value = result.halfLifeText;
     describe(result);
     paintChart();
     // The chart first; the half-life over time and the map follow in the next frame, the address after it.
@@ -359,11 +360,11 @@
   }
 
   const paintBesides = coalesced((then) => requestAnimationFrame(then), () => {
-    const start = performance.now();
+    const begun = performance.now();
     paintHalfLife();
-    performance.measure('velkora-halflife', { start, end: performance.now() });
+    performance.measure('velkora-halflife', { start: begun, end: performance.now() });
     paintMap();
-    performance.measure('velkora-besides', { start, end: performance.now() });
+    performance.measure('velkora-besides', { start: begun, end: performance.now() });
   });
 
   function whenParsed(then) {
@@ -375,7 +376,7 @@
 
   function showError(report) {
     $('error-text').textContent = report;
-    const dialog = $('error-dialog');
+    const dialog = /** @type {HTMLDialogElement} */ ($('error-dialog'));
     if (!dialog.open)
       dialog.showModal();
     $('error-ok').focus();
@@ -390,7 +391,7 @@
 
   // The map's cells: shown under the pointer or the arrow keys, chosen into the form.
   function showCell(cell) {
-    $('map-cell').value = cell.text !== undefined ? cell.text : '';
+    /** @type {HTMLOutputElement} */ ($('map-cell')).value = cell.text !== undefined ? cell.text : '';
   }
 
   function chooseCell(cell) {
@@ -467,7 +468,7 @@
           fail(data.error);
         } else if (data.progress !== undefined) {
           shares[k] = data.progress;
-          $('map-progress').value = shares.reduce((a, b) => a + b, 0) / count;
+          /** @type {HTMLProgressElement} */ ($('map-progress')).value = shares.reduce((a, b) => a + b, 0) / count;
         } else {
           worker.terminate();
           workerMilliseconds.push(data.milliseconds);
@@ -493,7 +494,7 @@
     $('map-progress-caption').hidden = true;
     $('map-progress').hidden = true;
     const csv = new Blob([module.UTF8ToString(command.mapCsv())], { type: 'text/csv' });
-    const link = $('map-csv');
+    const link = /** @type {HTMLAnchorElement} */ ($('map-csv'));
     link.href = URL.createObjectURL(csv);
     link.download = texts.mapCsvFile;
     link.textContent = texts.mapCsv;
@@ -593,7 +594,7 @@
   $('compute').addEventListener('click', compute);
   // Another language: remembered on this device, carried by the address, the page loaded in it.
   $('language').addEventListener('change', async () => {
-    chosenLanguage = $('language').value;
+    chosenLanguage = /** @type {HTMLSelectElement} */ ($('language')).value;
     try {
       localStorage.setItem(languageKey, chosenLanguage);
     } catch (e) { /* not remembered: the address carries it */ }
@@ -605,9 +606,10 @@
   $('module-notice').addEventListener('click', () => {
     $('module-notice').hidden = module.running && (lab.running || measurement === null);
   });
-  $('error-ok').addEventListener('click', () => $('error-dialog').close());
+  const errorDialog = /** @type {HTMLDialogElement} */ ($('error-dialog'));
+  $('error-ok').addEventListener('click', () => errorDialog.close());
   $('error-abort').addEventListener('click', () => {
-    $('error-dialog').close();
+    errorDialog.close();
     restart();
   });
   const map = $('map');
