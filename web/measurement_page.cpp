@@ -13,6 +13,7 @@
 #include "model/run_parameters.h"
 #include "runtime/decimal_text.h"
 #include "texts/texts.h"
+#include "web/element_texts.h"
 #include "web/fit_record.h"
 #include "web/measurement_settings.h"
 #include "web/measurement_texts.h"
@@ -207,6 +208,15 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_measurement_texts()
 {
     JsonObject json;
     web::measurement_texts::add(json);
+    return answer(json);
+}
+
+// The texts that the page's elements name, keyed by their names, in the page's language.
+EMSCRIPTEN_KEEPALIVE const char* velkora_element_texts()
+{
+    JsonObject json;
+    for (const web::ElementText& e : web::elementTexts)
+        json.field(e.name, jsonString(say(e.text)));
     return answer(json);
 }
 

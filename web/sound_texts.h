@@ -28,15 +28,7 @@ inline constexpr double defaultFileIntervalSeconds = 60.0;
 inline constexpr double maxSoundBytes = 1400.0 * 1024.0 * 1024.0;
 
 inline constexpr PageText texts[] = {
-    {"micHeading", Text::soundMicHeading},
-    {"micIntro", Text::soundMicIntro},
-    {"micStart", Text::soundMicStart},
     {"micGoOn", Text::soundMicGoOn},
-    {"micStop", Text::soundMicStop},
-    {"micMeterLabel", Text::soundMicMeterLabel},
-    {"micBackground", Text::soundMicBackground},
-    {"micBackgroundTake", Text::soundMicBackgroundTake},
-    {"micBackgroundIntro", Text::soundMicBackgroundIntro},
     {"micDenied", Text::soundMicDenied},
     {"micMissing", Text::soundMicMissing},
     {"micFailed", Text::soundMicFailed},
@@ -45,11 +37,7 @@ inline constexpr PageText texts[] = {
     {"micHidden", Text::soundMicHidden},
     {"micInterrupted", Text::soundMicInterrupted},
     {"micLearning", Text::soundMicLearning},
-    {"soundFileHint", Text::soundFileHint},
-    {"soundIntervalLabel", Text::soundIntervalLabel},
-    {"soundLoadingEndedLabel", Text::soundLoadingEndedLabel},
     {"soundCounting", Text::soundCounting},
-    {"soundCancel", Text::soundCancel},
     {"soundCancelled", Text::soundCancelled},
     {"soundUndecodable", Text::soundUndecodable},
     {"soundFailed", Text::soundFailed},

@@ -4,8 +4,10 @@
     check_catalogue.py MSGFMT SOURCE_DIR
 
 Every msgid of texts/en.po must be asked for somewhere as Text::name (or,
-for velkora-sim's own, SimText::name) in the program's sources; each .po
-file must pass msgfmt --check.
+for velkora-sim's own, SimText::name) in the program's sources, or named by
+an element of the page (data-text="name", data-text-ATTRIBUTE="name"), and
+every name an element gives must be a msgid; each .po file must pass
+msgfmt --check.
 """
 
 import pathlib
@@ -32,6 +34,14 @@ def main(msgfmt, source):
                                                      for part in path.relative_to(root).parts):
             continue
         used.update(re.findall(r"\b(?:Sim)?Text::([A-Za-z0-9]+)", path.read_text(encoding="utf-8", errors="replace")))
+    # The page's elements name their texts.
+    page = root / "web" / "page" / "velkora.html"
+    html = page.read_text(encoding="utf-8")
+    for m in re.finditer(r'\bdata-text(?:-[a-z-]+)?="([^"]*)"', html):
+        used.add(m.group(1))
+        if m.group(1) not in names:
+            line = html.count("\n", 0, m.start()) + 1
+            failures.append(f"web/page/velkora.html:{line}: an element names the text {m.group(1)!r}, which texts/en.po lacks")
     # The generator itself asks for the languages' names.
     used.update(re.findall(r'get\("([A-Za-z0-9]+)"\)', (root / "texts" / "catalogue.py").read_text(encoding="utf-8")))
     for name in names:

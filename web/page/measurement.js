@@ -11,37 +11,14 @@ function velkoraMeasurement(page) {
   const texts = call('velkora_measurement_texts', []);
   const sep = () => separator(); // the decimal separator of the browser's language, as a character code
 
-  // --- The section's texts, all from the module.
-  const label = (id, key) => { $(id).textContent = texts[key]; };
-  [['measurement-heading', 'heading'], ['measurement-intro', 'intro'], ['projector-label', 'projectorView'], ['paste-label', 'pasteLabel'],
-   ['paste-read', 'pasteButton'], ['open-label', 'openLabel'], ['drop-hint', 'dropHint'],
-   ['reading-heading', 'readHeading'], ['columns-label', 'columnsLabel'], ['time-unit-label', 'timeUnitLabel'],
-   ['time-unit-auto', 'timeUnitAuto'], ['loading-ended-label', 'loadingEndedLabel'],
-   ['session-label', 'sessionLabel'], ['single-interval-label', 'singleIntervalLabel'], ['session-auto', 'sessionAuto'],
-   ['settings-heading', 'settingsHeading'], ['fit-load-label', 'loadLabel'], ['fit-delay-label', 'delayLabel'],
-   ['fit-background-label', 'backgroundLabel'], ['fit-take-background', 'takeBackground'], ['fit-dead-time-label', 'deadTimeLabel'],
-   ['fit-point-label', 'pointLabel'], ['fit-sample-label', 'sampleLabel'], ['fit-sample-po', 'samplePo'],
-   ['fit-sample-all', 'sampleAll'], ['fit-run', 'fitButton'], ['fit-residuals-label', 'residualsLabel'],
-   ['fit-heading', 'fitHeading'], ['fit-progress-caption', 'working'], ['fit-cancel', 'fitCancel'], ['fit-details-summary', 'fitDetailsSummary'], ['to-simulation', 'toSimulation'],
-   ['export-csv', 'exportCsv'], ['export-png', 'exportPng'], ['export-svg', 'exportSvg'],
-   ['export-json', 'exportJson'], ['print-report', 'print'], ['read-error-line-caption', 'errorLineLabel'],
-   ['recorder-heading', 'recorderHeading'], ['rec-interval-label', 'recIntervalLabel'],
-   ['rec-mode-legend', 'recModeLegend'], ['rec-mode-counts', 'recModeCounts'],
-   ['rec-mode-readings', 'recModeReadings'], ['rec-start-reading-label', 'recStartReadingLabel'],
-   ['rec-started-at-label', 'recStartedAtLabel'], ['rec-start', 'recStart'], ['rec-clock-label', 'recClockLabel'],
-   ['rec-entry-label', 'recEntryLabel'], ['rec-enter', 'recEnter'], ['rec-stop', 'recStop'],
-   ['rec-export', 'recExport'],
-   ['rec-rows-caption', 'recRowsCaption'], ['rec-col-interval', 'recColInterval'], ['rec-col-value', 'recColValue'],
-   ['rec-col-actions', 'recColActions'], ['rec-saved-summary', 'recSavedSummary'],
-   ['rec-resume-aside', 'recResumeAside'], ['practice-heading', 'practiceHeading'],
-   ['practice-intro', 'practiceIntro'], ['practice-load-label', 'practiceLoadLabel'],
-   ['practice-peak-label', 'practicePeakLabel'], ['practice-background-label', 'practiceBackgroundLabel'],
-   ['practice-interval-label', 'practiceIntervalLabel'], ['practice-dead-time-label', 'practiceDeadTimeLabel'],
-   ['practice-seed-label', 'practiceSeedLabel'], ['practice-make', 'practiceMake'],
-   ['practice-link', 'practiceLink']].forEach(([id, key]) => label(id, key));
-  $('fit-load-saturated').label = texts.loadSaturated;
-  $('fit-delay-fit').label = texts.delayFit;
-  $('fit-chart').setAttribute('aria-label', texts.pictureName);
+  // --- The section's texts, all from the module: each element names its own (data-text, and
+  // data-text-ATTRIBUTE for an attribute's), and the module gives them keyed by those names.
+  const elementTexts = call('velkora_element_texts', []);
+  for (const element of document.querySelectorAll('[data-text]'))
+    element.textContent = elementTexts[element.getAttribute('data-text')];
+  for (const attribute of ['aria-label', 'label', 'placeholder', 'title'])
+    for (const element of document.querySelectorAll(`[data-text-${attribute}]`))
+      element.setAttribute(attribute, elementTexts[element.getAttribute(`data-text-${attribute}`)]);
   texts.recordingIntervals.forEach((seconds, i) => {
     const option = document.createElement('option');
     option.value = String(seconds);
@@ -393,12 +370,6 @@ function velkoraMeasurement(page) {
       $('fit-chart').toBlob((blob) => download(`${baseName()}${texts.fileFitSuffix}.png`, blob), 'image/png');
   });
   // --- The lab report: drawn for A4 when the page is printed, from the fit in hand.
-  [['report-title', 'reportTitle'], ['report-measurement-label', 'reportMeasurement'],
-   ['report-names-label', 'reportNames'], ['report-printed-label', 'reportPrinted'],
-   ['report-result-heading', 'reportResult'], ['report-picture-heading', 'reportPicture'],
-   ['report-reading-heading', 'reportReading'], ['report-table-heading', 'reportTable']]
-    .forEach(([id, key]) => label(id, key));
-  $('report-picture').setAttribute('aria-label', texts.pictureName);
   function buildReport() {
     // A fit in hand prints as the lab report; without one the page prints the simulation.
     document.body.classList.toggle('has-report', Boolean(result));
@@ -460,7 +431,7 @@ function velkoraMeasurement(page) {
     if (!answer.ok)
       return;
     const link = $('practice-link');
-    const { fragment } = call('velkora_practice_link', ['string', 'string', 'string', 'string'], ...texts, options);
+    const { fragment } = call('velkora_practice_link', ['string', 'string', 'string', 'string'], ...formTexts, options);
     link.href = `${location.href.split('#')[0]}#${fragment}`;
     link.hidden = false;
     take(encoder.encode(answer.csv), answer.name);

@@ -671,14 +671,6 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     $('rec-resume-aside').focus();
   }
 
-  [['rec-name-label', 'recNameLabel'], ['rec-countdown-label', 'recCountdownLabel'], ['rec-yes', 'recYes'],
-   ['rec-no', 'recNo'], ['rec-start-yes', 'recStartYes'], ['rec-start-no', 'recNo'],
-   ['rec-stop-question-text', 'recStopAsk'], ['rec-stop-yes', 'recStopYes'], ['rec-stop-no', 'recStopNo'],
-   ['rec-undo-button', 'recUndo'], ['rec-tone-label', 'recTone'], ['rec-vibrate-label', 'recVibrate'],
-   ['rec-show-page', 'recShowPage'], ['rec-show-screen', 'recShowScreen'],
-   ['rec-running-heading', 'recRunningHeading'], ['rec-picture-waiting', 'recPictureWaiting'],
-   ['rec-unsaved-text', 'recUnsaved'], ['rec-unsaved-export', 'recUnsavedExport'], ['rec-missed', 'recMissedButton']]
-    .forEach(([id, key]) => { $(id).textContent = texts[key]; });
   for (const name of ['tone', 'vibrate']) {
     const box = $(`rec-${name}`);
     box.checked = preference(name, true);

@@ -8,13 +8,6 @@
 'use strict';
 function velkoraSound({ module, labSource, $, texts, recorder, take }) {
   const call = (name, types, ...args) => JSON.parse(module.heapCall(name, 'string', types, args));
-  [['mic-heading', 'micHeading'], ['mic-intro', 'micIntro'], ['mic-start', 'micStart'], ['mic-stop', 'micStop'],
-   ['mic-background', 'micBackground'], ['mic-background-take', 'micBackgroundTake'],
-   ['mic-background-intro', 'micBackgroundIntro'],
-   ['sound-file-hint', 'soundFileHint'], ['sound-interval-label', 'soundIntervalLabel'],
-   ['sound-loading-ended-label', 'soundLoadingEndedLabel'], ['sound-progress-caption', 'soundCounting'],
-   ['sound-cancel', 'soundCancel']].forEach(([id, key]) => { $(id).textContent = texts[key]; });
-  $('mic-meter').setAttribute('aria-label', texts.micMeterLabel);
 
   // The sound worker: the measurement's module and the worker's script, as the fit worker starts.
   let workerUrl = null;

@@ -1,0 +1,57 @@
+#!/usr/bin/env python3
+"""The texts that the page's elements name, as a C++ table.
+
+    element_texts.py velkora.html en.po OUT.h
+
+An element of the page names its text by the catalogue's msgid:
+data-text="name" for its text, data-text-ATTRIBUTE="name" (aria-label,
+label, placeholder, title) for an attribute. Writes the names with their Text
+enumerators, so that the module hands the page its texts keyed by them. Fails
+with the line and column of an element that names a text the catalogue lacks.
+"""
+
+import os
+import re
+import sys
+
+ATTRIBUTE = re.compile(r'\bdata-text(?:-(aria-label|label|placeholder|title))?="([^"]*)"')
+MSGID = re.compile(r'^msgid "([A-Za-z][A-Za-z0-9]*)"$', re.M)
+
+
+def main(argv):
+    if len(argv) != 4:
+        sys.stderr.write("usage: element_texts.py velkora.html en.po OUT.h\n")
+        return 2
+    page, catalogue, out = argv[1:]
+    with open(page, encoding="utf-8") as f:
+        html = f.read()
+    with open(catalogue, encoding="utf-8") as f:
+        names = set(MSGID.findall(f.read()))
+    named = []
+    for m in ATTRIBUTE.finditer(html):
+        line = html.count("\n", 0, m.start()) + 1
+        column = m.start() - (html.rfind("\n", 0, m.start()) + 1) + 1
+        if m.group(2) not in names:
+            sys.stderr.write(f"{page}:{line}:{column}: the element names the text {m.group(2)!r}, "
+                             f"which {os.path.basename(catalogue)} does not have\n")
+            return 1
+        if m.group(2) not in named:
+            named.append(m.group(2))
+    lines = ["#pragma once", "// Made from web/page/velkora.html by web/element_texts.py; not to be edited.", "",
+             '#include "texts/texts.h"', "", "namespace velkora::web {", "",
+             "struct ElementText {", "    const char* name;", "    Text text;", "};", "",
+             "// Each text that an element of the page names (data-text, data-text-ATTRIBUTE).",
+             "inline constexpr ElementText elementTexts[] = {"]
+    lines += [f'    {{"{n}", Text::{n}}},' for n in named]
+    lines += ["};", "", "} // namespace velkora::web", ""]
+    text = "\n".join(lines)
+    if not os.path.exists(out) or open(out, encoding="utf-8").read() != text:
+        os.makedirs(os.path.dirname(out), exist_ok=True)
+        with open(out + ".tmp", "w", encoding="utf-8") as f:
+            f.write(text)
+        os.replace(out + ".tmp", out)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
