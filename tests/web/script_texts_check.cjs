@@ -61,7 +61,7 @@ for (const file of fs.readdirSync(page).filter((f) => f.endsWith('.js')).sort())
     // A name: an id, a key, a class, a storage key ("velkora.recording."), a data: URL's type or a selector of them.
     if (ids.has(text) || moduleNames.has(text) || apiNames.has(text) || styleNames.has(text) ||
         /^velkora[.-][\w.-]*$/.test(text) || /^data:[\w/+.-]+(;[\w=-]+)*,$/.test(text) ||
-        /^[\w-]+\[[\w-]+="[\w-]+"\](:[\w-]+)?$/.test(text))
+        /^[\w-]+\[[\w-]+(="[\w-]+")?\](:[\w-]+)?$/.test(text))
       continue;
     if (/\S\s+[A-Za-z]|[A-Za-z]\s+\S/.test(text) && !/^[\w-]+\[[\w-]+="[\w-]+"\](:[\w-]+)?$/.test(text)) {
       faults.push(`${where} is a phrase`);

@@ -114,7 +114,7 @@
   const labSource = () => unpacked('lab-module');
   const lab = heldModule(() => {
     if (typeof createVelkoraLab !== 'function')
-      [labSource(), ...['recording-store-script', 'recorder-script', 'sound-script', 'measurement-script'].map((id) => $(id).textContent)]
+      [labSource(), ...[...document.querySelectorAll('script[data-measurement]')].map((element) => element.textContent)]
         .forEach((text) => {
           const script = document.createElement('script');
           script.textContent = text;
