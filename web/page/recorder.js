@@ -237,7 +237,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     if (!saved.runningNow())
       return null;
     const id = await saved.running();
-    if (!id || !(await heldLocks()).has(prefix + id))
+    if (!id || !(await locks.heldAnywhere()).has(id))
       return null;
     const text = await saved.text(id);
     const view = text ? call('velkora_recording_view', ['string'], text) : { ok: false };
@@ -274,7 +274,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     $('rec-resume').hidden = true;
     recordingId = newId();
     written = null;
-    holdLock(recordingId, false);
+    locks.hold(recordingId, false);
     saved.markRunning(recordingId);
     keep(answer);
     showRunning(true);
@@ -286,57 +286,15 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
   // recording to look at and offers to take it over. Where the browser has no
   // Web Locks, a write of another tab (a storage event, or the stored text
   // changed before this tab's next write) ends this tab's writing all the same.
-  let release = null;
-  // A tab that holds a recording's lock answers another that asks for it: a
-  // live holder is known at once. The lock of a page that was just reloaded
-  // or crashed is let go a moment later, and nobody answers for it: it is
-  // waited for that long.
-  const tabs = typeof BroadcastChannel === 'function' ? new BroadcastChannel(`${prefix}locks`) : null;
-  if (tabs)
-    tabs.onmessage = (event) => {
-      if (event.data && event.data.asks && release && recording && event.data.asks === recordingId)
-        tabs.postMessage({ holds: recordingId });
-    };
-  function holdLock(id, steal) {
-    if (!navigator.locks)
-      return Promise.resolve(true);
-    const giveUp = new AbortController();
-    const options = steal ? { steal: true }
-      : { signal: AbortSignal.any ? AbortSignal.any([giveUp.signal, AbortSignal.timeout(texts.lockWaitMilliseconds)])
-                                  : AbortSignal.timeout(texts.lockWaitMilliseconds) };
-    const answered = (event) => {
-      if (event.data && event.data.holds === id)
-        giveUp.abort();
-    };
-    if (tabs && !steal && AbortSignal.any) {
-      tabs.addEventListener('message', answered);
-      tabs.postMessage({ asks: id });
-    }
-    return new Promise((resolve) => {
-      navigator.locks.request(`${prefix}${id}`, options, (lock) => {
-        if (!lock) {
-          resolve(false);
-          return undefined;
-        }
-        resolve(true);
-        return new Promise((done) => { release = done; });
-      }).catch(() => {
-        if (recording && recordingId === id)
-          lost(); // taken over by another tab
-        resolve(false); // or held by another tab, which answered or kept it past the wait
-      });
-    }).finally(() => tabs && tabs.removeEventListener('message', answered));
-  }
-  function letGo() {
-    if (release)
-      release();
-    release = null;
-  }
+  const locks = velkoraRecordingLock({ prefix, waitMilliseconds: texts.lockWaitMilliseconds, onTakenOver: (id) => {
+    if (recording && recordingId === id)
+      lost();
+  } });
   function lost() {
     clearTimeout(fitTimer);
     recording = null;
     written = null;
-    release = null;
+    locks.letGo();
     hideUndo();
     showRunning(false);
     listSaved();
@@ -540,7 +498,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
       .then(() => { document.body.dataset.recording = 'ended'; });
     recording = null;
     written = null;
-    letGo();
+    locks.letGo();
     hideUndo();
     showRunning(false);
     listSaved();
@@ -551,7 +509,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
   // Where another tab records it, it is only shown, and can be taken over.
   async function resume(id, view, steal = false) {
     $('rec-resume').hidden = true;
-    if (!(await holdLock(id, steal))) {
+    if (!(await locks.hold(id, steal))) {
       $('rec-storage').replaceChildren(texts.recOtherTab);
       const takeOver = document.createElement('button');
       takeOver.type = 'button';
@@ -584,17 +542,10 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
 
   // Every stored recording, newest first: continued, opened, exported, deleted
   // on request. One that another tab records (holds its lock) is not deleted here.
-  async function heldLocks() {
-    try {
-      return new Set(navigator.locks ? (await navigator.locks.query()).held.map((lock) => lock.name) : []);
-    } catch (error) {
-      return new Set();
-    }
-  }
   let listing = 0;
   async function listSaved() {
     const turn = ++listing;
-    const [stored, held] = await Promise.all([saved.all(), heldLocks()]);
+    const [stored, held] = await Promise.all([saved.all(), locks.heldAnywhere()]);
     if (turn !== listing)
       return; // a later listing is on its way
     // Each stored value alone: one that cannot be read, or is damaged or too large, is listed as such.
@@ -613,7 +564,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
       const item = document.createElement('li');
       const name = document.createElement('span');
       const isCurrent = recording && id === recordingId;
-      const elsewhere = !isCurrent && held.has(prefix + id);
+      const elsewhere = !isCurrent && held.has(id);
       name.textContent = view.ok ? `${view.title} (${view.entries})` : view.error;
       if (elsewhere)
         name.textContent += `: ${texts.recRunsElsewhere}`;
@@ -637,7 +588,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
           if (!window.confirm(`${texts.recDelete}: ${view.ok ? view.title : id}?`))
             return;
           // Another tab may have begun to record it while the question stood.
-          if (!(await heldLocks()).has(prefix + id))
+          if (!(await locks.heldAnywhere()).has(id))
             await saved.remove(id);
           listSaved();
         });
