@@ -3,6 +3,7 @@
 // fit's picture and SVG. The fit worker reads and fits; the page's module
 // draws from the record the worker sends.
 
+#include "web/entry_points.h"
 #include "report/fit_report.h"
 #include "measurement/measurement_reader.h"
 #include "report/reading_lines.h"

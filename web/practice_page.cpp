@@ -2,6 +2,7 @@
 // three texts and the practice options, byte for byte, for a teacher to hand
 // out as a link.
 
+#include "web/entry_points.h"
 #include "fit/fit_options.h"
 #include "practice/synthetic_counts.h"
 #include "measurement/text_dialect.h"

@@ -5,6 +5,7 @@
 // in the browser's storage after every entry, and reads a stored one back
 // only through here.
 
+#include "web/entry_points.h"
 #include "measurement/recording.h"
 #include "measurement/recording_checks.h"
 #include "measurement/measurement_reader.h"

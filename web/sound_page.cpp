@@ -5,6 +5,7 @@
 // browser decodes them), the level meter's picture, and the counts as the CSV
 // that the reader and the fit take like any file.
 
+#include "web/entry_points.h"
 #include "audio/click_counts.h"
 #include "audio/click_detector.h"
 #include "audio/sound_track.h"

@@ -2,6 +2,7 @@
 // JSON text, which the page reads; every limit, text and number comes from
 // the same C++ as the window and velkora-sim.
 
+#include "web/entry_points.h"
 #include "chart/chart_geometry.h"
 #include "chart/chart_texts.h"
 #include "chart/curve.h"

@@ -9,7 +9,8 @@ const globals = require('globals');
 const shared = { velkoraDatabase: 'readonly', velkoraTransaction: 'readonly', velkoraRecordingStore: 'readonly',
                  velkoraDatabaseStores: 'readonly', velkoraRecordingLock: 'readonly', velkoraRecorder: 'readonly', velkoraSound: 'readonly',
                  velkoraMeasurement: 'readonly' };
-const modules = { createVelkora: 'readonly', createVelkoraLab: 'readonly', createMapWorker: 'readonly' };
+const modules = { createVelkora: 'readonly', createVelkoraLab: 'readonly', createMapWorker: 'readonly',
+                  velkoraPageCalls: 'readonly', velkoraLabCalls: 'readonly' };
 const rules = {
   ...js.configs.recommended.rules,
   // A page script's top-level function is there for the others.

@@ -5,7 +5,10 @@
 // skipped with ctest's code 77.
 //   node script_checks.cjs SOURCE_DIR
 'use strict';
+const fs = require('fs');
+const os = require('os');
 const path = require('path');
+const { execFileSync } = require('child_process');
 
 const root = path.resolve(process.argv[2]);
 let ts, ESLint;
@@ -17,13 +20,22 @@ try {
   process.exit(77);
 }
 
+// The modules' calls, as the build makes them from their C++ declarations, with their declarations.
+const made = fs.mkdtempSync(path.join(os.tmpdir(), 'velkora-calls-'));
+const calls = path.join(made, 'module-calls.js');
+const declared = path.join(made, 'module-calls.d.ts');
+execFileSync('python3', [path.join(root, 'web', 'entry_points.py'), path.join(root, 'web', 'entry_points.h'), calls,
+                         declared]);
+
 let faults = 0;
 for (const project of ['tsconfig.json', 'tsconfig.workers.json']) {
   const file = path.join(root, 'web', 'page', project);
   const config = ts.getParsedCommandLineOfConfigFile(file, {}, { ...ts.sys, onUnRecoverableConfigFileDiagnostic: (d) => {
     throw new Error(ts.flattenDiagnosticMessageText(d.messageText, '\n'));
   } });
-  const program = ts.createProgram(config.fileNames, config.options);
+  // The page's scripts are checked with the calls' own script; the workers, each in its scope, by their declarations.
+  const files = project === 'tsconfig.json' ? [calls, ...config.fileNames] : [declared, ...config.fileNames];
+  const program = ts.createProgram(files, config.options);
   for (const d of [...config.errors, ...ts.getPreEmitDiagnostics(program)]) {
     ++faults;
     const where = d.file ? `${path.relative(root, d.file.fileName)}:${d.file.getLineAndCharacterOfPosition(d.start).line + 1}` : project;

@@ -18,13 +18,13 @@ self.onmessage = (event) => {
       throw new RangeError('memory'); // the page names it in its language
     m.HEAPU8.set(bytes, address);
     try {
-      m.heapCall('velkora_language', 'string', ['string'], [language || '']); // the page's
-      const call = (name) => JSON.parse(m.heapCall(name, 'string', ['number', 'number', 'string', 'number'],
-                                                   [address, bytes.length, settings, separator]));
-      const read = call('velkora_measurement_read');
+      const lab = velkoraLabCalls(m);
+      lab.velkora_language(language || ''); // the page's
+      const read = JSON.parse(lab.velkora_measurement_read(address, bytes.length, settings, separator));
       self.postMessage({ id, stage: 'read', result: read });
       if (read.ok)
-        self.postMessage({ id, stage: 'fit', result: call('velkora_measurement_fit') });
+        self.postMessage({ id, stage: 'fit',
+                           result: JSON.parse(lab.velkora_measurement_fit(address, bytes.length, settings, separator)) });
     } finally {
       m._free(address);
     }

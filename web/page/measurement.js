@@ -7,13 +7,14 @@
 'use strict';
 function velkoraMeasurement(page) {
   const { module, $, paintPicture, separator } = page;
-  const call = (name, types, ...args) => JSON.parse(module.heapCall(name, 'string', types, args));
-  const texts = call('velkora_measurement_texts', []);
+  const lab = velkoraLabCalls(module);
+  const json = (text) => JSON.parse(text);
+  const texts = json(lab.velkora_measurement_texts());
   const sep = () => separator(); // the decimal separator of the browser's language, as a character code
 
   // --- The section's texts, all from the module: each element names its own (data-text, and
   // data-text-ATTRIBUTE for an attribute's), and the module gives them keyed by those names.
-  const elementTexts = call('velkora_element_texts', []);
+  const elementTexts = json(lab.velkora_element_texts());
   for (const element of document.querySelectorAll('[data-text]'))
     element.textContent = elementTexts[element.getAttribute('data-text')];
   for (const attribute of ['aria-label', 'label', 'placeholder', 'title'])
@@ -242,9 +243,7 @@ function velkoraMeasurement(page) {
       return;
     }
     const residuals = $('fit-residuals').checked ? 1 : 0;
-    paintPicture(canvas, (w, h, r) => module.heapCall('velkora_measurement_picture', 'string',
-                                                   ['string', 'number', 'number', 'number', 'number', 'number', 'number'],
-                                                   [result.record, w, h, r, residuals, sep(), page.projector() ? 1 : 0]));
+    paintPicture(canvas, (w, h, r) => lab.velkora_measurement_picture(result.record, w, h, r, residuals, sep(), page.projector() ? 1 : 0));
   }
 
   // --- A text in: pasted, opened or dropped. A file too large is refused before it is read.
@@ -277,7 +276,7 @@ function velkoraMeasurement(page) {
   function tooLarge(size) {
     if (size <= texts.maxBytes)
       return false;
-    showReading({ ok: false, error: call('velkora_measurement_too_large', ['number', 'number'], size, sep()).error });
+    showReading({ ok: false, error: json(lab.velkora_measurement_too_large(size, sep())).error });
     return true;
   }
   async function takeFile(file) {
@@ -286,7 +285,7 @@ function velkoraMeasurement(page) {
     const kind = await sound.kindOf(file);
     if (kind !== 'none') {
       if (file.size > texts.maxSoundBytes)
-        showReading({ ok: false, error: call('velkora_sound_too_large', ['number', 'number'], file.size, sep()).error });
+        showReading({ ok: false, error: json(lab.velkora_sound_too_large(file.size, sep())).error });
       else
         sound.countFile(file, kind);
       return;
@@ -361,8 +360,7 @@ function velkoraMeasurement(page) {
     if (!result)
       return;
     const { width, height } = $('fit-chart').getBoundingClientRect();
-    const answer = call('velkora_measurement_svg', ['string', 'number', 'number', 'number', 'number'], result.record,
-                        Math.round(width), Math.round(height), $('fit-residuals').checked ? 1 : 0, sep());
+    const answer = json(lab.velkora_measurement_svg(result.record, Math.round(width), Math.round(height), $('fit-residuals').checked ? 1 : 0, sep()));
     download(`${baseName()}${texts.fileFitSuffix}.svg`, new Blob([answer.svg], { type: 'image/svg+xml' }));
   });
   $('export-png').addEventListener('click', () => {
@@ -377,13 +375,11 @@ function velkoraMeasurement(page) {
       return;
     $('report-name').textContent = source ? source.name.replace(/\.csv$/, '') : '';
     const now = new Date();
-    $('report-printed').textContent = call('velkora_print_date', ['number', 'number', 'number', 'number', 'number'],
-      now.getFullYear(), now.getMonth() + 1, now.getDate(), now.getHours(), now.getMinutes()).text;
+    $('report-printed').textContent = json(lab.velkora_print_date(now.getFullYear(), now.getMonth() + 1, now.getDate(), now.getHours(), now.getMinutes())).text;
     showLines($('report-result'), 'p', result.result);
     showLines($('report-reading'), 'li', result.reading || []);
     const [width, height, ratio] = texts.reportPictureSize;
-    paintPicture($('report-picture'), (w, h, r) => module.heapCall('velkora_measurement_picture', 'string',
-      ['string', 'number', 'number', 'number', 'number', 'number', 'number'], [result.record, w, h, r, 1, sep(), 0]),
+    paintPicture($('report-picture'), (w, h, r) => lab.velkora_measurement_picture(result.record, w, h, r, 1, sep(), 0),
                  { width, height }, ratio);
     // The counts in columns of tables, each with its header, as many on a page as fit.
     const tables = [];
@@ -421,17 +417,17 @@ function velkoraMeasurement(page) {
   // --- Practice data: velkora-sim --counts for the form's texts and these options; a link carries them.
   const practiceIds = { load: 'practice-load', peak: 'practice-peak', background: 'practice-background',
                         interval: 'practice-interval', deadTime: 'practice-dead-time', seed: 'practice-seed' };
-  const practice = call('velkora_practice_defaults', []);
+  const practice = json(lab.velkora_practice_defaults());
   practice.keys.forEach((key) => { $(practiceIds[key]).value = practice.defaults[key]; });
   function makePractice() {
     const options = practice.keys.map((key) => `${key}=${$(practiceIds[key]).value.trim()}`).join('\n');
-    const formTexts = page.fields.map((f) => f.value);
-    const answer = call('velkora_practice_counts', ['string', 'string', 'string', 'string'], ...formTexts, options);
+    const [load, total, point] = page.fields.map((f) => f.value);
+    const answer = json(lab.velkora_practice_counts(load, total, point, options));
     $('practice-error').textContent = answer.ok ? '' : answer.error;
     if (!answer.ok)
       return;
     const link = $('practice-link');
-    const { fragment } = call('velkora_practice_link', ['string', 'string', 'string', 'string'], ...formTexts, options);
+    const { fragment } = json(lab.velkora_practice_link(load, total, point, options));
     link.href = `${location.href.split('#')[0]}#${fragment}`;
     link.hidden = false;
     take(encoder.encode(answer.csv), answer.name);

@@ -10,7 +10,8 @@
 // countdown, the count wanted, the field, the last rows and the fit's picture.
 'use strict';
 function velkoraRecorder({ module, $, texts, take, fit, download }) {
-  const call = (name, types, ...args) => JSON.parse(module.heapCall(name, 'string', types, args));
+  const lab = velkoraLabCalls(module);
+  const json = (text) => JSON.parse(text);
   const saved = velkoraRecordingStore();
   const { prefix } = saved; // then the recording's id: its copy in localStorage, and its Web Lock
   const preferencePrefix = 'velkora.preference.';
@@ -194,7 +195,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
   function tick() {
     if (!recording)
       return;
-    const clock = call('velkora_recording_clock', ['string', 'number'], recording.text, localNow());
+    const clock = json(lab.velkora_recording_clock(recording.text, localNow()));
     if (!clock.ok)
       return;
     $('rec-clock').value = clock.clock;
@@ -227,9 +228,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
 
   function startAnswer(confirmed, pressedAt) {
     const mode = /** @type {HTMLInputElement} */ (document.querySelector('input[name="rec-mode"]:checked')).value;
-    return call('velkora_recording_new', ['string', 'number', 'number', 'number', 'string', 'string', 'number'],
-                $('rec-started-at').value.trim(), pressedAt, Number($('rec-interval').value),
-                mode === 'readings' ? 1 : 0, $('rec-start-reading').value.trim(), $('rec-name').value, confirmed);
+    return json(lab.velkora_recording_new($('rec-started-at').value.trim(), pressedAt, Number($('rec-interval').value), mode === 'readings' ? 1 : 0, $('rec-start-reading').value.trim(), $('rec-name').value, confirmed));
   }
   // A recording that another tab records: a new one beside it is begun only when the class says so.
   // Where no recording is marked as running, the start is not held up by asking the browser.
@@ -240,7 +239,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     if (!id || !(await locks.heldAnywhere()).has(id))
       return null;
     const text = await saved.text(id);
-    const view = text ? call('velkora_recording_view', ['string'], text) : { ok: false };
+    const view = text ? json(lab.velkora_recording_view(text)) : { ok: false };
     return view.ok ? view : null;
   }
   let startAskedBeside = false; // the question the start waits on: beside a running recording, or the module's
@@ -314,8 +313,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
 
   // The answer to an entry: stored, refused with why, or asked about.
   function enter(index, value, confirmed = 0) {
-    const answer = call('velkora_recording_enter', ['string', 'number', 'string', 'number'], recording.text, index,
-                        value, confirmed);
+    const answer = json(lab.velkora_recording_enter(recording.text, index, value, confirmed));
     if (answer.ok)
       keep(answer);
     return answer;
@@ -336,8 +334,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
   function enterClicks(index, counts, liveSeconds, clicks) {
     if (!recording)
       return false;
-    const answer = call('velkora_recording_enter_clicks', ['string', 'number', 'number', 'number'], recording.text,
-                        index, counts, liveSeconds);
+    const answer = json(lab.velkora_recording_enter_clicks(recording.text, index, counts, liveSeconds));
     if (!answer.ok) {
       showEntryError(answer.error);
       return false;
@@ -381,7 +378,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     tick();
     if (!recording || asked < 0)
       return;
-    const answer = call('velkora_recording_miss', ['string', 'number'], recording.text, asked);
+    const answer = json(lab.velkora_recording_miss(recording.text, asked));
     if (answer.ok)
       keep(answer);
     showEntryError(answer.ok ? '' : answer.error);
@@ -484,7 +481,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     hideUndo();
     if (!wanted || !recording || recording.text !== wanted.after)
       return;
-    const view = call('velkora_recording_view', ['string'], wanted.before);
+    const view = json(lab.velkora_recording_view(wanted.before));
     if (view.ok)
       keep(view);
     tick();
@@ -516,7 +513,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
       takeOver.textContent = texts.recTakeOver;
       takeOver.addEventListener('click', async () => {
         $('rec-storage').textContent = '';
-        const now = call('velkora_recording_view', ['string'], (await saved.text(id)) || view.text);
+        const now = json(lab.velkora_recording_view((await saved.text(id)) || view.text));
         resume(id, now.ok ? now : view, true);
       });
       $('rec-storage').append(takeOver);
@@ -553,7 +550,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
       let view = { ok: false, error: texts.recUnreadable };
       try {
         if (typeof text === 'string')
-          view = call('velkora_recording_view', ['string'], text);
+          view = json(lab.velkora_recording_view(text));
       } catch (error) {
         view = { ok: false, error: `${texts.recUnreadable}: ${error.message || error}` };
       }
@@ -606,7 +603,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     const text = id && await saved.text(id);
     if (!text || recording)
       return;
-    const view = call('velkora_recording_view', ['string'], text);
+    const view = json(lab.velkora_recording_view(text));
     microphoneWasCounting = (await saved.microphone()) === id;
     if (view.ok) {
       await resume(id, view);

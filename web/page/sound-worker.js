@@ -8,7 +8,8 @@
 'use strict';
 let ready = null;
 let m = null;
-const json = (name, types, args) => JSON.parse(m.heapCall(name, 'string', types, args));
+let lab = null; // the module's calls
+const json = (text) => JSON.parse(text);
 const fail = (error) => self.postMessage({ type: 'failed', error: String((error && error.message) || error) });
 
 // --- Listening: the microphone's blocks as they come.
@@ -19,8 +20,7 @@ let lastPost = 0;
 function picture() {
   if (!meter || !live)
     return null;
-  const p = json('velkora_sound_meter', ['number', 'number', 'number', 'number'],
-                 [live, meter.width, meter.height, meter.ratio]);
+  const p = json(lab.velkora_sound_meter(live, meter.width, meter.height, meter.ratio));
   if (!p.width)
     return null;
   return { width: p.width, height: p.height,
@@ -31,7 +31,7 @@ function hear(samples) {
     return;
   const at = m._velkora_sound_buffer(live, samples.length, 1);
   m.HEAPF32.set(samples, at >> 2);
-  const answer = json('velkora_sound_feed', ['number', 'number', 'number'], [live, samples.length, 1]);
+  const answer = json(lab.velkora_sound_feed(live, samples.length, 1));
   pending.push(...answer.intervals);
   const now = performance.now();
   if (now - lastPost < 100 && pending.length === 0)
@@ -53,49 +53,46 @@ async function countSamples(started, frames, feed) {
     const n = Math.min(chunk, frames - from);
     await feed(id, from, n);
     self.postMessage({ type: 'progress', share: (from + n) / frames,
-                       text: json('velkora_sound_progress', ['number'], [(from + n) / frames]).text });
+                       text: json(lab.velkora_sound_progress((from + n) / frames)).text });
   }
   return id;
 }
 async function countWav({ file, intervalSeconds, loadingEndedSeconds }) {
   // The module walks the file's chunks and names the piece it wants next.
-  let wav = json('velkora_sound_wav', ['number', 'number', 'number', 'number'], [0, 0, 0, file.size]);
+  let wav = json(lab.velkora_sound_wav(0, 0, 0, file.size));
   while (wav.ok && wav.next !== undefined) {
     const from = Number(wav.next);
     const piece = new Uint8Array(await file.slice(from, from + Number(wav.pieceBytes)).arrayBuffer());
     const at = m._malloc(piece.length + 1);
     m.HEAPU8.set(piece, at);
-    wav = json('velkora_sound_wav', ['number', 'number', 'number', 'number'], [at, piece.length, from, file.size]);
+    wav = json(lab.velkora_sound_wav(at, piece.length, from, file.size));
     m._free(at);
   }
   if (!wav.ok)
     throw new Error(wav.error);
   const frames = Number(wav.frames), frameBytes = Number(wav.frameBytes), offset = Number(wav.dataOffset);
   const seconds = frames / wav.sampleRate;
-  const started = json('velkora_sound_start_file', ['number', 'number', 'number', 'number', 'number', 'number'],
-                       [wav.sampleRate, intervalSeconds, loadingEndedSeconds, seconds, Number(wav.channels), 0]);
+  const started = json(lab.velkora_sound_start_file(wav.sampleRate, intervalSeconds, loadingEndedSeconds, seconds, Number(wav.channels), 0));
   const id = await countSamples(started, frames, async (counter, from, n) => {
     const bytes = new Uint8Array(await file.slice(offset + from * frameBytes, offset + (from + n) * frameBytes).arrayBuffer());
     m.HEAPU8.set(bytes, m._velkora_sound_wav_buffer(counter, bytes.length));
-    json('velkora_sound_wav_feed', ['number', 'number'], [counter, n]);
+    json(lab.velkora_sound_wav_feed(counter, n));
   });
   return finish(id, seconds, loadingEndedSeconds, started.description);
 }
 async function countDecoded({ channels, sampleRate, intervalSeconds, loadingEndedSeconds }) {
   const frames = channels[0].length;
   const seconds = frames / sampleRate;
-  const started = json('velkora_sound_start_file', ['number', 'number', 'number', 'number', 'number', 'number'],
-                       [sampleRate, intervalSeconds, loadingEndedSeconds, seconds, channels.length, 1]);
+  const started = json(lab.velkora_sound_start_file(sampleRate, intervalSeconds, loadingEndedSeconds, seconds, channels.length, 1));
   const id = await countSamples(started, frames, async (counter, from, n) => {
     const at = m._velkora_sound_buffer(counter, n, channels.length) >> 2;
     channels.forEach((channel, c) => m.HEAPF32.set(channel.subarray(from, from + n), at + c * n));
-    json('velkora_sound_feed', ['number', 'number', 'number'], [counter, n, channels.length]);
+    json(lab.velkora_sound_feed(counter, n, channels.length));
   });
   return finish(id, seconds, loadingEndedSeconds, started.description);
 }
 function finish(id, seconds, loadingEndedSeconds, description) {
-  const counted = json('velkora_sound_finish', ['number', 'number', 'number', 'string'],
-                       [id, seconds, loadingEndedSeconds, description]);
+  const counted = json(lab.velkora_sound_finish(id, seconds, loadingEndedSeconds, description));
   m._velkora_sound_end(id);
   return counted;
 }
@@ -103,10 +100,13 @@ function finish(id, seconds, loadingEndedSeconds, description) {
 let language = null; // the page's, which its first message names: the module's notes and refusals speak it
 self.onmessage = (event) => {
   const message = event.data;
-  ready = ready || createVelkoraLab().then((module) => { m = module; });
+  ready = ready || createVelkoraLab().then((module) => {
+    m = module;
+    lab = velkoraLabCalls(module);
+  });
   ready.then(async () => {
     if (message.language && message.language !== language) {
-      m.heapCall('velkora_language', 'string', ['string'], [message.language]);
+      lab.velkora_language(message.language);
       language = message.language;
     }
     switch (message.type) {
@@ -120,7 +120,7 @@ self.onmessage = (event) => {
       meter = message.meter;
       break;
     case 'background':
-      self.postMessage({ type: 'background', ...json('velkora_sound_background', ['number'], [live]) });
+      self.postMessage({ type: 'background', ...json(lab.velkora_sound_background(live)) });
       break;
     case 'file':
       self.postMessage({ type: 'counted', ...(await countWav(message)) });

@@ -7,7 +7,8 @@
 // Every text, rule and number is the module's.
 'use strict';
 function velkoraSound({ module, labSource, $, texts, recorder, take }) {
-  const call = (name, types, ...args) => JSON.parse(module.heapCall(name, 'string', types, args));
+  const lab = velkoraLabCalls(module);
+  const json = (text) => JSON.parse(text);
 
   // The sound worker: the measurement's module and the worker's script, as the fit worker starts.
   let workerUrl = null;
@@ -223,8 +224,7 @@ function velkoraSound({ module, labSource, $, texts, recorder, take }) {
   }
   async function countFile(file, kind) {
     endCounting('');
-    const settings = call('velkora_sound_settings', ['string', 'string'], $('sound-interval').value.trim(),
-                          $('sound-loading-ended').value.trim());
+    const settings = json(lab.velkora_sound_settings($('sound-interval').value.trim(), $('sound-loading-ended').value.trim()));
     if (!settings.ok) {
       $('sound-file').open = true;
       $('sound-message').textContent = settings.error;
@@ -282,7 +282,7 @@ function velkoraSound({ module, labSource, $, texts, recorder, take }) {
     const head = new Uint8Array(await file.slice(0, 64).arrayBuffer());
     const at = module._malloc(head.length + 1);
     module.HEAPU8.set(head, at);
-    const kind = JSON.parse(module.heapCall('velkora_sound_kind', 'string', ['number', 'number'], [at, head.length])).kind;
+    const kind = JSON.parse(lab.velkora_sound_kind(at, head.length)).kind;
     module._free(at);
     return kind;
   }

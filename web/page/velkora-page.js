@@ -8,7 +8,7 @@
   const $ = (id) => document.getElementById(id);
   const fields = /** @type {HTMLInputElement[]} */ ([$('load'), $('total'), $('point')]);
   let texts = null;
-  let command = null;
+  let moduleStarted = false; // the page's module has started: its calls are answered
   let measurement = null;
   // The language chosen on this device or by the link ('' where the browser's is taken), and where it is kept.
   let chosenLanguage = '';
@@ -82,7 +82,7 @@
   // Each instance is told the page's language, which the page's own module chose at the start.
   const inPageLanguage = (m) => {
     if (texts)
-      m.heapCall('velkora_language', 'string', ['string'], [document.documentElement.lang]);
+      velkoraPageCalls(m).velkora_language(document.documentElement.lang); // both modules have it
     return m;
   };
   const module = heldModule(() => createVelkora().then(inPageLanguage), {
@@ -97,15 +97,16 @@
       whenParsed(computeMap);
     },
   });
+  const page = velkoraPageCalls(module);
   // A packed part of the page (base64 of DEFLATE) as its text, unpacked by the page's module once.
   const unpackedParts = new Map();
   function unpacked(id) {
     if (!unpackedParts.has(id)) {
-      const at = module.heapCall('velkora_unpack', 'number', ['string'], [$(id).textContent.trim()]);
+      const at = page.velkora_unpack($(id).textContent.trim());
       if (!at)
         throw new Error(id); // damaged: said as the module's failure, with the part's name
       unpackedParts.set(id, module.UTF8ToString(at));
-      module.heapCall('velkora_unpack', 'number', ['string'], ['']); // its room back
+      page.velkora_unpack(''); // its room back
     }
     return unpackedParts.get(id);
   }
@@ -147,7 +148,6 @@
     } catch (e) { /* not remembered: the address carries it */ }
     showInAddress();
   }
-  const wrap = (name, returnType, types) => (...args) => module.heapCall(name, returnType, types, args);
   // Whether the workers' map has reached the module.
   let mapReady = false;
 
@@ -183,13 +183,13 @@
       separatorCode = null;
     }
     if (separatorCode === null)
-      separatorCode = command.pageSeparator(browserDecimal.language, browserDecimal.mark);
+      separatorCode = page.velkora_page_separator(browserDecimal.language, browserDecimal.mark);
     return separatorCode;
   }
 
   // The catalogue's languages in the switch, each named in itself.
-  function offerLanguages(m) {
-    const choice = JSON.parse(m.heapCall('velkora_languages', 'string', [], []));
+  function offerLanguages() {
+    const choice = JSON.parse(page.velkora_languages());
     $('language-label').textContent = choice.label;
     $('language').replaceChildren(...choice.languages.map((l) => {
       const option = document.createElement('option');
@@ -299,19 +299,19 @@
   function paintChart() {
     if (!module.running)
       return;
-    const picture = paintPicture($('chart'), (w, h, r) => command.draw(w, h, r, fields[2].value));
+    const picture = paintPicture($('chart'), (w, h, r) => page.velkora_draw(w, h, r, fields[2].value));
     if (picture.error !== undefined)
       showError(picture.report);
   }
 
   function paintHalfLife() {
     if (module.running)
-      paintPicture($('halflife'), (w, h, r) => command.drawHalfLife(w, h, r));
+      paintPicture($('halflife'), (w, h, r) => page.velkora_draw_halflife(w, h, r));
   }
 
   function paintMap() {
     if (module.running && mapReady)
-      paintPicture($('map'), (w, h, r) => command.drawMap(w, h, r));
+      paintPicture($('map'), (w, h, r) => page.velkora_map_draw(w, h, r));
   }
 
   function describe(result) {
@@ -322,7 +322,7 @@
 
   // The address carries the values in use: a copied link opens the same chart.
   function showInAddress() {
-    const hash = command.address(fields[0].value, fields[1].value, fields[2].value, chosenLanguage, projector ? 1 : 0);
+    const hash = page.velkora_address(fields[0].value, fields[1].value, fields[2].value, chosenLanguage, projector ? 1 : 0);
     if (location.hash !== hash)
       history.replaceState(null, '', hash);
   }
@@ -344,7 +344,7 @@
 
   // "Rechnen": as the window does it.
   function compute() {
-    const result = JSON.parse(command.compute(fields[0].value, fields[1].value, fields[2].value, separator(), 0));
+    const result = JSON.parse(page.velkora_compute(fields[0].value, fields[1].value, fields[2].value, separator(), 0));
     if (result.error !== undefined) {
       result.takenTexts.forEach((text, i) => { fields[i].value = text; });
       showError(result.report);
@@ -384,7 +384,7 @@
 
   // The state after loading: the form's defaults and their chart, as a restarted program would show.
   function restart() {
-    command.reset();
+    page.velkora_reset();
     texts.defaults.forEach((text, i) => { fields[i].value = text; });
     compute();
   }
@@ -406,13 +406,13 @@
     const canvas = $('map');
     const box = canvas.getBoundingClientRect();
     const { width, height } = cssSize(canvas);
-    return JSON.parse(command.mapCellAt(width, height, Math.floor(event.clientX - box.left),
+    return JSON.parse(page.velkora_map_cell_at(width, height, Math.floor(event.clientX - box.left),
                                         Math.floor(event.clientY - box.top), separator()));
   }
 
   // The module says what a key does: move the chosen cell, or choose it.
   function onMapKey(event) {
-    const answer = JSON.parse(command.mapKey(event.key, separator()));
+    const answer = JSON.parse(page.velkora_map_key(event.key, separator()));
     if (answer.chooses) {
       event.preventDefault();
       chooseCell(answer);
@@ -474,7 +474,7 @@
           workerMilliseconds.push(data.milliseconds);
           const address = module._malloc(data.rows.byteLength);
           module.HEAPF64.set(data.rows, address / 8);
-          const answer = JSON.parse(command.mapAddRows(address, data.rows.length));
+          const answer = JSON.parse(page.velkora_map_add_rows(address, data.rows.length));
           module._free(address);
           if (answer.error !== undefined)
             return fail(answer.error);
@@ -493,7 +493,7 @@
     // The link takes the progress's place, so that nothing below it moves.
     $('map-progress-caption').hidden = true;
     $('map-progress').hidden = true;
-    const csv = new Blob([module.UTF8ToString(command.mapCsv())], { type: 'text/csv' });
+    const csv = new Blob([module.UTF8ToString(page.velkora_map_csv())], { type: 'text/csv' });
     const link = /** @type {HTMLAnchorElement} */ ($('map-csv'));
     link.href = URL.createObjectURL(csv);
     link.download = texts.mapCsvFile;
@@ -508,29 +508,15 @@
   }
 
   function start() {
-    command = {
-      compute: wrap('velkora_compute', 'string', ['string', 'string', 'string', 'number', 'number']),
-      draw: wrap('velkora_draw', 'string', ['number', 'number', 'number', 'string']),
-      drawHalfLife: wrap('velkora_draw_halflife', 'string', ['number', 'number', 'number']),
-      reset: wrap('velkora_reset', null, []),
-      mapAddRows: wrap('velkora_map_add_rows', 'string', ['number', 'number']),
-      drawMap: wrap('velkora_map_draw', 'string', ['number', 'number', 'number']),
-      mapCellAt: wrap('velkora_map_cell_at', 'string', ['number', 'number', 'number', 'number', 'number']),
-      mapKey: wrap('velkora_map_key', 'string', ['string', 'number']),
-      typedAccepted: wrap('velkora_typed_accepted', 'number', ['number', 'string']),
-      mapCsv: wrap('velkora_map_csv', 'number', []),
-      address: wrap('velkora_address', 'string', ['string', 'string', 'string', 'string', 'number']),
-      pageSeparator: wrap('velkora_page_separator', 'number', ['string', 'string']),
-    };
+    moduleStarted = true;
     // The page's language, which the module chooses: the link's, the one chosen here before, the browser's.
-    const link = JSON.parse(module.heapCall('velkora_link_parts', 'string', ['string'], [location.hash.slice(1)]));
+    const link = JSON.parse(page.velkora_link_parts(location.hash.slice(1)));
     const stored = storedLanguage;
     chosenLanguage = link.language || stored;
     showView(link.projector || storedView);
-    document.documentElement.lang = module.heapCall('velkora_page_language', 'string', ['string', 'string', 'string'],
-      [link.language, stored, (navigator.languages || [navigator.language || '']).join(',')]);
-    offerLanguages(module);
-    texts = JSON.parse(module.heapCall('velkora_form_texts', 'string', [], []));
+    document.documentElement.lang = page.velkora_page_language(link.language, stored, (navigator.languages || [navigator.language || '']).join(','));
+    offerLanguages();
+    texts = JSON.parse(page.velkora_form_texts());
     document.title = texts.title;
     document.documentElement.style.setProperty('--form', colour(texts.formColour));
     $('chart-box').style.aspectRatio = `${texts.chartBox[0]} / ${texts.chartBox[1]}`;
@@ -587,7 +573,7 @@
   // Typed text as the window's fields take it from the keyboard; pasted text passes, as there.
   fields.forEach((field, i) => {
     field.addEventListener('beforeinput', (event) => {
-      if (command && event.inputType === 'insertText' && event.data && !command.typedAccepted(i, event.data))
+      if (moduleStarted && event.inputType === 'insertText' && event.data && !page.velkora_typed_accepted(i, event.data))
         event.preventDefault();
     });
   });

@@ -1,0 +1,105 @@
+#!/usr/bin/env python3
+"""The page's calls of its modules, made from their C++ declarations.
+
+    entry_points.py entry_points.h OUT.js [OUT.d.ts]
+
+Reads the entry points that web/entry_points.h declares, in its sections
+"Both modules", "The page's module" and "The measurement's module", and
+writes velkoraPageCalls(module) and velkoraLabCalls(module): for each entry
+point of that module a function of its C++ name that calls it through
+module.heapCall with the argument types its declaration gives (a
+velkora_text a string, anything else a number), typed for TypeScript's
+check in JSDoc; where OUT.d.ts is given, their declarations for TypeScript
+too (a worker's check, in a scope of its own, reads them). Fails with the
+line of a declaration it cannot read.
+"""
+
+import os
+import re
+import sys
+
+DECLARATION = re.compile(r"^EMSCRIPTEN_KEEPALIVE +([^\n(]+?) *\b(velkora_[a-z0-9_]+)\(([^)]*)\);", re.M)
+
+
+def kind(c_type):
+    c_type = " ".join(c_type.split())
+    if c_type == "velkora_text":
+        return "string"
+    if c_type == "void":
+        return None
+    if c_type in ("int", "double", "float") or c_type.endswith("*"):
+        return "number"
+    raise ValueError(c_type)
+
+
+def main(argv):
+    if len(argv) not in (3, 4):
+        sys.stderr.write("usage: entry_points.py entry_points.h OUT.js [OUT.d.ts]\n")
+        return 2
+    header, out = argv[1:3]
+    with open(header, encoding="utf-8") as f:
+        text = f.read()
+    sections = {"both": [], "page": [], "lab": []}
+    section = None
+    for m in re.finditer(r"^// --- (.*)$|" + DECLARATION.pattern, text, re.M):
+        if m.group(1) is not None:
+            title = m.group(1)
+            section = "both" if title.startswith("Both") else "page" if "page's" in title else "lab"
+            continue
+        line = text.count("\n", 0, m.start()) + 1
+        returned, name, parameters = m.group(2), m.group(3), m.group(4)
+        try:
+            arguments = []
+            for p in [p.strip() for p in parameters.split(",") if p.strip()]:
+                c_type, argument = p.rsplit(" ", 1)
+                arguments.append((argument.strip("*"), kind(c_type.strip() + ("*" if argument.startswith("*") else ""))))
+            answer = kind(returned)
+        except ValueError as error:
+            sys.stderr.write(f"{header}:{line}: {name}: the type {error} is neither a velkora_text nor a number\n")
+            return 1
+        if section is None:
+            sys.stderr.write(f"{header}:{line}: {name} stands before any section\n")
+            return 1
+        sections[section].append((name, arguments, answer))
+    js_type = {"string": "string", "number": "number", None: "void"}
+    lines = ["// Made from web/entry_points.h by web/entry_points.py; not to be edited.", "'use strict';"]
+    for factory, parts, which in (("velkoraPageCalls", ("both", "page"), "the page's module (createVelkora)"),
+                                  ("velkoraLabCalls", ("both", "lab"), "the measurement's module (createVelkoraLab)")):
+        lines += ["/**", f" * The entry points of {which}, typed as their C++ declares them.",
+                  " * @param {{ heapCall: (name: string, returnType: ?string, types: string[], args: unknown[]) => any }} module",
+                  " */", f"function {factory}(module) {{", "  return {"]
+        for part in parts:
+            for name, arguments, answer in sections[part]:
+                names = ", ".join(a for a, _ in arguments)
+                signature = ", ".join(f"{a}: {js_type[k]}" for a, k in arguments)
+                types = ", ".join(f"'{k}'" for _, k in arguments)
+                returned = "null" if answer is None else f"'{answer}'"
+                lines += [f"    /** @type {{({signature}) => {js_type[answer]}}} */",
+                          f"    {name}: ({names}) => module.heapCall('{name}', {returned}, [{types}], [{names}]),"]
+        lines += ["  };", "}"]
+    write(out, "\n".join(lines) + "\n")
+    if len(argv) == 4:
+        declarations = ["// Made from web/entry_points.h by web/entry_points.py; not to be edited.",
+                        "type VelkoraHeapCaller = { heapCall: (name: string, returnType: string | null, types: string[], "
+                        "args: unknown[]) => any };"]
+        for factory, parts in (("velkoraPageCalls", ("both", "page")), ("velkoraLabCalls", ("both", "lab"))):
+            declarations.append(f"declare function {factory}(module: VelkoraHeapCaller): {{")
+            for part in parts:
+                for name, arguments, answer in sections[part]:
+                    signature = ", ".join(f"{a}: {js_type[k]}" for a, k in arguments)
+                    declarations.append(f"  {name}({signature}): {js_type[answer]};")
+            declarations.append("};")
+        write(argv[3], "\n".join(declarations) + "\n")
+    return 0
+
+
+def write(path, text):
+    if not os.path.exists(path) or open(path, encoding="utf-8").read() != text:
+        os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+        with open(path + ".tmp", "w", encoding="utf-8") as f:
+            f.write(text)
+        os.replace(path + ".tmp", path)
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
