@@ -47,6 +47,8 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     return value === null || value === undefined ? fallback : value === '1';
   };
 
+  const screen = velkoraRecordingScreen({ $, texts, preference, keep: (name, on) => store(preferencePrefix + name, on ? '1' : '0'),
+                                          recording: () => !!recording, fitReady: () => !!(recording && recording.fitReady) });
   let recording = null; // the module's view: text, rows, title, readings
   let recordingId = '';
   let asked = -1;
@@ -98,98 +100,18 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     }
   }
 
-  // --- The recording screen. The fit's picture and the microphone's part move into it while it is open.
-  // While it is open, the page beneath is inert: the keyboard stays on the screen, whose head holds the
-  // language and the projector's view.
-  function showScreen(open) {
-    const screen = $('recorder-screen');
-    screen.hidden = !open;
-    $('rec-show-screen').hidden = open || !recording;
-    document.body.classList.toggle('recording-screen', open);
-    const picture = $('fit-box');
-    if (open) {
-      $('rec-picture').append(picture);
-      $('rec-mic-slot').append($('mic'));
-      $('rec-show-page').before($('language-choice'), $('view-choice'));
-    } else {
-      $('fit-residuals').closest('label').after(picture);
-      $('mic-home').append($('mic'));
-      $('module-notice').after($('language-choice'));
-      $('measurement-intro').after($('view-choice'));
-    }
-    // The module's notice and the error dialog stand above the screen, and stay in reach.
-    for (const element of [...document.body.children, ...screen.parentElement.children])
-      if (!element.contains(screen) && !['SCRIPT', 'DIALOG'].includes(element.tagName) && element !== $('module-notice'))
-        element.inert = open;
-    showPictureOrWait();
-  }
-  // Until the fit follows the recording, the screen says when its picture will come.
-  function showPictureOrWait() {
-    const waiting = !(recording && recording.fitReady);
-    $('rec-picture-waiting').hidden = !waiting;
-    $('fit-box').hidden = waiting && !$('recorder-screen').hidden;
-  }
-
   function showRunning(on) {
     $('recorder-start').hidden = on;
-    showScreen(on);
+    screen.show(on);
     changed();
     clearInterval(ticker);
     running = -1;
     cue = '';
-    keepAwake(on);
+    screen.keepAwake(on);
     if (on) {
       tick();
       ticker = setInterval(tick, 250);
     }
-  }
-
-  // --- The screen stays on while recording, and is asked again when the page is shown again.
-  let wakeLock = null;
-  async function keepAwake(on) {
-    if (!on) {
-      if (wakeLock)
-        wakeLock.release().catch(() => {});
-      wakeLock = null;
-      return;
-    }
-    if (!navigator.wakeLock || document.visibilityState !== 'visible')
-      return;
-    try {
-      wakeLock = await navigator.wakeLock.request('screen');
-      document.body.dataset.wakeLock = 'held';
-      wakeLock.addEventListener('release', () => { document.body.dataset.wakeLock = 'released'; });
-    } catch (error) {
-      document.body.dataset.wakeLock = 'refused';
-    }
-  }
-  document.addEventListener('visibilitychange', () => {
-    if (recording && document.visibilityState === 'visible')
-      keepAwake(true);
-  });
-
-  // --- The cue at an interval's end: a short tone and a vibration, each where wanted.
-  let audio = null;
-  function sound() {
-    if ($('rec-tone').checked) {
-      try {
-        audio = audio || new AudioContext();
-        const tone = audio.createOscillator();
-        const gain = audio.createGain();
-        tone.frequency.value = texts.cueToneHz;
-        const end = audio.currentTime + texts.cueToneMilliseconds / 1000;
-        gain.gain.setValueAtTime(0.25, audio.currentTime);
-        gain.gain.exponentialRampToValueAtTime(0.001, end);
-        tone.connect(gain).connect(audio.destination);
-        tone.start();
-        tone.stop(end);
-        document.body.dataset.cueTones = String(Number(document.body.dataset.cueTones || 0) + 1);
-      } catch (error) {
-        // No sound here: the screen still shows the cue.
-      }
-    }
-    if ($('rec-vibrate').checked && navigator.vibrate)
-      navigator.vibrate(texts.vibrateMilliseconds);
   }
 
   function tick() {
@@ -208,7 +130,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
       $('rec-overdue').textContent = clock.overdue;
     $('rec-missed').disabled = clock.asked < 0;
     if (running >= 0 && clock.running > running)
-      sound();
+      screen.cue();
     running = clock.running;
     // Said once, politely: when the interval or the count asked for changes, not at every tick.
     if (clock.cue !== cue) {
@@ -461,7 +383,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     $('rec-earlier-rows').tBodies[0].replaceChildren(...earlier.map(rowOf));
     $('rec-earlier').hidden = earlier.length === 0;
     $('rec-earlier-summary').textContent = `${texts.recEarlierRows} (${earlier.length})`;
-    showPictureOrWait();
+    screen.showPictureOrWait();
   }
 
   // A deleted row can be had back until anything else is stored: the text
@@ -619,11 +541,6 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     $('rec-resume-aside').focus();
   }
 
-  for (const name of ['tone', 'vibrate']) {
-    const box = $(`rec-${name}`);
-    box.checked = preference(name, true);
-    box.addEventListener('change', () => store(preferencePrefix + name, box.checked ? '1' : '0'));
-  }
   $('rec-start').addEventListener('click', () => start(0));
   $('rec-start-yes').addEventListener('click', () => start(startAskedBeside ? 0 : 1, true));
   $('rec-start-no').addEventListener('click', () => {
@@ -649,14 +566,6 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
   $('rec-stop-yes').addEventListener('click', stop);
   $('rec-stop-no').addEventListener('click', () => {
     $('rec-stop-question').hidden = true;
-    $('rec-entry').focus();
-  });
-  $('rec-show-page').addEventListener('click', () => {
-    showScreen(false);
-    $('rec-show-screen').focus();
-  });
-  $('rec-show-screen').addEventListener('click', () => {
-    showScreen(true);
     $('rec-entry').focus();
   });
   // The running recording as its CSV: always at hand, and the one way out where nothing is stored.
