@@ -49,6 +49,8 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
 
   const screen = velkoraRecordingScreen({ $, texts, preference, keep: (name, on) => store(preferencePrefix + name, on ? '1' : '0'),
                                           recording: () => !!recording, fitReady: () => !!(recording && recording.fitReady) });
+  const rows = velkoraRecordingRows({ $, texts, correct: (row, typed, field, problem) => correctRow(row, typed, field, problem),
+                                      remove: (row) => deleteRow(row), undo: (before, after) => undoDeletion(before, after) });
   let recording = null; // the module's view: text, rows, title, readings
   let recordingId = '';
   let asked = -1;
@@ -63,7 +65,6 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
   let ticks = 0; // for the tests: the clock has been asked again
   let fitTimer = 0;
   let pending = null; // an entry asked about: { index, value, field }
-  let undo = null; // a deleted row's way back: the text before and after the deletion
 
   let written = null; // what this tab last copied of its recording into localStorage
   // Anything stored ends the offer to undo a deletion: the offer would put back more than the row.
@@ -74,7 +75,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
       return;
     }
     recording = answer;
-    hideUndo();
+    rows.hideUndo();
     const id = recordingId;
     const { copied, stored } = saved.save(id, answer.text);
     if (copied)
@@ -216,7 +217,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     recording = null;
     written = null;
     locks.letGo();
-    hideUndo();
+    rows.hideUndo();
     showRunning(false);
     listSaved();
     $('rec-storage').textContent = texts.recTakenOver;
@@ -327,87 +328,41 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
       field.select();
   }
 
-  // --- The rows: the last few on the screen, the earlier ones folded away; each can be corrected or deleted.
-  function rowOf(row) {
-    const tr = document.createElement('tr');
-    const when = document.createElement('td');
-    when.textContent = row.interval;
-    const value = document.createElement('td');
-    const field = document.createElement('input');
-    field.value = row.value;
-    field.placeholder = row.missing ? texts.recMissing : row.missed ? texts.recMissed : '';
-    field.inputMode = 'numeric';
-    field.setAttribute('aria-label', `${texts.recColValue} ${row.interval}`);
-    const problem = document.createElement('span');
-    problem.className = 'row-error';
-    field.addEventListener('change', () => {
-      const typed = field.value.trim();
-      if (typed === row.value)
-        return;
-      const before = recording.text;
-      const answer = enter(Number(row.index), typed);
-      if (answer.question) {
-        ask(answer.question, Number(row.index), typed, field);
-      } else if (!answer.ok) {
-        problem.textContent = answer.error;
-        field.setAttribute('aria-invalid', 'true');
-      } else if (typed === '') {
-        offerUndo(before, answer.text, row.interval);
-      }
-      tick();
-    });
-    value.append(field, problem);
-    const actions = document.createElement('td');
-    if (!row.missing) {
-      const remove = document.createElement('button');
-      remove.type = 'button';
-      remove.textContent = texts.recDelete;
-      remove.setAttribute('aria-label', `${texts.recDelete} ${row.interval}`);
-      remove.addEventListener('click', () => {
-        const before = recording.text;
-        const answer = enter(Number(row.index), '');
-        if (answer.ok)
-          offerUndo(before, answer.text, row.interval);
-        tick();
-      });
-      actions.append(remove);
+  // --- The rows: a correction typed into one, or its deletion, is entered as any entry is; a deletion
+  // can be undone until anything else is stored.
+  function correctRow(row, typed, field, problem) {
+    const before = recording.text;
+    const answer = enter(Number(row.index), typed);
+    if (answer.question) {
+      ask(answer.question, Number(row.index), typed, field);
+    } else if (!answer.ok) {
+      problem.textContent = answer.error;
+      field.setAttribute('aria-invalid', 'true');
+    } else if (typed === '') {
+      rows.offerUndo(before, answer.text, row.interval);
     }
-    tr.append(when, value, actions);
-    return tr;
+    tick();
   }
-  function showRows() {
-    const rows = recording.rows.slice().reverse();
-    const recent = rows.slice(0, texts.recentRows);
-    const earlier = rows.slice(texts.recentRows);
-    $('rec-rows').tBodies[0].replaceChildren(...recent.map(rowOf));
-    $('rec-earlier-rows').tBodies[0].replaceChildren(...earlier.map(rowOf));
-    $('rec-earlier').hidden = earlier.length === 0;
-    $('rec-earlier-summary').textContent = `${texts.recEarlierRows} (${earlier.length})`;
-    screen.showPictureOrWait();
+  function deleteRow(row) {
+    const before = recording.text;
+    const answer = enter(Number(row.index), '');
+    if (answer.ok)
+      rows.offerUndo(before, answer.text, row.interval);
+    tick();
   }
-
-  // A deleted row can be had back until anything else is stored: the text
-  // before the deletion differs from the one stored now by that row alone.
-  function offerUndo(before, after, interval) {
-    undo = { before, after };
-    $('rec-undo-text').textContent = `${texts.recDeleted} (${interval})`;
-    $('rec-undo').hidden = false;
-    $('rec-undo-button').focus();
-  }
-  function hideUndo() {
-    undo = null;
-    $('rec-undo').hidden = true;
-  }
-  function undoDeletion() {
-    const wanted = undo;
-    hideUndo();
-    if (!wanted || !recording || recording.text !== wanted.after)
+  // The text before the deletion differs from the one stored now by that row alone.
+  function undoDeletion(before, after) {
+    if (!recording || recording.text !== after)
       return;
-    const view = json(lab.velkora_recording_view(wanted.before));
+    const view = json(lab.velkora_recording_view(before));
     if (view.ok)
       keep(view);
     tick();
     $('rec-entry').focus();
+  }
+  function showRows() {
+    rows.show(recording.rows);
+    screen.showPictureOrWait();
   }
 
   // Ending asks first; an ended recording stays stored and can be continued.
@@ -418,7 +373,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     recording = null;
     written = null;
     locks.letGo();
-    hideUndo();
+    rows.hideUndo();
     showRunning(false);
     listSaved();
     $('rec-start').focus();
@@ -558,7 +513,6 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
   $('rec-entry').addEventListener('input', () => showEntryError(''));
   $('rec-yes').addEventListener('click', () => confirmPending(true));
   $('rec-no').addEventListener('click', () => confirmPending(false));
-  $('rec-undo-button').addEventListener('click', undoDeletion);
   $('rec-stop').addEventListener('click', () => {
     $('rec-stop-question').hidden = false;
     $('rec-stop-no').focus();
