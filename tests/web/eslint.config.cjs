@@ -7,7 +7,7 @@ const js = require('@eslint/js');
 const globals = require('globals');
 
 const shared = { velkoraDatabase: 'readonly', velkoraTransaction: 'readonly', velkoraRecordingStore: 'readonly',
-                 velkoraDatabaseStores: 'readonly', velkoraRecordingLock: 'readonly', velkoraRecordingScreen: 'readonly', velkoraRecordingRows: 'readonly',
+                 velkoraDatabaseStores: 'readonly', velkoraRecordingLock: 'readonly', velkoraRecordingScreen: 'readonly', velkoraRecordingRows: 'readonly', velkoraRecordingClock: 'readonly',
                  velkoraRecorder: 'readonly', velkoraSound: 'readonly',
                  velkoraMeasurement: 'readonly' };
 const modules = { createVelkora: 'readonly', createVelkoraLab: 'readonly', createMapWorker: 'readonly',

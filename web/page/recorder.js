@@ -52,17 +52,18 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
   const rows = velkoraRecordingRows({ $, texts, correct: (row, typed, field, problem) => correctRow(row, typed, field, problem),
                                       remove: (row) => deleteRow(row), undo: (before, after) => undoDeletion(before, after) });
   let recording = null; // the module's view: text, rows, title, readings
+  const clock = velkoraRecordingClock({ $, lab, localNow, text: () => recording && recording.text, cue: () => screen.cue(),
+                                        due: () => {
+                                          if (earlyShown) { // now it is due: the entry in the field can go in
+                                            earlyShown = false;
+                                            showEntryError('');
+                                          }
+                                        } });
   let recordingId = '';
-  let asked = -1;
-  let early = ''; // what an entry typed while nothing is due is told
   let earlyShown = false;
-  let running = -1; // the interval running at the last tick
-  let cue = '';
   const listeners = [];
   const changed = () => listeners.forEach((listener) => listener());
   let microphoneWasCounting = false; // when the page opened: counting stopped with it
-  let ticker = 0;
-  let ticks = 0; // for the tests: the clock has been asked again
   let fitTimer = 0;
   let pending = null; // an entry asked about: { index, value, field }
 
@@ -105,49 +106,11 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     $('recorder-start').hidden = on;
     screen.show(on);
     changed();
-    clearInterval(ticker);
-    running = -1;
-    cue = '';
     screen.keepAwake(on);
-    if (on) {
-      tick();
-      ticker = setInterval(tick, 250);
-    }
+    clock.run(on);
   }
 
-  function tick() {
-    if (!recording)
-      return;
-    const clock = json(lab.velkora_recording_clock(recording.text, localNow()));
-    if (!clock.ok)
-      return;
-    $('rec-clock').value = clock.clock;
-    $('rec-countdown').value = clock.countdown;
-    $('rec-wanted').textContent = clock.wanted;
-    $('rec-wanted').classList.toggle('due', clock.asked >= 0);
-    if ($('rec-skipped').textContent !== clock.skipped)
-      $('rec-skipped').textContent = clock.skipped;
-    if ($('rec-overdue').textContent !== clock.overdue)
-      $('rec-overdue').textContent = clock.overdue;
-    $('rec-missed').disabled = clock.asked < 0;
-    if (running >= 0 && clock.running > running)
-      screen.cue();
-    running = clock.running;
-    // Said once, politely: when the interval or the count asked for changes, not at every tick.
-    if (clock.cue !== cue) {
-      cue = clock.cue;
-      $('rec-cue').textContent = cue;
-    }
-    asked = clock.asked;
-    early = clock.early;
-    if (asked >= 0 && earlyShown) { // now it is due: the entry in the field can go in
-      earlyShown = false;
-      showEntryError('');
-    }
-    document.body.dataset.asked = String(asked);
-    document.body.dataset.running = String(running);
-    document.body.dataset.ticks = String(++ticks);
-  }
+  const tick = () => clock.tick();
 
   function startAnswer(confirmed, pressedAt) {
     const mode = /** @type {HTMLInputElement} */ (document.querySelector('input[name="rec-mode"]:checked')).value;
@@ -275,8 +238,9 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     if (input.value.trim() === '')
       return;
     // Typed before its interval has ended: kept in the field, and told when it is due.
+    const asked = clock.asked();
     if (asked < 0) {
-      showEntryError(early);
+      showEntryError(clock.early());
       earlyShown = true;
       return;
     }
@@ -299,6 +263,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
   // The interval asked for was not counted: a gap, and the next one is asked for.
   function markMissed() {
     tick();
+    const asked = clock.asked();
     if (!recording || asked < 0)
       return;
     const answer = json(lab.velkora_recording_miss(recording.text, asked));
