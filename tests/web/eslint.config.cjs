@@ -8,6 +8,7 @@ const globals = require('globals');
 
 const shared = { velkoraDatabase: 'readonly', velkoraTransaction: 'readonly', velkoraRecordingStore: 'readonly',
                  velkoraDatabaseStores: 'readonly', velkoraRecordingLock: 'readonly', velkoraRecordingScreen: 'readonly', velkoraRecordingRows: 'readonly', velkoraRecordingClock: 'readonly',
+                 velkoraKeptSource: 'readonly', velkoraLabReport: 'readonly',
                  velkoraRecorder: 'readonly', velkoraSound: 'readonly',
                  velkoraMeasurement: 'readonly' };
 const modules = { createVelkora: 'readonly', createVelkoraLab: 'readonly', createMapWorker: 'readonly',

@@ -368,43 +368,8 @@ function velkoraMeasurement(page) {
       $('fit-chart').toBlob((blob) => download(`${baseName()}${texts.fileFitSuffix}.png`, blob), 'image/png');
   });
   // --- The lab report: drawn for A4 when the page is printed, from the fit in hand.
-  function buildReport() {
-    // A fit in hand prints as the lab report; without one the page prints the simulation.
-    document.body.classList.toggle('has-report', Boolean(result));
-    if (!result)
-      return;
-    $('report-name').textContent = source ? source.name.replace(/\.csv$/, '') : '';
-    const now = new Date();
-    $('report-printed').textContent = json(lab.velkora_print_date(now.getFullYear(), now.getMonth() + 1, now.getDate(), now.getHours(), now.getMinutes())).text;
-    showLines($('report-result'), 'p', result.result);
-    showLines($('report-reading'), 'li', result.reading || []);
-    const [width, height, ratio] = texts.reportPictureSize;
-    paintPicture($('report-picture'), (w, h, r) => lab.velkora_measurement_picture(result.record, w, h, r, 1, sep(), 0),
-                 { width, height }, ratio);
-    // The counts in columns of tables, each with its header, as many on a page as fit.
-    const tables = [];
-    for (let from = 0; from < result.reportRows.length; from += texts.reportRowsPerColumn) {
-      const table = document.createElement('table');
-      const head = table.createTHead().insertRow();
-      for (const key of ['reportStart', 'reportEnd', 'reportCounts']) {
-        const th = document.createElement('th');
-        th.textContent = texts[key];
-        head.append(th);
-      }
-      const body = table.createTBody();
-      for (const row of result.reportRows.slice(from, from + texts.reportRowsPerColumn)) {
-        const tr = body.insertRow();
-        row.forEach((cell) => { tr.insertCell().textContent = cell; });
-      }
-      tables.push(table);
-    }
-    $('report-tables').replaceChildren(...tables);
-  }
-  window.addEventListener('beforeprint', buildReport);
-  $('print-report').addEventListener('click', () => {
-    buildReport();
-    window.print();
-  });
+  velkoraLabReport({ $, texts, lab, paintPicture, separator: sep, showLines, fitted: () => result,
+                     name: () => (source ? source.name : '') });
   $('to-simulation').addEventListener('click', () => {
     if (!result)
       return;
@@ -447,77 +412,9 @@ function velkoraMeasurement(page) {
     makePractice();
   }
 
-  // A change of the page's language reloads it: the text in hand and its
-  // settings wait in the browser's IndexedDB, which holds a text of any size
-  // the page takes, under a key that this tab's session storage keeps, and
-  // are taken again and dropped once the page is back. One that no page took
-  // (its tab was closed during the reload) is dropped by the next page once
-  // it is old. Without IndexedDB the text waits in the session storage itself
-  // where it fits there; where it does not, the page back says that it is to
-  // be opened again.
-  const keptKey = 'velkora.kept-source';
-  const keptStore = 'velkora.kept-sources';
-  const inKept = (work) => velkoraTransaction(keptStore, 'readwrite', work);
-  async function keepForReload() {
-    if (!source || source.recording)
-      return;
-    try {
-      const key = `${Date.now()}-${Math.random()}`;
-      await inKept((store) => store.put({ name: source.name, bytes: source.bytes }, key));
-      sessionStorage.setItem(keptKey, JSON.stringify({ key, settings: settingsNow() }));
-      return;
-    } catch (e) { /* no IndexedDB here: the session storage, where the text fits */ }
-    try {
-      let binary = '';
-      for (let i = 0; i < source.bytes.length; i += 0x8000)
-        binary += String.fromCharCode(...source.bytes.subarray(i, i + 0x8000));
-      sessionStorage.setItem(keptKey, JSON.stringify({ name: source.name, bytes: btoa(binary), settings: settingsNow() }));
-    } catch (e) {
-      try { // too large for it: the page back says so, and the text is opened again by hand
-        sessionStorage.setItem(keptKey, JSON.stringify({ name: source.name, lost: true }));
-      } catch (nothing) { /* no session storage either: nothing can be said */ }
-    }
-  }
-  // Every key begins with the time it was kept at.
-  async function dropLeftBehind() {
-    const oldest = Date.now() - texts.keptSourceMinutes * 60000;
-    await inKept((store) => {
-      const request = store.getAllKeys();
-      request.onsuccess = () => request.result
-        .filter((key) => !(Number(String(key).split('-')[0]) >= oldest))
-        .forEach((key) => store.delete(key));
-      return request;
-    });
-  }
-  async function takeKept() {
-    if (typeof indexedDB !== 'undefined' && indexedDB)
-      await dropLeftBehind().catch(() => { /* no IndexedDB here: nothing was left in it */ });
-    let kept = null;
-    try {
-      kept = JSON.parse(sessionStorage.getItem(keptKey));
-      sessionStorage.removeItem(keptKey);
-    } catch (e) { /* no session storage */ }
-    const settings = kept && typeof kept.settings === 'object' ? kept.settings : null;
-    if (kept && typeof kept.name === 'string' && kept.lost === true) {
-      showReading({ ok: false, error: `${texts.keptLost}${kept.name}` });
-      return;
-    }
-    if (kept && typeof kept.name === 'string' && typeof kept.bytes === 'string') {
-      take(Uint8Array.from(atob(kept.bytes), (c) => c.charCodeAt(0)), kept.name, false, settings);
-      return;
-    }
-    if (!kept || typeof kept.key !== 'string')
-      return;
-    try {
-      const held = await inKept((store) => {
-        const request = store.get(kept.key);
-        store.delete(kept.key);
-        return request;
-      });
-      if (held && typeof held.name === 'string' && held.bytes instanceof Uint8Array)
-        take(held.bytes, held.name, false, settings);
-    } catch (e) { /* gone with the browser's data: it is opened again by hand */ }
-  }
+  // A change of the page's language reloads it: the text in hand and its settings wait for the page back.
+  const { keepForReload, takeKept } = velkoraKeptSource({ texts, source: () => source, settingsNow, take,
+                                                           refuse: (error) => showReading({ ok: false, error }) });
 
   const recorder = velkoraRecorder({ module, $, texts, take, fit, download });
   const sound = velkoraSound({ module, labSource: page.labSource, $, texts, recorder, take });
