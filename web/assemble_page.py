@@ -12,9 +12,10 @@ the workers' scripts, as texts: an element <script type="text/plain"
 id="NAME-script"> each, the measurement's marked data-runs and
 data-measurement. PAGE_SCRIPT is a name, MEASUREMENT_SCRIPTS and
 WORKER_SCRIPTS names joined by commas, each SCRIPT_DIR/NAME.js. The page's
-script, and each worker's that calls a module through velkoraLabCalls, has
-SCRIPT_DIR/module-calls.js (made from the modules' declarations) before it:
-the measurement's scripts share the page's scope. The policy
+script has SCRIPT_DIR/page-calls.js (made from the modules' declarations)
+before it; lab-calls.js comes first among the measurement's scripts (which
+share the page's scope), and the page puts it before the scripts of the
+workers that run the measurement's module. The policy
 then allows the scripts the page runs by their SHA-256 hashes, and its one
 style element by its own.
 """
@@ -56,25 +57,20 @@ def main(argv):
         return 2
     (output, page_path, style, module, lab_module, lab_packed, worker_simd, script_dir, page_script,
      measurement_scripts, worker_scripts) = argv[1:]
-    calls = read(os.path.join(script_dir, "module-calls.js"))
-
-    def script(name, own_scope=False):
-        text = read(os.path.join(script_dir, f"{name}.js"))
-        if own_scope and re.search(r"\bvelkora(Page|Lab)Calls\(", text):
-            text = calls + "\n" + text
-        return part(text, f"{name}.js")
+    def script(name):
+        return part(read(os.path.join(script_dir, f"{name}.js")), f"{name}.js")
 
     page = read(page_path)
     page = put(page, "/*STYLE*/", part(read(style), "the style"))
     page = put(page, "/*MODULE*/", part(read(module), "the module"))
-    page = put(page, "/*SCRIPT*/", calls + "\n" + script(page_script))
+    page = put(page, "/*SCRIPT*/", script("page-calls") + "\n" + script(page_script))
     page = put(page, "/*LAB_MODULE*/", part(read(lab_packed), "the measurement's module"))
     page = put(page, "/*WORKER_SIMD*/", part(read(worker_simd), "the map workers' module"))
     page = put(page, "<!--MEASUREMENT-SCRIPTS-->", "\n".join(
         f'<script type="text/plain" id="{name}-script" data-runs data-measurement>\n{script(name)}\n</script>'
-        for name in measurement_scripts.split(",")))
+        for name in ["lab-calls", *measurement_scripts.split(",")]))
     page = put(page, "<!--WORKER-SCRIPTS-->", "\n".join(
-        f'<script type="text/plain" id="{name}-script">\n{script(name, True)}\n</script>'
+        f'<script type="text/plain" id="{name}-script">\n{script(name)}\n</script>'
         for name in worker_scripts.split(",")))
     # The scripts the page runs: each executed <script> element's text; a text
     # the page runs later as a script of its own (data-runs) too, and a packed

@@ -1,15 +1,15 @@
 #!/usr/bin/env python3
 """The page's calls of its modules, made from their C++ declarations.
 
-    entry_points.py entry_points.h OUT.js [OUT.d.ts]
+    entry_points.py [--page | --lab] entry_points.h OUT.js [OUT.d.ts]
 
 Reads the entry points that web/entry_points.h declares, in its sections
 "Both modules", "The page's module" and "The measurement's module", and
-writes velkoraPageCalls(module) and velkoraLabCalls(module): for each entry
-point of that module a function of its C++ name that calls it through
-module.heapCall with the argument types its declaration gives (a
-velkora_text a string, anything else a number), typed for TypeScript's
-check in JSDoc; where OUT.d.ts is given, their declarations for TypeScript
+writes velkoraPageCalls(module) and velkoraLabCalls(module) (with --page or
+--lab, only that one): for each entry point of that module a function of its
+C++ name that calls it through module.heapCall with the argument types its
+declaration gives (a velkora_text a string, anything else a number), typed
+for TypeScript's check in a JSDoc typedef; where OUT.d.ts is given, their declarations for TypeScript
 too (a worker's check, in a scope of its own, reads them). Fails with the
 line of a declaration it cannot read.
 """
@@ -33,8 +33,12 @@ def kind(c_type):
 
 
 def main(argv):
+    which_module = None
+    if len(argv) > 1 and argv[1] in ("--page", "--lab"):
+        which_module = argv[1][2:]
+        argv = argv[:1] + argv[2:]
     if len(argv) not in (3, 4):
-        sys.stderr.write("usage: entry_points.py entry_points.h OUT.js [OUT.d.ts]\n")
+        sys.stderr.write("usage: entry_points.py [--page | --lab] entry_points.h OUT.js [OUT.d.ts]\n")
         return 2
     header, out = argv[1:3]
     with open(header, encoding="utf-8") as f:
@@ -63,20 +67,31 @@ def main(argv):
         sections[section].append((name, arguments, answer))
     js_type = {"string": "string", "number": "number", None: "void"}
     lines = ["// Made from web/entry_points.h by web/entry_points.py; not to be edited.", "'use strict';"]
-    for factory, parts, which in (("velkoraPageCalls", ("both", "page"), "the page's module (createVelkora)"),
-                                  ("velkoraLabCalls", ("both", "lab"), "the measurement's module (createVelkoraLab)")):
-        lines += ["/**", f" * The entry points of {which}, typed as their C++ declares them.",
-                  " * @param {{ heapCall: (name: string, returnType: ?string, types: string[], args: unknown[]) => any }} module",
-                  " */", f"function {factory}(module) {{", "  return {"]
+    for factory, parts, which, module_kind in (("velkoraPageCalls", ("both", "page"), "the page's module (createVelkora)",
+                                                "page"),
+                                        ("velkoraLabCalls", ("both", "lab"), "the measurement's module (createVelkoraLab)",
+                                         "lab")):
+        if which_module not in (None, module_kind):
+            continue
+        typedef = "Velkora" + factory[len("velkora"):]
+        lines += ["/**", f" * @typedef {{{{"]
         for part in parts:
             for name, arguments, answer in sections[part]:
-                names = ", ".join(a for a, _ in arguments)
                 signature = ", ".join(f"{a}: {js_type[k]}" for a, k in arguments)
-                types = ", ".join(f"'{k}'" for _, k in arguments)
-                returned = "null" if answer is None else f"'{answer}'"
-                lines += [f"    /** @type {{({signature}) => {js_type[answer]}}} */",
-                          f"    {name}: ({names}) => module.heapCall('{name}', {returned}, [{types}], [{names}]),"]
-        lines += ["  };", "}"]
+                lines.append(f" *   {name}: ({signature}) => {js_type[answer]},")
+        lines += [f" * }}}} {typedef}", " */",
+                  "/**", f" * The entry points of {which}, each called with the types its C++ declares.",
+                  " * @param {{ heapCall: (name: string, returnType: ?string, types: string[], args: unknown[]) => any }} module",
+                  f" * @returns {{{typedef}}}", " */", f"function {factory}(module) {{", "  const calls = {};",
+                  "  for (const [name, returned, types] of /** @type {[string, ?string, string[]][]} */ (["]
+        for part in parts:
+            for name, arguments, answer in sections[part]:
+                types = ", ".join(f"'{k[0]}'" for _, k in arguments)
+                returned = "null" if answer is None else f"'{answer[0]}'"
+                lines.append(f"    ['{name}', {returned}, [{types}]],")
+        lines += ["  ])) {", "    const full = types.map((t) => (t === 's' ? 'string' : 'number'));",
+                  "    calls[name] = (...args) => module.heapCall(name, returned && (returned === 's' ? 'string' : 'number'), full, args);",
+                  "  }", f"  return /** @type {{{typedef}}} */ (calls);", "}"]
     write(out, "\n".join(lines) + "\n")
     if len(argv) == 4:
         declarations = ["// Made from web/entry_points.h by web/entry_points.py; not to be edited.",

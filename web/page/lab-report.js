@@ -5,7 +5,7 @@
 // in columns of tables. Without a fit the page prints the simulation.
 'use strict';
 /**
- * @param {{ $: (id: string) => any, texts: any, lab: any, separator: () => number,
+ * @param {{ $: (id: string) => any, texts: any, lab: VelkoraLabCalls, separator: () => number,
  *           paintPicture: (canvas: HTMLCanvasElement, draw: (w: number, h: number, r: number) => string,
  *                          size?: { width: number, height: number }, ratio?: number) => any,
  *           showLines: (box: HTMLElement, tag: string, lines: string[]) => void, fitted: () => any,

@@ -51,8 +51,9 @@ function velkoraMeasurement(page) {
   let busy = false;
   let requestId = 0;
   function startWorker() {
-    workerUrl = workerUrl || URL.createObjectURL(new Blob([`${page.labSource()}\n${$('fit-worker-script').textContent}`],
-                                                          { type: 'text/javascript' }));
+    // The measurement's module, its calls and the worker's script, as one text.
+    workerUrl = workerUrl || URL.createObjectURL(new Blob(
+      [[page.labSource(), $('lab-calls-script').textContent, $('fit-worker-script').textContent].join('\n')], { type: 'text/javascript' }));
     worker = new Worker(workerUrl);
     worker.onmessage = (event) => onWorkerMessage(event.data);
     worker.onerror = (event) => {

@@ -6,7 +6,7 @@
 // asked for changes. The module reads the clock against the recording's text.
 'use strict';
 /**
- * @param {{ $: (id: string) => any, lab: any, localNow: () => number, text: () => ?string, cue: () => void,
+ * @param {{ $: (id: string) => any, lab: VelkoraLabCalls, localNow: () => number, text: () => ?string, cue: () => void,
  *           due: () => void }} how
  *   `text` is the running recording's, `cue` sounds an interval's end, `due` hears that a count is asked for
  */

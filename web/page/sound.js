@@ -13,8 +13,9 @@ function velkoraSound({ module, labSource, $, texts, recorder, take }) {
   // The sound worker: the measurement's module and the worker's script, as the fit worker starts.
   let workerUrl = null;
   function soundWorker() {
-    workerUrl = workerUrl || URL.createObjectURL(new Blob([`${labSource()}\n${$('sound-worker-script').textContent}`],
-                                                          { type: 'text/javascript' }));
+    // The measurement's module, its calls and the worker's script, as one text.
+    workerUrl = workerUrl || URL.createObjectURL(new Blob(
+      [[labSource(), $('lab-calls-script').textContent, $('sound-worker-script').textContent].join('\n')], { type: 'text/javascript' }));
     const worker = new Worker(workerUrl);
     // Its notes and refusals in the page's language, from its first message on.
     worker.postMessage({ type: 'language', language: document.documentElement.lang });
