@@ -2,16 +2,16 @@
 """Puts the page together as one file.
 
     assemble_page.py OUTPUT PAGE STYLE MODULE LAB_MODULE LAB_PACKED WORKER_SIMD_PACKED
-                     SCRIPT_DIR PAGE_SCRIPT MEASUREMENT_SCRIPTS WORKER_SCRIPTS
+                     SCRIPT_DIR PAGE_SCRIPTS MEASUREMENT_SCRIPTS WORKER_SCRIPTS
 
 Into the page's text go the styles, the module (its WebAssembly inside) and
-the page's script; then the measurement's module and the map workers' SIMD
+the page's scripts (one script, in the order given); then the measurement's module and the map workers' SIMD
 module (each packed, as pack_part.py writes it), the measurement's scripts
 (which the page runs once the first chart is there, in the order given) and
 the workers' scripts, as texts: an element <script type="text/plain"
 id="NAME-script"> each, the measurement's marked data-runs and
-data-measurement. PAGE_SCRIPT is a name, MEASUREMENT_SCRIPTS and
-WORKER_SCRIPTS names joined by commas, each SCRIPT_DIR/NAME.js. The page's
+data-measurement. PAGE_SCRIPTS, MEASUREMENT_SCRIPTS and WORKER_SCRIPTS are
+names joined by commas, each SCRIPT_DIR/NAME.js. The page's
 script has SCRIPT_DIR/page-calls.js (made from the modules' declarations)
 before it; lab-calls.js comes first among the measurement's scripts (which
 share the page's scope), and the page puts it before the scripts of the
@@ -25,6 +25,8 @@ import hashlib
 import os
 import re
 import sys
+
+from generated_file import write_generated
 
 
 def read(path):
@@ -55,7 +57,7 @@ def main(argv):
     if len(argv) != 12:
         sys.stderr.write(__doc__)
         return 2
-    (output, page_path, style, module, lab_module, lab_packed, worker_simd, script_dir, page_script,
+    (output, page_path, style, module, lab_module, lab_packed, worker_simd, script_dir, page_scripts,
      measurement_scripts, worker_scripts) = argv[1:]
     def script(name):
         return part(read(os.path.join(script_dir, f"{name}.js")), f"{name}.js")
@@ -63,7 +65,7 @@ def main(argv):
     page = read(page_path)
     page = put(page, "/*STYLE*/", part(read(style), "the style"))
     page = put(page, "/*MODULE*/", part(read(module), "the module"))
-    page = put(page, "/*SCRIPT*/", script("page-calls") + "\n" + script(page_script))
+    page = put(page, "/*SCRIPT*/", "\n".join(script(name) for name in ["page-calls", *page_scripts.split(",")]))
     page = put(page, "/*LAB_MODULE*/", part(read(lab_packed), "the measurement's module"))
     page = put(page, "/*WORKER_SIMD*/", part(read(worker_simd), "the map workers' module"))
     page = put(page, "<!--MEASUREMENT-SCRIPTS-->", "\n".join(
@@ -87,9 +89,7 @@ def main(argv):
     if "/*SCRIPT_HASHES*/" not in page:
         raise SystemExit(f"assemble_page.py: {page_path} has no /*SCRIPT_HASHES*/ in its policy")
     page = page.replace("/*SCRIPT_HASHES*/", "".join(" " + h for h in hashes))
-    with open(output + ".part", "w", encoding="utf-8") as f:
-        f.write(page)
-    os.replace(output + ".part", output)
+    write_generated(output, page)
     return 0
 
 

@@ -14,6 +14,8 @@ import os
 import re
 import sys
 
+from generated_file import write_generated
+
 ATTRIBUTE = re.compile(r'\bdata-text(?:-(aria-label|label|placeholder|title))?="([^"]*)"')
 MSGID = re.compile(r'^msgid "([A-Za-z][A-Za-z0-9]*)"$', re.M)
 
@@ -44,12 +46,7 @@ def main(argv):
              "inline constexpr ElementText elementTexts[] = {"]
     lines += [f'    {{"{n}", Text::{n}}},' for n in named]
     lines += ["};", "", "} // namespace velkora::web", ""]
-    text = "\n".join(lines)
-    if not os.path.exists(out) or open(out, encoding="utf-8").read() != text:
-        os.makedirs(os.path.dirname(out), exist_ok=True)
-        with open(out + ".tmp", "w", encoding="utf-8") as f:
-            f.write(text)
-        os.replace(out + ".tmp", out)
+    write_generated(out, "\n".join(lines))
     return 0
 
 

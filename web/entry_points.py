@@ -14,9 +14,10 @@ too (a worker's check, in a scope of its own, reads them). Fails with the
 line of a declaration it cannot read.
 """
 
-import os
 import re
 import sys
+
+from generated_file import write_generated
 
 DECLARATION = re.compile(r"^EMSCRIPTEN_KEEPALIVE +([^\n(]+?) *\b(velkora_[a-z0-9_]+)\(([^)]*)\);", re.M)
 
@@ -92,7 +93,7 @@ def main(argv):
         lines += ["  ])) {", "    const full = types.map((t) => (t === 's' ? 'string' : 'number'));",
                   "    calls[name] = (...args) => module.heapCall(name, returned && (returned === 's' ? 'string' : 'number'), full, args);",
                   "  }", f"  return /** @type {{{typedef}}} */ (calls);", "}"]
-    write(out, "\n".join(lines) + "\n")
+    write_generated(out, "\n".join(lines) + "\n")
     if len(argv) == 4:
         declarations = ["// Made from web/entry_points.h by web/entry_points.py; not to be edited.",
                         "type VelkoraHeapCaller = { heapCall: (name: string, returnType: string | null, types: string[], "
@@ -104,16 +105,8 @@ def main(argv):
                     signature = ", ".join(f"{a}: {js_type[k]}" for a, k in arguments)
                     declarations.append(f"  {name}({signature}): {js_type[answer]};")
             declarations.append("};")
-        write(argv[3], "\n".join(declarations) + "\n")
+        write_generated(argv[3], "\n".join(declarations) + "\n")
     return 0
-
-
-def write(path, text):
-    if not os.path.exists(path) or open(path, encoding="utf-8").read() != text:
-        os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
-        with open(path + ".tmp", "w", encoding="utf-8") as f:
-            f.write(text)
-        os.replace(path + ".tmp", path)
 
 
 if __name__ == "__main__":

@@ -8,7 +8,8 @@ const globals = require('globals');
 
 const shared = { velkoraDatabase: 'readonly', velkoraTransaction: 'readonly', velkoraRecordingStore: 'readonly',
                  velkoraDatabaseStores: 'readonly', velkoraRecordingLock: 'readonly', velkoraRecordingScreen: 'readonly', velkoraRecordingRows: 'readonly', velkoraRecordingClock: 'readonly',
-                 velkoraKeptSource: 'readonly', velkoraLabReport: 'readonly',
+                 velkoraKeptSource: 'readonly', velkoraLabReport: 'readonly', velkoraTextCells: 'readonly',
+                 velkoraMapWorkers: 'readonly',
                  velkoraRecorder: 'readonly', velkoraSound: 'readonly',
                  velkoraMeasurement: 'readonly' };
 const modules = { createVelkora: 'readonly', createVelkoraLab: 'readonly', createMapWorker: 'readonly',

@@ -41,8 +41,8 @@
     let instance = null;
     const attach = (m) => {
       instance = m;
-      m.measureTextCell = measureTextCell;
-      m.renderTextCell = (...args) => renderTextCell(held, ...args);
+      m.measureTextCell = textCells.measure;
+      m.renderTextCell = (...args) => textCells.render(held, ...args);
       return held;
     };
     const startAfresh = (cause) => {
@@ -88,9 +88,7 @@
   const module = heldModule(() => createVelkora().then(inPageLanguage), {
     whenLost: () => {
       mapReady = false;
-      if (mapWorkers && mapWorkers.workers)
-        mapWorkers.workers.forEach((w) => w.terminate());
-      mapWorkers = null;
+      mapWorkers.stop();
     },
     whenBack: () => {
       compute();
@@ -235,66 +233,8 @@
     return picture;
   }
 
-  // The module's texts, each on its cell in the brush colour, in the
-  // browser's font at the desktop's size, its baseline where the desktop has
-  // it; measured and rendered on a canvas of their own, into the module's
-  // memory, when the module draws them.
-  const textCanvas = document.createElement('canvas');
-  const textContext = textCanvas.getContext('2d', { willReadFrequently: true });
-  let textRatio = 0; // of the font the context has; 0 where it has none
-  function useFont(ratio) {
-    if (ratio !== textRatio) {
-      textContext.font = `${texts.chartFont.pixelSize * ratio}px ${texts.chartFont.family}`;
-      textContext.textBaseline = 'alphabetic';
-      textRatio = ratio;
-    }
-  }
-  // The cells measured and rendered so far: a chart drawn again (a click, a
-  // move on the map) mostly has the texts it had.
-  const measuredCells = new Map(); // by ratio and text: {ascent, cell}
-  const renderedCells = new Map(); // by ratio, brush, size and text: the pixels
-  function measured(text, ratio) {
-    const key = `${ratio} ${text}`;
-    let known = measuredCells.get(key);
-    if (known === undefined) {
-      useFont(ratio);
-      const metrics = textContext.measureText(text);
-      const ascent = Math.ceil(metrics.fontBoundingBoxAscent);
-      known = { ascent, cell: [Math.ceil(metrics.width), ascent + Math.ceil(metrics.fontBoundingBoxDescent)] };
-      if (measuredCells.size >= 4096)
-        measuredCells.clear();
-      measuredCells.set(key, known);
-    }
-    return known;
-  }
-  function measureTextCell(text, ratio) {
-    return measured(text, ratio).cell;
-  }
-  // Into width x height pixels at the address in the module's memory, the size it made room for.
-  function renderTextCell(into, text, ratio, brush, address, width, height) {
-    const key = `${ratio} ${brush} ${width} ${height} ${text}`;
-    const kept = renderedCells.get(key);
-    if (kept !== undefined) {
-      into.HEAPU8.set(kept, address);
-      return;
-    }
-    const { ascent } = measured(text, ratio);
-    if (textCanvas.width < width || textCanvas.height < height) {
-      textCanvas.width = Math.max(textCanvas.width, width);
-      textCanvas.height = Math.max(textCanvas.height, height);
-      textRatio = 0; // a canvas that changes its size forgets its font
-    }
-    useFont(ratio);
-    textContext.fillStyle = colour(brush);
-    textContext.fillRect(0, 0, width, height);
-    textContext.fillStyle = colour(texts.chartFont.ink);
-    textContext.fillText(text, 0, ascent);
-    const pixels = textContext.getImageData(0, 0, width, height).data;
-    into.HEAPU8.set(pixels, address);
-    if (renderedCells.size >= 1024)
-      renderedCells.clear();
-    renderedCells.set(key, pixels);
-  }
+  // The module's texts, measured and rendered by the browser when the module draws them.
+  const textCells = velkoraTextCells({ font: () => texts.chartFont, colour });
 
   function paintChart() {
     if (!module.running)
@@ -423,70 +363,9 @@
     }
   }
 
-  // The map in workers, one per core (at least two, at most four), each with
-  // every so many loading times; in SIMD lanes where the browser has them.
-  // They start with the page, but prepare their modules only when their work
-  // comes, once the first chart is there, which thus has both cores.
-  const simdProbe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8,
-                                    0, 65, 0, 253, 15, 253, 98, 11]);
-  let mapWorkers = null;
-  const startMapWorkers = () => {
-    const simd = typeof WebAssembly.validate === 'function' && WebAssembly.validate(simdProbe);
-    const count = Math.min(4, Math.max(2, navigator.hardwareConcurrency || 2));
-    let url = null;
-    try {
-      // Without SIMD the page's own module computes the same rows in the workers.
-      const source = `${simd ? unpacked('map-worker-simd') : $('module').textContent}\n${$('map-worker-script').textContent}`;
-      url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
-      return { simd, workers: Array.from({ length: count }, () => new Worker(url)), url };
-    } catch (error) {
-      // A browser without workers (or a damaged page) still has the form and its charts.
-      return { simd, workers: [], url, error: String((error && error.message) || error) };
-    }
-  };
-
-  function computeMap() {
-    mapWorkers = mapWorkers || startMapWorkers();
-    const started = performance.now();
-    const { simd, workers, url, error } = mapWorkers;
-    const fail = (message) => {
-      workers.forEach((w) => w.terminate());
-      URL.revokeObjectURL(url);
-      $('map-progress-caption').textContent = texts.mapFailed + message;
-      document.body.dataset.map = 'failed';
-    };
-    if (error !== undefined)
-      return fail(error);
-    const count = workers.length;
-    const shares = new Array(count).fill(0);
-    const workerMilliseconds = [];
-    let delivered = 0;
-    workers.forEach((worker, k) => {
-      worker.onerror = (event) => { event.preventDefault(); fail(event.message || texts.mapWorkerFault); };
-      worker.onmessage = ({ data }) => {
-        if (data.error !== undefined) {
-          fail(data.error);
-        } else if (data.progress !== undefined) {
-          shares[k] = data.progress;
-          /** @type {HTMLProgressElement} */ ($('map-progress')).value = shares.reduce((a, b) => a + b, 0) / count;
-        } else {
-          worker.terminate();
-          workerMilliseconds.push(data.milliseconds);
-          const address = module._malloc(data.rows.byteLength);
-          module.HEAPF64.set(data.rows, address / 8);
-          const answer = JSON.parse(page.velkora_map_add_rows(address, data.rows.length));
-          module._free(address);
-          if (answer.error !== undefined)
-            return fail(answer.error);
-          if (++delivered === count && answer.complete) {
-            URL.revokeObjectURL(url);
-            mapComplete(simd, performance.now() - started, workerMilliseconds);
-          }
-        }
-      };
-      worker.postMessage({ totalMinutes: texts.mapTotalMinutes, firstLoad: k + 1, loadStep: count });
-    });
-  }
+  // The map, computed in workers once the first chart is there.
+  const mapWorkers = velkoraMapWorkers({ $, texts: () => texts, module, page, unpacked, complete: mapComplete });
+  const computeMap = () => mapWorkers.compute();
 
   function mapComplete(simd, milliseconds, workerMilliseconds) {
     mapReady = true;
