@@ -7,7 +7,8 @@
 // announcements made once; axe-core with the screen open, and tap targets of
 // 44 pixels. A class's hour of 60 minutes with missed ones, a sleep, a
 // reload, a reopened tab, a language change and a second tab. The projector's
-// view at 1920x1080 and a phone of 360x640, measured. Then the lab report as
+// view at 1920x1080 and a phone of 360x640, measured, with axe-core and tap
+// targets. Then the lab report as
 // an A4 PDF: one page and the table's.
 //   node recording_screen_test.cjs VELKORA.HTML OUTPUT_DIR
 'use strict';
@@ -313,6 +314,7 @@ async function roomAndPhone(browser) {
         `projector: the field and the stop on the screen, nothing past its side: ${s.past.join(', ')}`);
   check(/;ansicht=projektor$/.test(s.address), `projector: the address carries the view: ${s.address}`);
   await page.screenshot({ path: path.join(outDir, 'recording-projector-1920x1080.png') });
+  await axe(page, 'projector');
   // Turned off on the screen's head: the page's own sizes; on again: remembered and kept over a reload.
   await page.click('#rec-head #projector');
   await page.waitForFunction(() => Number(document.getElementById('fit-chart').dataset.scale) < 1.5);
@@ -349,6 +351,7 @@ async function roomAndPhone(browser) {
         `phone: the picture's upper part right below the field on the first screen: ${JSON.stringify(s.picture)}`);
   check(!s.sideways && s.past.length === 0 && cellsInside(s), `phone: nothing past the screen's side: ${s.past.join(', ')}`);
   await page.screenshot({ path: path.join(outDir, 'recording-360x640.png') });
+  await tapTargets(page, '#recorder-screen', 'phone at 360x640');
   check(page.problems.length === 0, `phone: no console error: ${page.problems.join('; ')}`);
   await phone.close();
 }
