@@ -8,8 +8,7 @@
 // 44 pixels. A class's hour of 60 minutes with missed ones, a sleep, a
 // reload, a reopened tab, a language change and a second tab. The projector's
 // view at 1920x1080 and a phone of 360x640, measured, with axe-core and tap
-// targets. Then the lab report as
-// an A4 PDF: one page and the table's.
+// targets. Then the lab report as an A4 PDF: one page and the table's.
 //   node recording_screen_test.cjs VELKORA.HTML OUTPUT_DIR
 'use strict';
 const { checker, runParts, pageAtClock, classClockStart, enterCount } = require('./chromium.cjs');
