@@ -1,5 +1,5 @@
 // The measurement reader on any bytes: it either throws MeasurementError with
-// a line inside the text, or returns intervals that a fit can take: at least
+// a line inside the text (as the reader decodes it), or returns intervals that a fit can take: at least
 // one, each after the end of loading, with a length, in the order of time
 // without overlaps, with whole, finite counts of at least 0; where it asks for a
 // session, it lists at least two. The first byte chooses a --columns choice, an
@@ -7,6 +7,7 @@
 
 #include "tests/fuzz/fuzz_require.h"
 #include "measurement/measurement_reader.h"
+#include "measurement/text_dialect.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,10 +35,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         options.session = 2;
     else if (mode & 128)
         options.session = 1;
-    // Lines end at LF, or at CR in a text without any LF, as the reader counts them.
-    const char lineEnd = text.find('\n') == std::string_view::npos && text.find('\r') != std::string_view::npos ? '\r'
-                                                                                                              : '\n';
-    const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), lineEnd)) + 1;
+    // Lines end at LF, or at CR in a text without any LF, as the reader counts
+    // them in the decoded text (a UTF-16 text's bytes hold LFs of their own).
+    std::size_t lines = 0;
+    const auto countLines = [&lines](std::string_view t) {
+        const char lineEnd = t.find('\n') == std::string_view::npos && t.find('\r') != std::string_view::npos ? '\r' : '\n';
+        lines = std::max(lines, static_cast<std::size_t>(std::count(t.begin(), t.end(), lineEnd)) + 1);
+    };
+    countLines(text);
+    try {
+        const velkora::DecodedText decoded = velkora::decodeText(text);
+        countLines(decoded.utf8());
+    } catch (const velkora::MeasurementError&) {
+        // a broken UTF-16 text: the reader refuses it at a line of its bytes
+    }
     try {
         const velkora::Measurement m = velkora::readMeasurement(text, options);
         require(!m.intervals.empty());
