@@ -4,8 +4,8 @@
     element_texts.py velkora.html en.po OUT.h
 
 An element of the page names its text by the catalogue's msgid:
-data-text="name" for its text, data-text-ATTRIBUTE="name" (aria-label,
-label, placeholder, title) for an attribute. Writes the names with their Text
+data-text="name" for its text, data-text-ATTRIBUTE="name" for an attribute
+(aria-label, label, ...); the page fills each. Writes the names with their Text
 enumerators, so that the module hands the page its texts keyed by them. Fails
 with the line and column of an element that names a text the catalogue lacks.
 """
@@ -16,8 +16,15 @@ import sys
 
 from generated_file import write_generated
 
-ATTRIBUTE = re.compile(r'\bdata-text(?:-(aria-label|label|placeholder|title))?="([^"]*)"')
+ATTRIBUTE = re.compile(r'\bdata-text(?:-([a-z-]+))?="([^"]*)"')
 MSGID = re.compile(r'^msgid "([A-Za-z][A-Za-z0-9]*)"$', re.M)
+
+
+def element_texts(html):
+    """Each text an element of the page names, with its line and column, in the page's order."""
+    for m in ATTRIBUTE.finditer(html):
+        line = html.count("\n", 0, m.start()) + 1
+        yield m.group(2), line, m.start() - (html.rfind("\n", 0, m.start()) + 1) + 1
 
 
 def main(argv):
@@ -30,15 +37,13 @@ def main(argv):
     with open(catalogue, encoding="utf-8") as f:
         names = set(MSGID.findall(f.read()))
     named = []
-    for m in ATTRIBUTE.finditer(html):
-        line = html.count("\n", 0, m.start()) + 1
-        column = m.start() - (html.rfind("\n", 0, m.start()) + 1) + 1
-        if m.group(2) not in names:
-            sys.stderr.write(f"{page}:{line}:{column}: the element names the text {m.group(2)!r}, "
+    for name, line, column in element_texts(html):
+        if name not in names:
+            sys.stderr.write(f"{page}:{line}:{column}: the element names the text {name!r}, "
                              f"which {os.path.basename(catalogue)} does not have\n")
             return 1
-        if m.group(2) not in named:
-            named.append(m.group(2))
+        if name not in named:
+            named.append(name)
     lines = ["#pragma once", "// Made from web/page/velkora.html by web/element_texts.py; not to be edited.", "",
              '#include "texts/texts.h"', "", "namespace velkora::web {", "",
              "struct ElementText {", "    const char* name;", "    Text text;", "};", "",

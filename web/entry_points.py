@@ -90,8 +90,9 @@ def main(argv):
                 types = ", ".join(f"'{k[0]}'" for _, k in arguments)
                 returned = "null" if answer is None else f"'{answer[0]}'"
                 lines.append(f"    ['{name}', {returned}, [{types}]],")
-        lines += ["  ])) {", "    const full = types.map((t) => (t === 's' ? 'string' : 'number'));",
-                  "    calls[name] = (...args) => module.heapCall(name, returned && (returned === 's' ? 'string' : 'number'), full, args);",
+        lines += ["  ])) {", "    const kind = (t) => (t === 's' ? 'string' : 'number');",
+                  "    const answer = returned && kind(returned);", "    const full = types.map(kind);",
+                  "    calls[name] = (...args) => module.heapCall(name, answer, full, args);",
                   "  }", f"  return /** @type {{{typedef}}} */ (calls);", "}"]
     write_generated(out, "\n".join(lines) + "\n")
     if len(argv) == 4:

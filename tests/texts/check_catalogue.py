@@ -36,12 +36,12 @@ def main(msgfmt, source):
         used.update(re.findall(r"\b(?:Sim)?Text::([A-Za-z0-9]+)", path.read_text(encoding="utf-8", errors="replace")))
     # The page's elements name their texts.
     page = root / "web" / "page" / "velkora.html"
-    html = page.read_text(encoding="utf-8")
-    for m in re.finditer(r'\bdata-text(?:-[a-z-]+)?="([^"]*)"', html):
-        used.add(m.group(1))
-        if m.group(1) not in names:
-            line = html.count("\n", 0, m.start()) + 1
-            failures.append(f"web/page/velkora.html:{line}: an element names the text {m.group(1)!r}, which texts/en.po lacks")
+    sys.path.insert(0, str(root / "web"))
+    from element_texts import element_texts  # the build's own reading of the page
+    for name, line, _ in element_texts(page.read_text(encoding="utf-8")):
+        used.add(name)
+        if name not in names:
+            failures.append(f"web/page/velkora.html:{line}: an element names the text {name!r}, which texts/en.po lacks")
     # The generator itself asks for the languages' names.
     used.update(re.findall(r'get\("([A-Za-z0-9]+)"\)', (root / "texts" / "catalogue.py").read_text(encoding="utf-8")))
     for name in names:

@@ -22,7 +22,8 @@ function velkoraLabReport({ $, texts, lab, separator, paintPicture, showLines, f
       return;
     $('report-name').textContent = name().replace(/\.csv$/, '');
     const now = new Date();
-    $('report-printed').textContent = json(lab.velkora_print_date(now.getFullYear(), now.getMonth() + 1, now.getDate(), now.getHours(), now.getMinutes())).text;
+    $('report-printed').textContent = json(lab.velkora_print_date(now.getFullYear(), now.getMonth() + 1, now.getDate(),
+                                                                  now.getHours(), now.getMinutes())).text;
     showLines($('report-result'), 'p', result.result);
     showLines($('report-reading'), 'li', result.reading || []);
     const [width, height, ratio] = texts.reportPictureSize;

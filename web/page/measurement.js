@@ -15,11 +15,12 @@ function velkoraMeasurement(page) {
   // --- The section's texts, all from the module: each element names its own (data-text, and
   // data-text-ATTRIBUTE for an attribute's), and the module gives them keyed by those names.
   const elementTexts = json(lab.velkora_element_texts());
-  for (const element of document.querySelectorAll('[data-text]'))
-    element.textContent = elementTexts[element.getAttribute('data-text')];
-  for (const attribute of ['aria-label', 'label', 'placeholder', 'title'])
-    for (const element of document.querySelectorAll(`[data-text-${attribute}]`))
-      element.setAttribute(attribute, elementTexts[element.getAttribute(`data-text-${attribute}`)]);
+  for (const element of document.querySelectorAll('*'))
+    for (const { name, value } of [...element.attributes])
+      if (name === 'data-text')
+        element.textContent = elementTexts[value];
+      else if (name.startsWith('data-text-'))
+        element.setAttribute(name.slice('data-text-'.length), elementTexts[value]);
   texts.recordingIntervals.forEach((seconds, i) => {
     const option = document.createElement('option');
     option.value = String(seconds);
@@ -53,7 +54,8 @@ function velkoraMeasurement(page) {
   function startWorker() {
     // The measurement's module, its calls and the worker's script, as one text.
     workerUrl = workerUrl || URL.createObjectURL(new Blob(
-      [[page.labSource(), $('lab-calls-script').textContent, $('fit-worker-script').textContent].join('\n')], { type: 'text/javascript' }));
+      [[page.labSource(), $('lab-calls-script').textContent, $('fit-worker-script').textContent].join('\n')],
+      { type: 'text/javascript' }));
     worker = new Worker(workerUrl);
     worker.onmessage = (event) => onWorkerMessage(event.data);
     worker.onerror = (event) => {
@@ -244,7 +246,8 @@ function velkoraMeasurement(page) {
       return;
     }
     const residuals = $('fit-residuals').checked ? 1 : 0;
-    paintPicture(canvas, (w, h, r) => lab.velkora_measurement_picture(result.record, w, h, r, residuals, sep(), page.projector() ? 1 : 0));
+    const projector = page.projector() ? 1 : 0;
+    paintPicture(canvas, (w, h, r) => lab.velkora_measurement_picture(result.record, w, h, r, residuals, sep(), projector));
   }
 
   // --- A text in: pasted, opened or dropped. A file too large is refused before it is read.
@@ -361,7 +364,8 @@ function velkoraMeasurement(page) {
     if (!result)
       return;
     const { width, height } = $('fit-chart').getBoundingClientRect();
-    const answer = json(lab.velkora_measurement_svg(result.record, Math.round(width), Math.round(height), $('fit-residuals').checked ? 1 : 0, sep()));
+    const answer = json(lab.velkora_measurement_svg(result.record, Math.round(width), Math.round(height),
+                                                    $('fit-residuals').checked ? 1 : 0, sep()));
     download(`${baseName()}${texts.fileFitSuffix}.svg`, new Blob([answer.svg], { type: 'image/svg+xml' }));
   });
   $('export-png').addEventListener('click', () => {

@@ -112,9 +112,13 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
 
   const tick = () => clock.tick();
 
+  // The counter's readings are recorded, not counts.
+  const readingsChosen = () =>
+    /** @type {HTMLInputElement} */ (document.querySelector('input[name="rec-mode"]:checked')).value === 'readings';
   function startAnswer(confirmed, pressedAt) {
-    const mode = /** @type {HTMLInputElement} */ (document.querySelector('input[name="rec-mode"]:checked')).value;
-    return json(lab.velkora_recording_new($('rec-started-at').value.trim(), pressedAt, Number($('rec-interval').value), mode === 'readings' ? 1 : 0, $('rec-start-reading').value.trim(), $('rec-name').value, confirmed));
+    return json(lab.velkora_recording_new($('rec-started-at').value.trim(), pressedAt, Number($('rec-interval').value),
+                                          readingsChosen() ? 1 : 0, $('rec-start-reading').value.trim(),
+                                          $('rec-name').value, confirmed));
   }
   // A recording that another tab records: a new one beside it is begun only when the class says so.
   // Where no recording is marked as running, the start is not held up by asking the browser.
@@ -495,7 +499,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
   $('rec-export').addEventListener('click', exportRunning);
   $('rec-unsaved-export').addEventListener('click', exportRunning);
   document.querySelectorAll('input[name="rec-mode"]').forEach((radio) => radio.addEventListener('change', () => {
-    $('rec-start-reading').disabled = /** @type {HTMLInputElement} */ (document.querySelector('input[name="rec-mode"]:checked')).value !== 'readings';
+    $('rec-start-reading').disabled = !readingsChosen();
   }));
   $('rec-start-reading').disabled = true;
   // The recorder is ready once the stored recordings are listed and the one that ran is offered.

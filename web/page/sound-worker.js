@@ -72,7 +72,8 @@ async function countWav({ file, intervalSeconds, loadingEndedSeconds }) {
     throw new Error(wav.error);
   const frames = Number(wav.frames), frameBytes = Number(wav.frameBytes), offset = Number(wav.dataOffset);
   const seconds = frames / wav.sampleRate;
-  const started = json(lab.velkora_sound_start_file(wav.sampleRate, intervalSeconds, loadingEndedSeconds, seconds, Number(wav.channels), 0));
+  const started = json(lab.velkora_sound_start_file(wav.sampleRate, intervalSeconds, loadingEndedSeconds, seconds,
+                                                    Number(wav.channels), 0));
   const id = await countSamples(started, frames, async (counter, from, n) => {
     const bytes = new Uint8Array(await file.slice(offset + from * frameBytes, offset + (from + n) * frameBytes).arrayBuffer());
     m.HEAPU8.set(bytes, m._velkora_sound_wav_buffer(counter, bytes.length));
@@ -83,7 +84,8 @@ async function countWav({ file, intervalSeconds, loadingEndedSeconds }) {
 async function countDecoded({ channels, sampleRate, intervalSeconds, loadingEndedSeconds }) {
   const frames = channels[0].length;
   const seconds = frames / sampleRate;
-  const started = json(lab.velkora_sound_start_file(sampleRate, intervalSeconds, loadingEndedSeconds, seconds, channels.length, 1));
+  const started = json(lab.velkora_sound_start_file(sampleRate, intervalSeconds, loadingEndedSeconds, seconds,
+                                                    channels.length, 1));
   const id = await countSamples(started, frames, async (counter, from, n) => {
     const at = m._velkora_sound_buffer(counter, n, channels.length) >> 2;
     channels.forEach((channel, c) => m.HEAPF32.set(channel.subarray(from, from + n), at + c * n));

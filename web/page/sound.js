@@ -15,7 +15,8 @@ function velkoraSound({ module, labSource, $, texts, recorder, take }) {
   function soundWorker() {
     // The measurement's module, its calls and the worker's script, as one text.
     workerUrl = workerUrl || URL.createObjectURL(new Blob(
-      [[labSource(), $('lab-calls-script').textContent, $('sound-worker-script').textContent].join('\n')], { type: 'text/javascript' }));
+      [[labSource(), $('lab-calls-script').textContent, $('sound-worker-script').textContent].join('\n')],
+      { type: 'text/javascript' }));
     const worker = new Worker(workerUrl);
     // Its notes and refusals in the page's language, from its first message on.
     worker.postMessage({ type: 'language', language: document.documentElement.lang });
