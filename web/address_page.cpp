@@ -1,8 +1,8 @@
 // The page's address: the form's case, the language and the practice
 // options it carries, read and written in the module as the page shows them.
 
-#include "web/entry_points.h"
 #include "texts/texts.h"
+#include "web/entry_points.h"
 #include "web/module_json.h"
 #include "web/page_address.h"
 

@@ -1,8 +1,8 @@
 // The language of a module's texts, in each of the page's modules: the page
 // tells every module and worker the language it shows.
 
-#include "web/entry_points.h"
 #include "texts/texts.h"
+#include "web/entry_points.h"
 
 #include <emscripten/emscripten.h>
 

@@ -2,10 +2,10 @@
 // deliver, the picture with the chosen cell, the cell under a pointer, the
 // keys that move from cell to cell, and the CSV of velkora-sim --map-csv.
 
-#include "web/entry_points.h"
 #include "chart/halflife_map_chart.h"
 #include "model/decay_run.h"
 #include "runtime/integer_text.h"
+#include "web/entry_points.h"
 #include "web/map_rows.h"
 #include "web/module_json.h"
 #include "web/page_layout.h"

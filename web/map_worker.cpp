@@ -2,10 +2,10 @@
 // runs of the half-life map with the many-runs engine on its one thread, in
 // the SIMD lanes that this build of the module has, and hands back its rows.
 
-#include "web/entry_points.h"
 #include "model/decay_runs.h"
 #include "model/halflife_map.h"
 #include "runtime/floating_point.h"
+#include "web/entry_points.h"
 #include "web/map_rows.h"
 
 #include <emscripten/emscripten.h>

@@ -3,18 +3,18 @@
 // fit's picture and SVG. The fit worker reads and fits; the page's module
 // draws from the record the worker sends.
 
-#include "web/entry_points.h"
-#include "report/fit_report.h"
-#include "measurement/measurement_reader.h"
-#include "report/reading_lines.h"
-#include "measurement/text_dialect.h"
 #include "chart/fit_report_plot.h"
 #include "chart/svg_canvas.h"
 #include "fit/merged_intervals.h"
+#include "measurement/measurement_reader.h"
+#include "measurement/text_dialect.h"
 #include "model/run_parameters.h"
+#include "report/fit_report.h"
+#include "report/reading_lines.h"
 #include "runtime/decimal_text.h"
 #include "texts/texts.h"
 #include "web/element_texts.h"
+#include "web/entry_points.h"
 #include "web/fit_record.h"
 #include "web/measurement_settings.h"
 #include "web/measurement_texts.h"

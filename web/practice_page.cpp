@@ -2,14 +2,14 @@
 // three texts and the practice options, byte for byte, for a teacher to hand
 // out as a link.
 
-#include "web/entry_points.h"
 #include "fit/fit_options.h"
-#include "practice/synthetic_counts.h"
 #include "measurement/text_dialect.h"
 #include "model/field_texts.h"
 #include "model/run_parameters.h"
+#include "practice/synthetic_counts.h"
 #include "runtime/decimal_text.h"
 #include "texts/texts.h"
+#include "web/entry_points.h"
 #include "web/measurement_settings.h"
 #include "web/module_json.h"
 #include "web/page_address.h"

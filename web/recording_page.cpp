@@ -5,14 +5,14 @@
 // in the browser's storage after every entry, and reads a stored one back
 // only through here.
 
-#include "web/entry_points.h"
+#include "measurement/measurement_reader.h"
 #include "measurement/recording.h"
 #include "measurement/recording_checks.h"
-#include "measurement/measurement_reader.h"
 #include "measurement/timestamps.h"
 #include "runtime/decimal_text.h"
 #include "runtime/utf8_text.h"
 #include "runtime/visible_text.h"
+#include "web/entry_points.h"
 #include "web/measurement_texts.h"
 #include "web/module_json.h"
 

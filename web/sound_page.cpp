@@ -5,13 +5,13 @@
 // browser decodes them), the level meter's picture, and the counts as the CSV
 // that the reader and the fit take like any file.
 
-#include "web/entry_points.h"
 #include "audio/click_counts.h"
 #include "audio/click_detector.h"
 #include "audio/sound_track.h"
-#include "measurement/text_dialect.h"
 #include "chart/level_meter.h"
+#include "measurement/text_dialect.h"
 #include "runtime/decimal_text.h"
+#include "web/entry_points.h"
 #include "web/module_json.h"
 #include "web/pixel_picture.h"
 #include "web/sound_texts.h"

@@ -2,9 +2,9 @@
 // module stand in the page as base64 of raw DEFLATE, a little over half the
 // room of their text, and are unpacked here when first used.
 
-#include "web/entry_points.h"
 #include "runtime/base64_text.h"
 #include "texts/inflate.h"
+#include "web/entry_points.h"
 
 #include <emscripten/emscripten.h>
 

@@ -2,7 +2,6 @@
 // JSON text, which the page reads; every limit, text and number comes from
 // the same C++ as the window and velkora-sim.
 
-#include "web/entry_points.h"
 #include "chart/chart_geometry.h"
 #include "chart/chart_texts.h"
 #include "chart/curve.h"
@@ -21,6 +20,7 @@
 #include "runtime/json_text.h"
 #include "runtime/locale_separator.h"
 #include "texts/texts.h"
+#include "web/entry_points.h"
 #include "web/module_json.h"
 #include "web/page_layout.h"
 #include "web/page_state.h"
