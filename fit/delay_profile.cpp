@@ -1,12 +1,11 @@
 #include "fit/delay_profile.h"
 
 #include "fit/line_search.h"
+#include "fit/profile_interval.h"
 #include "model/decay_run.h"
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
-#include <optional>
 
 namespace velkora {
 
@@ -84,29 +83,6 @@ LoadAndDelay descend(LoadAndDelay at, const Nll& nll, int rounds, bool loadGiven
     return at;
 }
 
-// Where g (not positive at `best`) crosses 0 on one side of it: the candidates
-// in the order to try them, outwards, to the first where g is positive, then
-// the crossing before it. None where g stays inside to the last candidate, or
-// is first positive at +infinity (no end short of saturation).
-std::optional<double> crossingAmong(const std::function<double(double)>& g, double best,
-                                    const std::vector<double>& candidates)
-{
-    double inside = best, gInside = -intervalDevianceRise;
-    for (double c : candidates) {
-        const double gc = g(c);
-        if (gc > 0.0) {
-            if (!std::isfinite(c))
-                return std::nullopt;
-            // From saturation to the range's end, which is as saturated: no crossing to search between them.
-            return std::isfinite(inside) ? std::optional<double>(zeroCrossing(g, inside, gInside, c, gc, 1e-4))
-                                         : std::optional<double>(c);
-        }
-        inside = c;
-        gInside = gc;
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 DelayProfile profileLoadAndDelay(const LikelihoodProfile& profile, const ChainFitSettings& settings)
@@ -149,53 +125,36 @@ DelayProfile profileLoadAndDelay(const LikelihoodProfile& profile, const ChainFi
     return result;
 }
 
-// The profile intervals of L and D, each with the other at its best.
+// The profile intervals of L and D, each with the other at its best: through
+// the coarse grid's values of each, outwards from the best.
 Estimate loadIntervalWithDelay(const LikelihoodProfile& profile, const DelayProfile& p)
 {
-    const double minimum = p.best.fit.nll;
     const std::vector<double> delays = coarseDelays();
-    auto g = [&](double l) {
-        return beyondIntervalLevel(
-            smallestOver(delays, [&](double d) { return profile.at(l, d, &p.best.fit).nll; }).second, minimum);
+    ParameterProfile load;
+    load.nll = [&](double l) {
+        return smallestOver(delays, [&](double d) { return profile.at(l, d, &p.best.fit).nll; }).second;
     };
-    Estimate e{p.best.load, p.best.load, p.best.load};
-    const std::vector<double> loads = coarseLoads();
-    // Upwards to saturation, downwards to the range's start.
-    const std::vector<double> above(std::upper_bound(loads.begin(), loads.end(), p.best.load), loads.end());
-    std::vector<double> below(loads.begin(), std::lower_bound(loads.begin(), loads.end(), p.best.load));
-    std::reverse(below.begin(), below.end());
-    const auto high = crossingAmong(g, p.best.load, above);
-    e.high = high.value_or(unbounded);
-    e.highAtBound = !high;
-    const auto low = crossingAmong(g, p.best.load, below);
-    e.low = low.value_or(FitLoadRange::minMinutes);
-    e.lowAtBound = !low;
-    return e;
+    load.best = p.best.load;
+    load.minimum = p.best.fit.nll;
+    load.lowest = FitLoadRange::minMinutes;
+    load.stops = coarseLoads();
+    return profileInterval(load);
 }
 
 Estimate delayInterval(const LikelihoodProfile& profile, const DelayProfile& p, const ChainFitSettings& settings)
 {
-    const double minimum = p.best.fit.nll;
     const std::vector<double> loads = settings.loadMinutes ? std::vector<double>{*settings.loadMinutes} : coarseLoads();
-    auto g = [&](double d) {
-        return beyondIntervalLevel(
-            smallestOver(loads, [&](double l) { return profile.at(l, d, &p.best.fit).nll; }).second, minimum);
+    ParameterProfile delay;
+    delay.nll = [&](double d) {
+        return smallestOver(loads, [&](double l) { return profile.at(l, d, &p.best.fit).nll; }).second;
     };
-    // Whole minutes outwards from the best delay, each way to the range's end.
-    std::vector<double> above, below;
-    for (double d = std::floor(p.best.delay) + 1.0; d <= FitDelayRange::maxMinutes; d += 1.0)
-        above.push_back(d);
-    for (double d = std::floor(p.best.delay); d >= FitDelayRange::minMinutes; d -= 1.0)
-        if (d != p.best.delay)
-            below.push_back(d);
-    Estimate e{p.best.delay, p.best.delay, p.best.delay};
-    const auto high = crossingAmong(g, p.best.delay, above);
-    e.high = high.value_or(FitDelayRange::maxMinutes);
-    e.highAtBound = !high;
-    const auto low = crossingAmong(g, p.best.delay, below);
-    e.low = low.value_or(FitDelayRange::minMinutes);
-    e.lowAtBound = !low;
-    return e;
+    delay.best = p.best.delay;
+    delay.minimum = p.best.fit.nll;
+    delay.lowest = FitDelayRange::minMinutes;
+    delay.highest = FitDelayRange::maxMinutes;
+    for (double d = FitDelayRange::minMinutes; d <= FitDelayRange::maxMinutes; d += 1.0) // whole minutes
+        delay.stops.push_back(d);
+    return profileInterval(delay);
 }
 
 // A (which = 0) or B (which = 1) with L and D profiled. At a fixed theta the
@@ -228,15 +187,33 @@ Estimate linearIntervalWithDelay(const LikelihoodProfile& profile, const DelayPr
                           : fitAmplitudeAtBackground(profile.terms(), shapes, theta, &last);
         return last.nll;
     };
-    auto g = [&](double theta) {
+    // The descent from the best grid point alone may stop short along the
+    // valley, so that the profile shows spikes where the best grid point
+    // changes: it also continues from the last value's L and D.
+    LoadAndDelay previous = p.best;
+    ParameterProfile linear;
+    linear.nll = [&](double theta) {
         const auto [k, smallest] = search.smallest(
             [&](std::size_t c) { return fitAt(candidates[c].shapes, theta, candidates[c].last); });
         LinearFit last = candidates[k].last;
         auto nll = [&](double l, double d) { return fitAt(profile.shapes(l, d), theta, last); };
-        const LoadAndDelay at = descend(candidates[k].at, nll, 3, loadGiven);
-        return beyondIntervalLevel(std::min(smallest, nll(at.load, at.delay)), minimum);
+        LoadAndDelay at = descend(candidates[k].at, nll, 3, loadGiven);
+        double value = nll(at.load, at.delay);
+        if (previous.load != candidates[k].at.load || previous.delay != candidates[k].at.delay) {
+            const LoadAndDelay further = descend(previous, nll, 3, loadGiven);
+            const double there = nll(further.load, further.delay);
+            if (there < value) {
+                at = further;
+                value = there;
+            }
+        }
+        previous = at;
+        return std::min(smallest, value);
     };
-    return outwardInterval(g, best, 0.0);
+    linear.best = best;
+    linear.minimum = minimum;
+    linear.lowest = 0.0;
+    return profileInterval(linear);
 }
 
 HalfLifeEstimate chainHalfLifeWithDelay(const DelayProfile& p, double pointMinutes)

@@ -1,7 +1,7 @@
 #pragma once
 // The one-dimensional searches of the fits: a minimum by golden section,
-// where a function crosses 0 by false position, and a profile interval from
-// them; and the smallest of candidates' values whose lower bounds are known.
+// where a function crosses 0 by false position; and the smallest of
+// candidates' values whose lower bounds are known.
 
 #include "fit/fit_estimates.h"
 
@@ -39,66 +39,39 @@ inline double goldenSectionMinimum(const std::function<double(double)>& f, doubl
 }
 
 // Where g, not positive at `inside` and positive at `outside`, crosses 0: the
-// Illinois form of the false-position method, to within `tolerance`.
+// Illinois form of the false-position method, until the bracket is at most
+// `width` wide or |g| at most `valueTolerance`. Where one end has stayed for
+// four steps (a jump of g, which false position only creeps towards), or g
+// is not finite outside (no model there), the bracket is halved instead.
 inline double zeroCrossing(const std::function<double(double)>& g, double inside, double gInside, double outside,
-                           double gOutside, double tolerance)
+                           double gOutside, double width, double valueTolerance = 0.0)
 {
-    int side = 0;
-    for (int i = 0; i < 60 && std::fabs(outside - inside) > tolerance; ++i) {
-        const double x = (inside * gOutside - outside * gInside) / (gOutside - gInside);
+    int side = 0, sameSide = 0;
+    for (int i = 0; i < 100 && std::fabs(outside - inside) > width; ++i) {
+        double x = sameSide < 4 && std::isfinite(gOutside)
+                       ? (inside * gOutside - outside * gInside) / (gOutside - gInside)
+                       : 0.5 * (inside + outside);
+        if (!(std::min(inside, outside) <= x && x <= std::max(inside, outside)))
+            x = 0.5 * (inside + outside);
         const double gx = g(x);
+        if (std::fabs(gx) <= valueTolerance || gx == 0.0)
+            return x;
+        const int now = gx > 0.0 ? 1 : -1;
+        sameSide = now == side ? sameSide + 1 : 1;
         if (gx > 0.0) {
             outside = x;
             gOutside = gx;
             if (side == 1)
                 gInside *= 0.5;
-            side = 1;
         } else {
             inside = x;
             gInside = gx;
             if (side == -1)
                 gOutside *= 0.5;
-            side = -1;
         }
-        if (gx == 0.0)
-            return x;
+        side = now;
     }
     return 0.5 * (inside + outside);
-}
-
-// Where g = 2 (profile - minimum) - 1 crosses 0 on one side of the best
-// value: outwards in doubling strides (the first 5 % of `scale`), downwards no
-// further than `lowest`, until g is positive; then the crossing in between.
-inline double outwardCrossing(const std::function<double(double)>& g, double best, double direction,
-                              double lowest, double scale)
-{
-    double inside = best, gInside = -intervalDevianceRise;
-    double outside = best, gOutside = -intervalDevianceRise;
-    double stride = 0.05 * scale;
-    for (int i = 0; i < 200 && gOutside <= 0.0; ++i) {
-        inside = outside;
-        gInside = gOutside;
-        outside = std::max(lowest, best + direction * stride);
-        gOutside = g(outside);
-        stride *= 2.0;
-    }
-    return zeroCrossing(g, inside, gInside, outside, gOutside, 1e-6 * scale);
-}
-
-// The 68 % interval of a parameter around its best value, from g: the low end
-// at `lowest` where g is not positive there.
-inline Estimate outwardInterval(const std::function<double(double)>& g, double best, double lowest)
-{
-    Estimate e{best, best, best};
-    const double scale = std::max(std::fabs(best), 1.0);
-    if (best <= lowest || g(lowest) <= 0.0) {
-        e.low = lowest;
-        e.lowAtBound = true;
-    } else {
-        e.low = outwardCrossing(g, best, -1.0, lowest, scale);
-    }
-    e.high = outwardCrossing(g, best, 1.0, lowest, scale);
-    return e;
 }
 
 // The smallest of the candidates' values where each value is at least its

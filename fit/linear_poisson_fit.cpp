@@ -1,6 +1,7 @@
 #include "fit/linear_poisson_fit.h"
 
 #include "fit/line_search.h"
+#include "fit/profile_interval.h"
 #include "runtime/fast_math.h"
 
 #include <algorithm>
@@ -342,31 +343,28 @@ LinearInterval linearFunctionInterval(const LinearPoissonModel& model, const Lin
     for (std::size_t j = 0; j < k; ++j)
         if (w[j] > 0.0)
             scale += w[j] * w[j] * d.hessian[j][j];
-    double firstTilt = scale > 0.0 ? std::sqrt(scale) / std::max(1.0, static_cast<double>(k)) : 1.0;
+    const double firstTilt = scale > 0.0 ? std::sqrt(scale) / std::max(1.0, static_cast<double>(k)) : 1.0;
+    // The profile of the tilt t itself: w.x(t) rises with t, so each end of
+    // w.x's interval is the tilt's end, between the tilts that leave a minimum.
     Amplitudes last = best.x;
-    double lastTheta = theta;
-    auto excess = [&](double t) {
+    auto tilted = [&](double t) {
         Amplitudes tilt{};
         for (std::size_t j = 0; j < k; ++j)
             tilt[j] = t * w[j];
         const LinearPoissonSolution s = minimiseLinearPoisson(model, &last, tilt);
         last = s.x;
-        lastTheta = dot(w, s.x);
-        return beyondIntervalLevel(s.nll, best.nll);
+        return s;
     };
     auto end = [&](double direction) {
         last = best.x;
-        const double limit = tiltLimit(model, w, direction);
-        double inside = 0.0, gInside = -intervalDevianceRise;
-        double outside = direction * std::min(firstTilt, 0.5 * limit), gOutside = excess(outside);
-        for (int i = 0; i < 200 && gOutside <= 0.0; ++i) {
-            inside = outside;
-            gInside = gOutside;
-            outside = furtherTilt(outside, limit);
-            gOutside = excess(outside);
-        }
-        const double root = zeroCrossing(excess, inside, gInside, outside, gOutside, 1e-10 * std::fabs(outside));
-        excess(root);
+        ParameterProfile p;
+        p.nll = [&](double t) { return tilted(t).nll; };
+        p.minimum = best.nll;
+        p.lowest = -tiltLimit(model, w, -1.0);
+        p.highest = tiltLimit(model, w, 1.0);
+        p.openBounds = true;
+        p.stride = firstTilt;
+        const double lastTheta = dot(w, tilted(profileIntervalEnd(p, direction).value).x);
         // A tilt moves w.x its own way from the value: where counts of 1e10 leave the tilted
         // minimum a rounding away on the other side, the end is the value itself.
         return direction > 0.0 ? std::max(lastTheta, theta) : std::min(lastTheta, theta);

@@ -1,6 +1,7 @@
 #include "fit/load_profile.h"
 
 #include "fit/line_search.h"
+#include "fit/profile_interval.h"
 #include "model/decay_run.h"
 
 #include <algorithm>
@@ -113,53 +114,23 @@ LoadProfile profileLoad(const LikelihoodProfile& profile, const ChainFitSettings
     return result;
 }
 
-namespace {
-
-// The grid point at or just below a loading time.
-int gridPointBelow(double load)
-{
-    const auto& grid = loadGrid();
-    const auto above = std::upper_bound(grid.begin(), grid.end(), load);
-    return std::max(0, static_cast<int>(above - grid.begin()) - 1);
-}
-
-} // namespace
-
 Estimate loadInterval(const LikelihoodProfile& profile, const LoadProfile& load, double delay)
 {
-    Estimate e{load.best, load.best, load.best};
-    const double minimum = load.fit.nll;
-    auto g = [&](double l) { return beyondIntervalLevel(profile.at(l, delay, &load.fit).nll, minimum); };
-    // The outermost grid points inside the interval, then the crossings beyond them.
-    int first = -1, last = -1;
-    for (int j = 0; j < gridPoints(); ++j)
-        if (insideInterval(load.gridNll[static_cast<std::size_t>(j)], minimum)) {
-            if (first < 0)
-                first = j;
-            last = j;
-        }
-    if (first < 0) // the refined minimum lies between grid points that are all outside
-        first = last = gridPointBelow(load.best);
-    const double innerLow = std::min(gridLoad(first), load.best);
-    const double innerHigh = std::max(gridLoad(last), load.best);
-    if (first == 0) {
-        e.low = FitLoadRange::minMinutes;
-        e.lowAtBound = true;
-    } else {
-        const double outside = gridLoad(first - 1);
-        if (!std::isfinite(innerLow)) // only saturation inside: the range's end is as saturated
-            e.low = FitLoadRange::maxMinutes;
-        else
-            e.low = zeroCrossing(g, innerLow, g(innerLow), outside, g(outside), 1e-4);
-        if (!std::isfinite(e.low)) // a profile without a crossing the false position can take
-            e.low = innerLow;
-    }
-    if (last >= lastFinitePoint()) { // into saturation: no upper end
+    // Through the grid, whose profile the search left: outwards from the
+    // outermost points inside, so that a second valley is not missed. The
+    // range's end is as saturated as saturation: an interval that reaches it
+    // has no upper end.
+    ParameterProfile p;
+    p.nll = [&](double l) { return profile.at(l, delay, &load.fit).nll; };
+    p.best = load.best;
+    p.minimum = load.fit.nll;
+    p.lowest = FitLoadRange::minMinutes;
+    p.stops = loadGrid();
+    p.stopNll = load.gridNll;
+    Estimate e = profileInterval(p);
+    if (e.high >= FitLoadRange::maxMinutes) {
         e.high = unbounded;
         e.highAtBound = true;
-    } else {
-        const double outside = gridLoad(last + 1);
-        e.high = zeroCrossing(g, innerHigh, g(innerHigh), outside, g(outside), 1e-4);
     }
     return e;
 }
@@ -227,8 +198,12 @@ Estimate linearInterval(const LikelihoodProfile& profile, const LoadProfile& loa
         }
         return smallest;
     };
-    auto g = [&](double theta) { return beyondIntervalLevel(nllAt(theta), minimum); };
-    return outwardInterval(g, best, 0.0);
+    ParameterProfile p;
+    p.nll = nllAt;
+    p.best = best;
+    p.minimum = minimum;
+    p.lowest = 0.0;
+    return profileInterval(p);
 }
 
 HalfLifeEstimate chainHalfLifeOver(const Estimate& load, double pointMinutes)

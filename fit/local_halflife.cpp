@@ -2,6 +2,7 @@
 
 #include "fit/amplitude_fit.h"
 #include "fit/line_search.h"
+#include "fit/profile_interval.h"
 #include "runtime/fast_math.h"
 
 #include <algorithm>
@@ -78,33 +79,22 @@ std::optional<LocalDecay> localDecayAround(const CountSeries& data, double point
     const double k = goldenSectionMinimum(nll, std::max(-limit, best - gridStep), std::min(limit, best + gridStep), 1e-10);
     const double minimum = profiledNll(win, k);
 
-    // The interval: where 2 (f - minimum) = 1, from the estimate outwards in
-    // doubling strides, then the crossing in between.
-    const auto g = [&](double rate) { return beyondIntervalLevel(profiledNll(win, rate), minimum); };
-    auto crossing = [&](double direction, bool& atLimit) {
-        double inside = k, gInside = -intervalDevianceRise;
-        double outside = k, gOutside = -intervalDevianceRise;
-        double stride = 0.01;
-        for (;;) {
-            outside = k + direction * stride;
-            if (std::fabs(outside) >= limit * 4) {
-                atLimit = true;
-                return direction * limit * 4;
-            }
-            gOutside = g(outside);
-            if (gOutside > 0.0)
-                break;
-            inside = outside;
-            gInside = gOutside;
-            stride *= 2.0;
-        }
-        return zeroCrossing(g, inside, gInside, outside, gOutside, 1e-9);
-    };
+    // The interval, searched out to four times the grid's rates.
+    ParameterProfile p;
+    p.nll = nll;
+    p.best = k;
+    p.minimum = minimum;
+    p.lowest = -4.0 * limit;
+    p.highest = 4.0 * limit;
+    p.stride = 0.01;
     LocalDecay decay;
     decay.rate = k;
     decay.intervals = win.counts.size();
-    decay.low = crossing(-1.0, decay.lowReachedSearchLimit);
-    decay.high = crossing(1.0, decay.highReachedSearchLimit);
+    const IntervalEnd low = profileIntervalEnd(p, -1.0), high = profileIntervalEnd(p, 1.0);
+    decay.low = low.value;
+    decay.high = high.value;
+    decay.lowReachedSearchLimit = low.atBound;
+    decay.highReachedSearchLimit = high.atBound;
     return decay;
 }
 

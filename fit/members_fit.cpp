@@ -2,7 +2,7 @@
 
 #include "fit/chain_shape.h"
 #include "fit/bootstrap_refits.h"
-#include "fit/line_search.h"
+#include "fit/profile_interval.h"
 #include "model/decay_run.h"
 #include "model/instruction_set.h"
 #include "runtime/correctly_rounded_ln.h"
@@ -100,29 +100,19 @@ Estimate estimateOf(double value, const LinearInterval& i)
 }
 
 // The 68 % interval of a quantity q >= 0 whose value q0 holds where v(q).x = 0,
-// v affine in q: outwards from q0 in doubling strides, the low end no further
-// than `lowest`, the high end unbounded where the limit constraint `atInfinity`
-// lies within the interval.
+// v affine in q; at q = infinity the limit constraint `atInfinity` holds.
 template <typename Constraint>
 Estimate constrainedInterval(const LinearPoissonModel& model, const LinearPoissonSolution& best, double q0,
-                             double lowest, const Constraint& v, const Amplitudes& atInfinity)
+                             const Constraint& v, const Amplitudes& atInfinity)
 {
-    Estimate e{q0, q0, q0};
-    auto g = [&](double q) { return beyondIntervalLevel(minimiseUnderConstraint(model, best, v(q)).nll, best.nll); };
-    const double scale = std::max(std::fabs(q0), 1e-3);
-    if (insideInterval(minimiseUnderConstraint(model, best, atInfinity).nll, best.nll)) {
-        e.high = unbounded;
-        e.highAtBound = true;
-    } else {
-        e.high = outwardCrossing(g, q0, 1.0, lowest, scale);
-    }
-    if (q0 <= lowest || g(lowest) <= 0.0) {
-        e.low = lowest;
-        e.lowAtBound = true;
-    } else {
-        e.low = outwardCrossing(g, q0, -1.0, lowest, scale);
-    }
-    return e;
+    ParameterProfile p;
+    p.nll = [&](double q) { return minimiseUnderConstraint(model, best, std::isinf(q) ? atInfinity : v(q)).nll; };
+    p.best = q0;
+    p.minimum = best.nll;
+    p.lowest = 0.0;
+    p.profileAtInfinity = true;
+    p.stride = 0.05 * std::max(std::fabs(q0), 1e-3);
+    return profileInterval(p);
 }
 
 // The apparent half-life at the point, ln 2 a / (-a'), in minutes; its
@@ -155,7 +145,7 @@ HalfLifeEstimate halfLifeOf(const MembersModel& m, const LinearPoissonSolution& 
     };
     // u's interval: its low end is the half-life's high end.
     const double u0 = 1.0 / h.minutes.value;
-    Estimate u = constrainedInterval(m.poisson, best, u0, 0.0, v, v(1e300));
+    Estimate u = constrainedInterval(m.poisson, best, u0, v, v(1e300));
     h.minutes.low = std::isinf(u.high) ? 0.0 : 1.0 / u.high;
     h.minutes.lowAtBound = std::isinf(u.high);
     h.minutes.high = u.low > 0.0 ? 1.0 / u.low : unbounded;
@@ -177,7 +167,7 @@ Estimate ratioOf(const MembersModel& m, const LinearPoissonSolution& best, std::
     for (std::size_t j = 0; j < 3; ++j)
         noPo[j] = -po[j];
     const double r0 = activityAt(m, best.x, member) / activityAt(m, best.x, 0);
-    return constrainedInterval(m.poisson, best, r0, 0.0, v, noPo);
+    return constrainedInterval(m.poisson, best, r0, v, noPo);
 }
 
 } // namespace

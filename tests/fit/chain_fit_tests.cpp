@@ -5,6 +5,7 @@
 #include "fit/chain_fit.h"
 #include "fit/chain_shape.h"
 #include "fit/linear_poisson_fit.h"
+#include "fit/load_profile.h"
 #include "fit/local_halflife.h"
 #include "practice/synthetic_counts.h"
 
@@ -12,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <string>
@@ -215,6 +218,45 @@ TEST(ChainFit, SaysWhereTheDataCannotTell)
     EXPECT_FALSE(whole.delayUnresolved);
     EXPECT_LT(whole.delayMinutes.low, 3.0);
     EXPECT_GT(whole.delayMinutes.high, 3.0);
+}
+
+// The profile of the peak rate (which = 0) or the background (1) at theta,
+// searched over a grid of loading times and delays alone: never below the
+// true profile, so a value inside the level there lies inside the interval.
+double gridProfile(const CountSeries& data, int which, double theta)
+{
+    const LikelihoodProfile profile(data, std::nullopt);
+    double smallest = unbounded;
+    for (int j = 0; j < gridPoints(); j += 2)
+        for (double d = FitDelayRange::minMinutes; d <= FitDelayRange::maxMinutes; d += 0.5) {
+            const std::vector<double> shapes = profile.shapes(gridLoad(j), d);
+            smallest = std::min(smallest, which == 0 ? fitBackgroundAtAmplitude(profile.terms(), shapes, theta).nll
+                                                     : fitAmplitudeAtBackground(profile.terms(), shapes, theta).nll);
+        }
+    return smallest;
+}
+
+TEST(ChainFit, AFittedDelaysPeakAndBackgroundEndWhereTheProfileLeavesTheLevel)
+{
+    // A long collection whose loading time and delay trade off along a
+    // valley: a search from the grid point nearest each value alone stopped
+    // short along it, and the peak's interval ended 6 counts a minute early.
+    SyntheticCountsSettings s;
+    s.loadMinutes = 400.0;
+    s.totalMinutes = 180.0;
+    s.seed = 3;
+    const CountSeries data = syntheticCounts(s);
+    ChainFitSettings settings;
+    settings.fitDelay = true;
+    const ChainFit fit = fitChain(data, settings);
+    const std::array<Estimate, 2> estimates{fit.peakCpm, fit.backgroundCpm};
+    for (int which = 0; which < 2; ++which) {
+        const Estimate& e = estimates[static_cast<std::size_t>(which)];
+        const double beyond = 1e-3 * (e.high - e.low);
+        for (double end : {e.low - beyond, e.high + beyond})
+            EXPECT_GT(beyondIntervalLevel(gridProfile(data, which, end), fit.nll), 0.0)
+                << (which == 0 ? "peak " : "background ") << end << " in " << e.low << " to " << e.high;
+    }
 }
 
 TEST(ChainFit, CountsThatRiseThroughoutAreNamed)
