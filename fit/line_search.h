@@ -38,23 +38,36 @@ inline double goldenSectionMinimum(const std::function<double(double)>& f, doubl
     return 0.5 * (low + high);
 }
 
+// When a search for a crossing may stop: the bracket at most `width` wide,
+// or at most `relativeWidth` of its inner end's distance from `origin`, or
+// |g| at most `value`.
+struct CrossingTolerance {
+    double width = 0.0;
+    double relativeWidth = 0.0;
+    double origin = 0.0;
+    double value = 0.0;
+};
+
 // Where g, not positive at `inside` and positive at `outside`, crosses 0: the
-// Illinois form of the false-position method, until the bracket is at most
-// `width` wide or |g| at most `valueTolerance`. Where one end has stayed for
+// Illinois form of the false-position method. Where one end has stayed for
 // four steps (a jump of g, which false position only creeps towards), or g
 // is not finite outside (no model there), the bracket is halved instead.
 inline double zeroCrossing(const std::function<double(double)>& g, double inside, double gInside, double outside,
-                           double gOutside, double width, double valueTolerance = 0.0)
+                           double gOutside, const CrossingTolerance& tolerance)
 {
     int side = 0, sameSide = 0;
-    for (int i = 0; i < 100 && std::fabs(outside - inside) > width; ++i) {
+    auto wide = [&] {
+        return std::fabs(outside - inside) >
+               std::max(tolerance.width, tolerance.relativeWidth * std::fabs(inside - tolerance.origin));
+    };
+    for (int i = 0; i < 100 && wide(); ++i) {
         double x = sameSide < 4 && std::isfinite(gOutside)
                        ? (inside * gOutside - outside * gInside) / (gOutside - gInside)
                        : 0.5 * (inside + outside);
         if (!(std::min(inside, outside) <= x && x <= std::max(inside, outside)))
             x = 0.5 * (inside + outside);
         const double gx = g(x);
-        if (std::fabs(gx) <= valueTolerance || gx == 0.0)
+        if (std::fabs(gx) <= tolerance.value || gx == 0.0)
             return x;
         const int now = gx > 0.0 ? 1 : -1;
         sameSide = now == side ? sameSide + 1 : 1;

@@ -327,7 +327,8 @@ LinearPoissonSolution minimiseUnderConstraint(const LinearPoissonModel& model, c
     // zeroCrossing wants g <= 0 inside: the sign that h has at the start is flipped to that.
     const double sign = h0 > 0.0 ? -1.0 : 1.0;
     auto g = [&](double t) { return sign * h(t); };
-    const double root = zeroCrossing(g, inside, sign * hInside, outside, sign * hOutside, 1e-12 * std::fabs(outside));
+    const double root =
+        zeroCrossing(g, inside, sign * hInside, outside, sign * hOutside, {.width = 1e-12 * std::fabs(outside)});
     return solve(root);
 }
 

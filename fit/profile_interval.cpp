@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace velkora {
 
@@ -12,14 +11,14 @@ namespace {
 
 constexpr int maxSteps = 200;
 
-// The crossing between a value inside and one beyond the level, the
-// bracket's width measured against the step out from the best value (from
-// an infinite one, against the value outside).
+// The crossing between a value inside and one beyond the level.
 double crossingBetween(const std::function<double(double)>& g, double best, double inside, double gInside,
                        double outside, double gOutside)
 {
-    const double width = crossingPositionTolerance * std::fabs(std::isfinite(best) ? outside - best : outside);
-    return zeroCrossing(g, inside, gInside, outside, gOutside, width, crossingTolerance);
+    return zeroCrossing(g, inside, gInside, outside, gOutside,
+                        {.relativeWidth = crossingPositionTolerance,
+                         .origin = std::isfinite(best) ? best : 0.0,
+                         .value = crossingTolerance});
 }
 
 IntervalEnd byStrides(const ParameterProfile& p, const std::function<double(double)>& g, double direction)

@@ -26,8 +26,8 @@ namespace velkora {
 // tilt near a bound, a ratio whose denominator reaches 0), a looser one
 // moves an end by a visible tenth.
 inline constexpr double crossingTolerance = 1e-9;
-// Or how narrow the bracket must become, relative to the step from the best
-// value out of the interval: where the profile's own solvers leave it a
+// Or how narrow the bracket must become, relative to its inner end's
+// distance from the best value: where the profile's own solvers leave it a
 // little rough or it jumps, its deviance may never come that close.
 inline constexpr double crossingPositionTolerance = 1e-6;
 

@@ -38,8 +38,9 @@ TEST_P(Parabolas, EndWhereTheDevianceHasRisenByOne)
     p.lowest = c.lowest;
     p.stride = c.stride;
     const Estimate e = profileInterval(p);
-    EXPECT_NEAR(e.low, c.low, 1e-8 * c.sigma);
-    EXPECT_NEAR(e.high, c.high, 1e-8 * c.sigma);
+    // To within the finder's tolerance of the distance from the best value.
+    EXPECT_NEAR(e.low, c.low, crossingPositionTolerance * (c.mean - c.low));
+    EXPECT_NEAR(e.high, c.high, crossingPositionTolerance * c.sigma);
     EXPECT_EQ(e.lowAtBound, c.lowAtBound);
     EXPECT_FALSE(e.highAtBound);
     EXPECT_EQ(e.value, c.mean);
@@ -124,7 +125,8 @@ TEST(Finder, ApproachesAnOpenBoundWithoutTouchingIt)
     const IntervalEnd end = profileIntervalEnd(p, 1.0);
     EXPECT_EQ(touched, 0);
     EXPECT_FALSE(end.atBound);
-    EXPECT_NEAR(end.value, 1.0 - std::exp(-10.0 * intervalDevianceRise), 1e-12);
+    const double crossing = 1.0 - std::exp(-10.0 * intervalDevianceRise);
+    EXPECT_NEAR(end.value, crossing, crossingPositionTolerance * crossing);
 }
 
 TEST(Finder, TakesTheProfileAtInfinityWhereTheParameterHasOne)
