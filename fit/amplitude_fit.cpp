@@ -124,13 +124,20 @@ LinearFit fitAmplitudeAtBackground(const PoissonTerms& terms, const std::vector<
     return {s.x[0], background, nll};
 }
 
+namespace {
+
+// Half an interval's deviance. It is >= 0; where n and mu agree to the last
+// bits, rounding may leave a residue below 0, which would make the sum no
+// deviance at all.
+double halfDeviance(double n, double mu) { return n == 0.0 ? mu : std::max(0.0, n * ln(n / mu) - (n - mu)); }
+
+} // namespace
+
+double intervalDeviance(double n, double mu) { return 2.0 * halfDeviance(n, mu); }
+
 double poissonDeviance(const PoissonTerms& terms, const std::vector<double>& expected, double background)
 {
-    // Each term is >= 0; where n and mu agree to the last bits, rounding may
-    // leave a residue below 0, which would make the sum no deviance at all.
-    auto term = [](double n, double mu) {
-        return n == 0.0 ? mu : std::max(0.0, n * ln(n / mu) - (n - mu));
-    };
+    const auto term = halfDeviance;
     double sum = 0.0;
     const auto& n = *terms.counts;
     for (std::size_t i = 0; i < n.size(); ++i)

@@ -40,6 +40,7 @@ LinearFit fitAmplitudeAtBackground(const PoissonTerms& terms, const std::vector<
                                    const LinearFit* start = nullptr);
 
 // The deviance 2 sum (n ln(n / mu) - (n - mu)) of expected counts, the measured background included.
+double intervalDeviance(double counts, double expected); // one interval's term
 double poissonDeviance(const PoissonTerms& terms, const std::vector<double>& expected, double background);
 
 } // namespace velkora

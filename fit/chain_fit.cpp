@@ -139,6 +139,20 @@ CountSeries deadTimeCorrected(const CountSeries& data, double deadTimeSeconds)
     return corrected;
 }
 
+std::optional<std::size_t> intervalFarOutside(const CountSeries& data, const std::vector<double>& expected)
+{
+    std::optional<std::size_t> farthest;
+    double most = farOutsideDeviance;
+    for (std::size_t i = 0; i < data.size() && i < expected.size(); ++i) {
+        const double d = intervalDeviance(data[i].counts, expected[i]);
+        if (d > most) {
+            most = d;
+            farthest = i;
+        }
+    }
+    return farthest;
+}
+
 std::size_t intervalsWithFewCounts(const CountSeries& data)
 {
     return static_cast<std::size_t>(
@@ -202,6 +216,7 @@ ChainFit fitChain(const CountSeries& input, const ChainFitSettings& settings)
     for (std::size_t i = 0; i < shapes.size(); ++i)
         fit.expected[i] = load.fit.amplitude * shapes[i] + load.fit.background * fit.data[i].minutes();
     fit.deviance = poissonDeviance(profile.terms(), fit.expected, load.fit.background);
+    fit.farOutside = intervalFarOutside(fit.data, fit.expected);
     fit.degreesOfFreedom = static_cast<int>(fit.data.size()) + (settings.background ? 1 : 0) - freeParameters;
     if (!settings.intervals)
         return fit;

@@ -67,7 +67,18 @@ struct ChainFit {
     // counts hardly tell the delay from the loading time (a short measurement).
     bool delayUnresolved = false;
     double nll = 0.0; // the negative log-likelihood, for the comparison with another model
+    // An interval farther from the fitted chain than counting noise puts one.
+    std::optional<std::size_t> farOutside;
 };
+
+// How much deviance one interval may add before the fit is said not to
+// describe the counts, whatever the deviance as a whole says: 36, a
+// deviance residual of 6, which counting noise gives less than once in
+// 10^8 intervals. A single wrong entry among many stays unseen in the sum.
+inline constexpr double farOutsideDeviance = 36.0;
+
+// The interval that adds the most deviance, where it adds more than farOutsideDeviance.
+std::optional<std::size_t> intervalFarOutside(const CountSeries& data, const std::vector<double>& expected);
 
 // Throws FitInputError for data that cannot be fitted: fewer intervals than
 // parameters plus one, all counts zero, a measured background at or above

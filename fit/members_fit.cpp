@@ -200,6 +200,7 @@ MembersFit fitMembers(const CountSeries& input, const ChainFitSettings& settings
     terms.lengths = &lengths;
     terms.background = settings.background;
     fit.deviance = poissonDeviance(terms, fit.expected, best.x[backgroundColumn]);
+    fit.farOutside = intervalFarOutside(fit.data, fit.expected);
     fit.degreesOfFreedom = static_cast<int>(fit.data.size()) + (settings.background ? 1 : 0) - membersFreeParameters;
     if (!settings.intervals)
         return fit;

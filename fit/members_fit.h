@@ -44,6 +44,7 @@ struct MembersFit {
     std::optional<HalfLifeEstimate> dataHalfLife;
     std::size_t dataHalfLifeIntervals = 0;
     std::vector<double> expected;
+    std::optional<std::size_t> farOutside; // as the other model's
     double nll = 0.0; // the same negative log-likelihood as the other model's, for their comparison
     double deviance = 0.0;
     int degreesOfFreedom = 0;

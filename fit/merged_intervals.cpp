@@ -31,6 +31,7 @@ CountSeries mergedForFit(const CountSeries& data)
                 break;
             bin.endMinutes = next.endMinutes;
             bin.counts += next.counts;
+            bin.lastLine = next.lastLine;
             liveMinutes += next.liveShare * next.minutes();
         }
         bin.liveShare = j == i + 1 ? bin.liveShare : std::min(1.0, liveMinutes / bin.minutes());

@@ -2,8 +2,10 @@
 // One counting interval of a measurement: its start and end in minutes after
 // the end of loading, the counts recorded in it, and the share of it in which
 // a count could be recorded (below 1 where a click counter was deaf while
-// clicks rang: the rate is counts over the live time).
+// clicks rang: the rate is counts over the live time); and the lines of the
+// text its counts were read from, so that a message can point at them.
 
+#include <cstdint>
 #include <vector>
 
 namespace velkora {
@@ -13,6 +15,8 @@ struct CountInterval {
     double endMinutes = 0.0;
     double counts = 0.0;
     double liveShare = 1.0;
+    std::uint32_t firstLine = 0; // 0: not read from a text (a sound, practice data)
+    std::uint32_t lastLine = 0;
 
     double minutes() const { return endMinutes - startMinutes; }
 };

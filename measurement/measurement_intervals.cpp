@@ -55,6 +55,7 @@ public:
                                                           {"end", minutesText(series.back().endMinutes)}}));
         }
         CountInterval interval{std::max(c.start, 0.0), c.end, c.counts};
+        interval.firstLine = interval.lastLine = static_cast<std::uint32_t>(c.line);
         // A logger's CPM read as a minute's count must be one.
         if (!c.isRate && c.counts != std::floor(c.counts))
             throw MeasurementError(c.line, rules_.valueColumn, rules_.valueHeader,

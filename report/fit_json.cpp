@@ -8,6 +8,10 @@
 #include "texts/texts.h"
 
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace velkora {
 
@@ -22,6 +26,24 @@ JsonObject estimateJson(const Estimate& e)
         .field("lowAtBound", jsonBool(e.lowAtBound))
         .field("highAtBound", jsonBool(e.highAtBound));
     return json;
+}
+
+// The interval far outside the fitted model, with the lines it was read from (null where none).
+std::string farOutsideJson(const CountSeries& data, const std::vector<double>& expected,
+                           const std::optional<std::size_t>& index)
+{
+    if (!index)
+        return "null";
+    const CountInterval& at = data[*index];
+    const auto line = [](std::uint32_t l) { return l > 0 ? std::to_string(l) : std::string("null"); };
+    JsonObject json(JsonObject::Layout::inline_);
+    json.field("startMinutes", jsonNumber(at.startMinutes))
+        .field("endMinutes", jsonNumber(at.endMinutes))
+        .field("counts", jsonNumber(at.counts))
+        .field("expected", jsonNumber(expected[*index]))
+        .field("firstLine", line(at.firstLine))
+        .field("lastLine", line(at.lastLine));
+    return json.text();
 }
 
 // "19,6 min (68 %: 18,1 bis 21,2 min)"
@@ -113,6 +135,7 @@ std::string fitJsonText(const FitReport& r)
     field("pValue", f.degreesOfFreedom > 0 ? shortestText(f.pValue) : "null");
     field("pValueMethod", jsonString(f.bootstrapReplicas > 0 ? "parametric bootstrap" : "chi-square"));
     field("bootstrapReplicas", std::to_string(f.bootstrapReplicas));
+    field("intervalFarOutside", farOutsideJson(f.data, f.expected, f.farOutside));
     if (r.members) {
         const MembersFit& m = *r.members;
         JsonObject activities(JsonObject::Layout::inline_);
@@ -130,7 +153,8 @@ std::string fitJsonText(const FitReport& r)
             .field("deviance", shortestText(m.deviance))
             .field("degreesOfFreedom", std::to_string(m.degreesOfFreedom))
             .field("pValue", m.degreesOfFreedom > 0 ? shortestText(m.pValue) : "null")
-            .field("pValueMethod", jsonString(m.bootstrapReplicas > 0 ? "parametric bootstrap" : "chi-square"));
+            .field("pValueMethod", jsonString(m.bootstrapReplicas > 0 ? "parametric bootstrap" : "chi-square"))
+            .field("intervalFarOutside", farOutsideJson(m.data, m.expected, m.farOutside));
         field("allMembers", members);
     } else {
         field("allMembers", "null");

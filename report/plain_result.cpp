@@ -51,6 +51,15 @@ std::string loadSentence(const ChainFit& f, char sep)
     return say(Text::plainLoad, {{"value", withRange(f.loadMinutes, "min", sep)}});
 }
 
+// The lines of the text an interval's counts were read from: "line 31", "lines 31 to 45".
+std::string linesText(const CountInterval& interval)
+{
+    if (interval.lastLine <= interval.firstLine)
+        return say(Text::intervalLine, {{"line", std::to_string(interval.firstLine)}});
+    return say(Text::intervalLines,
+               {{"first", std::to_string(interval.firstLine)}, {"last", std::to_string(interval.lastLine)}});
+}
+
 } // namespace
 
 
@@ -66,32 +75,41 @@ std::string unexplainedCounts(const FitReport& r, char sep)
             return chiSquareUpperTail(freedom, deviance) >= unexplainedBelow;
         return p >= unexplainedBelow;
     };
-    const bool leadFits = explains(f.pValue, f.bootstrapReplicas, f.degreesOfFreedom, f.deviance);
-    const bool membersFit = r.members && explains(r.members->pValue, r.members->bootstrapReplicas,
-                                                  r.members->degreesOfFreedom, r.members->deviance);
-    if (leadFits || membersFit)
+    const bool leadPasses = explains(f.pValue, f.bootstrapReplicas, f.degreesOfFreedom, f.deviance);
+    const bool membersPass = r.members && explains(r.members->pValue, r.members->bootstrapReplicas,
+                                                   r.members->degreesOfFreedom, r.members->deviance);
+    // One interval far outside says the same as a deviance too large, however small the rest keeps the sum.
+    if ((leadPasses && !f.farOutside) || (membersPass && !r.members->farOutside))
         return "";
-    std::string text = say(Text::unexplained, {{"below", fixedText(unexplainedBelow, 3, sep)}});
-    // Where to look: the interval farthest from the fitted chain, a rise throughout, a fall too fast.
-    std::size_t worst = 0;
-    double farthest = 0.0;
-    for (std::size_t i = 0; i < f.data.size() && i < f.expected.size(); ++i) {
-        const double residual = (f.data[i].counts - f.expected[i]) / std::sqrt(std::max(f.expected[i], 1.0));
-        if (std::fabs(residual) > farthest) {
-            farthest = std::fabs(residual);
-            worst = i;
+    std::string text = leadPasses || membersPass
+                           ? say(Text::unexplainedFarOutside, {{"bound", fixedText(std::sqrt(farOutsideDeviance), 0, sep)}})
+                           : say(Text::unexplained, {{"below", fixedText(unexplainedBelow, 3, sep)}});
+    // Where to look: the interval far outside, else the one farthest from the fitted chain, a rise throughout, a fall too fast.
+    std::optional<std::size_t> worst = f.farOutside;
+    if (!worst) {
+        double farthest = 5.0;
+        for (std::size_t i = 0; i < f.data.size() && i < f.expected.size(); ++i) {
+            const double residual = (f.data[i].counts - f.expected[i]) / std::sqrt(std::max(f.expected[i], 1.0));
+            if (std::fabs(residual) > farthest) {
+                farthest = std::fabs(residual);
+                worst = i;
+            }
         }
     }
-    if (farthest > 5.0)
-        text += say(Text::unexplainedFarthest, {{"start", minutesText(f.data[worst].startMinutes, sep)},
-                                                {"end", minutesText(f.data[worst].endMinutes, sep)},
-                                                {"counts", fixedText(f.data[worst].counts, 0, sep)},
-                                                {"expected", fixedText(f.expected[worst], 0, sep)}});
+    if (worst) {
+        const CountInterval& at = f.data[*worst];
+        text += say(at.firstLine > 0 ? Text::unexplainedFarthestAtLines : Text::unexplainedFarthest,
+                    {{"start", minutesText(at.startMinutes, sep)},
+                     {"end", minutesText(at.endMinutes, sep)},
+                     {"counts", fixedText(at.counts, 0, sep)},
+                     {"expected", fixedText(f.expected[*worst], 0, sep)},
+                     {"lines", linesText(at)}});
+    }
     if (f.risingThroughout)
         text += say(Text::unexplainedRising);
     if (f.fallsFasterThanTheChain)
         text += say(Text::unexplainedFalling);
-    if (farthest <= 5.0 && !f.risingThroughout && !f.fallsFasterThanTheChain)
+    if (!worst && !f.risingThroughout && !f.fallsFasterThanTheChain)
         text += say(Text::unexplainedCheck);
     return text;
 }

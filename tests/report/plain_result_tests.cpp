@@ -2,6 +2,7 @@
 // their ranges in words, which model explains the counts (and where none
 // does, that first), and a long log's merging said.
 
+#include "measurement/measurement_reader.h"
 #include "practice/synthetic_counts.h"
 #include "report/fit_report.h"
 #include "runtime/decimal_text.h"
@@ -121,6 +122,50 @@ TEST(PlainResult, AHugeCountAmongFewIsNoResultEvenWhereTheBootstrapDecides)
     const std::vector<std::string> lines = fitResultLines(r, ',');
     EXPECT_EQ(lines.front().rfind("Keines der Modelle erklärt die Zählraten", 0), 0u) << joined(lines);
     EXPECT_NE(lines.front().find("von 7 min bis 8 min"), std::string::npos) << lines.front();
+}
+
+// One wrong entry among three hours of counts: the deviance as a whole
+// passes (the rest lie on the chain), but the interval lies 8 standard
+// deviations off, which counting noise never gives. It is named with its
+// line of the file, and no verdict on the sample is given.
+TEST(PlainResult, OneIntervalFarOutsideIsNoResultWhereTheDevianceAsAWholePasses)
+{
+    SyntheticCountsSettings s;
+    s.loadMinutes = 20;
+    s.totalMinutes = 180;
+    std::string csv = "start,end,counts\n";
+    const CountSeries smooth = expectedSyntheticCounts(s);
+    for (std::size_t i = 0; i < smooth.size(); ++i) {
+        const double n = std::round(smooth[i].counts);
+        csv += fixedText(smooth[i].startMinutes, 0, '.') + "," + fixedText(smooth[i].endMinutes, 0, '.') + "," +
+               fixedText(i == 100 ? n + 8.0 * std::sqrt(n) : n, 0, '.') + "\n";
+    }
+    const Measurement m = readMeasurement(csv);
+    ASSERT_EQ(m.intervals.at(100).firstLine, 102u); // the header is line 1
+    ChainFitSettings settings;
+    settings.bootstrapReplicas = 20;
+    const FitReport r = fitMeasurement("klasse.csv", m, settings, false);
+    ASSERT_GT(r.fit.pValue, 0.5); // the sum alone would have passed
+    const std::vector<std::string> lines = fitResultLines(r, ',');
+    EXPECT_EQ(lines.front().rfind("Keines der Modelle beschreibt die Zählraten: ein Intervall liegt weiter", 0), 0u)
+        << lines.front();
+    EXPECT_NE(lines.front().find("(mehr als 6 Standardabweichungen)"), std::string::npos) << lines.front();
+    EXPECT_NE(lines.front().find("von 100 min bis 101 min (Zeile 102)"), std::string::npos) << lines.front();
+    const std::string summary = fitSummaryText(r, ',');
+    EXPECT_NE(summary.find("kein Urteil über die Probe"), std::string::npos) << summary;
+    EXPECT_EQ(joined(lines).find("Laborbuch"), std::string::npos);
+
+    // Five standard deviations, inside the bound, are left to the sum's test.
+    csv = "start,end,counts\n";
+    for (std::size_t i = 0; i < smooth.size(); ++i) {
+        const double n = std::round(smooth[i].counts);
+        csv += fixedText(smooth[i].startMinutes, 0, '.') + "," + fixedText(smooth[i].endMinutes, 0, '.') + "," +
+               fixedText(i == 100 ? n + 5.0 * std::sqrt(n) : n, 0, '.') + "\n";
+    }
+    EXPECT_EQ(fitResultLines(fitMeasurement("klasse.csv", readMeasurement(csv), settings, false), ',')
+                  .front()
+                  .find("Keines der Modelle"),
+              std::string::npos);
 }
 
 // Counts that are all equal: the sample is compatible with none, and no ratio

@@ -82,6 +82,8 @@ async function junkBesideGood(browser) {
     await enter(page, 0, name === 'Erste' ? 250 : 260);
     await page.click('#rec-stop');
     await page.click('#rec-stop-yes');
+    // Ended once the store says so: a reload before that may find it still marked as running.
+    await page.waitForFunction(() => document.body.dataset.recording === 'ended');
     await setClock(page, clockStart);
   }
   check((await storedRecordings(page)).length === 2, 'the same start typed twice gives two recordings');
@@ -271,7 +273,7 @@ async function anotherTabsRecordingStays(browser) {
   await first.bringToFront();
   await first.click('#rec-stop');
   await first.click('#rec-stop-yes');
-  await first.waitForFunction(() => document.getElementById('recorder-screen').hidden);
+  await first.waitForFunction(() => document.body.dataset.recording === 'ended');
   await second.bringToFront(); // a tab behind another draws no frame, and its measurement waits for one
   await second.reload();
   await second.waitForFunction(() => document.body.dataset.recorder === 'ready');

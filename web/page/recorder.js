@@ -164,6 +164,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
     recordingId = newId();
     written = null;
     locks.hold(recordingId, false);
+    document.body.dataset.recording = 'here';
     saved.markRunning(recordingId);
     keep(answer);
     showRunning(true);
