@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <string>
 
@@ -236,15 +237,26 @@ double gridProfile(const CountSeries& data, int which, double theta)
     return smallest;
 }
 
-TEST(ChainFit, AFittedDelaysPeakAndBackgroundEndWhereTheProfileLeavesTheLevel)
+struct DelayedCase {
+    const char* name;
+    double load, delay, total;
+    std::uint64_t seed;
+};
+
+class FittedDelay : public testing::TestWithParam<DelayedCase> {};
+
+// Collections whose loading time and delay trade off along a valley of the
+// likelihood: a search from the grid point nearest each value alone stopped
+// short along it, and the peak's interval ended early (by 6.6 counts a
+// minute for the long collection, by 3.2 for the saturated one).
+TEST_P(FittedDelay, PeakAndBackgroundEndWhereTheProfileLeavesTheLevel)
 {
-    // A long collection whose loading time and delay trade off along a
-    // valley: a search from the grid point nearest each value alone stopped
-    // short along it, and the peak's interval ended 6 counts a minute early.
+    const DelayedCase& c = GetParam();
     SyntheticCountsSettings s;
-    s.loadMinutes = 400.0;
-    s.totalMinutes = 180.0;
-    s.seed = 3;
+    s.loadMinutes = c.load;
+    s.delayMinutes = c.delay;
+    s.totalMinutes = c.total;
+    s.seed = c.seed;
     const CountSeries data = syntheticCounts(s);
     ChainFitSettings settings;
     settings.fitDelay = true;
@@ -258,6 +270,11 @@ TEST(ChainFit, AFittedDelaysPeakAndBackgroundEndWhereTheProfileLeavesTheLevel)
                 << (which == 0 ? "peak " : "background ") << end << " in " << e.low << " to " << e.high;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ChainFit, FittedDelay,
+                         testing::Values(DelayedCase{"long_collection", 400.0, 0.0, 180.0, 3},
+                                         DelayedCase{"saturated_and_carried", 600.0, 10.0, 120.0, 3}),
+                         [](const testing::TestParamInfo<DelayedCase>& info) { return info.param.name; });
 
 TEST(ChainFit, CountsThatRiseThroughoutAreNamed)
 {
