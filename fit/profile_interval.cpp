@@ -31,6 +31,8 @@ IntervalEnd byStrides(const ParameterProfile& p, const std::function<double(doub
     double inside = p.best, gInside = -intervalDevianceRise;
     for (int step = 0; step < maxSteps; ++step) {
         const bool reachesBound = stride >= room;
+        if (reachesBound && p.openBounds) // the halving has run into the bound's last rounding
+            break;
         const double outside = reachesBound ? bound : p.best + direction * stride;
         if (!std::isfinite(outside))
             break;
