@@ -227,20 +227,16 @@ WavLayout readWavLayout(std::string_view b)
     return walk.layout();
 }
 
-void wavFrames(std::string_view b, const WavLayout& layout, std::size_t count, float* out)
+void wavFrames(std::string_view b, const WavLayout& layout, std::size_t count, ChannelMix& mix, float* out)
 {
     Format f;
     f.kind = layout.floats ? SampleFormat::ieeeFloat : SampleFormat::pcm;
     f.channels = layout.format.channels;
     f.bits = layout.bits;
     const std::size_t bytesPerSample = static_cast<std::size_t>(f.bits / 8);
-    const double channels = static_cast<double>(f.channels);
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t frame = i * layout.frameBytes;
-        double sum = 0.0;
-        for (int c = 0; c < f.channels; ++c)
-            sum += sampleAt(b, frame + static_cast<std::size_t>(c) * bytesPerSample, f);
-        out[i] = static_cast<float>(f.channels == 1 ? sum : sum / channels);
+        out[i] = mix.frame([&](int c) { return sampleAt(b, frame + static_cast<std::size_t>(c) * bytesPerSample, f); });
     }
 }
 
@@ -265,7 +261,8 @@ SoundTrack readWav(std::string_view b)
     const WavLayout layout = readWavLayout(b);
     SoundTrack track = layout.format;
     track.samples.resize(layout.frames);
-    wavFrames(b.substr(layout.dataOffset), layout, layout.frames, track.samples.data());
+    ChannelMix mix(layout.format.channels);
+    wavFrames(b.substr(layout.dataOffset), layout, layout.frames, mix, track.samples.data());
     return track;
 }
 

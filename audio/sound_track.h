@@ -3,6 +3,7 @@
 // scale +-1 and their rate, read from a WAV file's bytes (PCM of 8, 16, 24
 // or 32 bits, or floats), several channels mixed to one.
 
+#include "audio/channel_mix.h"
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -82,8 +83,9 @@ private:
 // The whole file's bytes: its layout; throws SoundFileError as readWav does.
 WavLayout readWavLayout(std::string_view bytes);
 
-// `count` whole frames from `frames` (which begins at a frame) mixed to mono into out.
-void wavFrames(std::string_view frames, const WavLayout& layout, std::size_t count, float* out);
+// `count` whole frames from `frames` (which begins at a frame) mixed to mono
+// into out, by `mix`, which goes on from the frames it mixed before.
+void wavFrames(std::string_view frames, const WavLayout& layout, std::size_t count, ChannelMix& mix, float* out);
 
 // The samples of a WAV file; throws SoundFileError for anything else, or for
 // a file that was cut off (a recorder's file written as a stream, with a size

@@ -137,9 +137,11 @@ audio::ClickCounts countClicksInWav(const std::string& path, double intervalSeco
         detector.quantizedTo(wav.format.bits);
         constexpr std::size_t chunk = 65536;
         std::vector<float> mono(chunk);
+        audio::ChannelMix mix(wav.format.channels);
         for (std::size_t from = 0; from < wav.frames; from += chunk) {
             const std::size_t n = std::min(chunk, wav.frames - from);
-            audio::wavFrames(readAt(wav.dataOffset + from * wav.frameBytes, n * wav.frameBytes), wav, n, mono.data());
+            audio::wavFrames(readAt(wav.dataOffset + from * wav.frameBytes, n * wav.frameBytes), wav, n, mix,
+                             mono.data());
             detector.feed(mono.data(), n);
         }
         if (description)
@@ -187,14 +189,13 @@ audio::ClickCounts countClicksInFile(const std::string& path, double intervalSec
                                                                                         : 0);
         const std::size_t channels = static_cast<std::size_t>(info.channels);
         std::vector<float> frames(4096 * channels), mono(4096);
+        audio::ChannelMix mix(info.channels);
         sf_count_t read = 0, total = 0;
         while ((read = sf_readf_float(f.file, frames.data(), 4096)) > 0) {
             for (sf_count_t i = 0; i < read; ++i) {
-                double sum = 0.0;
-                for (std::size_t c = 0; c < channels; ++c)
-                    sum += static_cast<double>(frames[static_cast<std::size_t>(i) * channels + c]);
+                const float* frame = frames.data() + static_cast<std::size_t>(i) * channels;
                 mono[static_cast<std::size_t>(i)] =
-                    static_cast<float>(channels == 1 ? sum : sum / static_cast<double>(channels));
+                    mix.frame([&](int c) { return static_cast<double>(frame[static_cast<std::size_t>(c)]); });
             }
             detector.feed(mono.data(), static_cast<std::size_t>(read));
             total += read;

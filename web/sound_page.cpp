@@ -22,6 +22,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -46,6 +47,7 @@ struct Session {
     bool keepTimes;            // each interval's clicks, in milliseconds from its start, for the page to store
     std::vector<Click> clicks; // heard and not yet handed to the page
     std::vector<float> buffer;
+    std::optional<ChannelMix> mix; // from the first frames on, as many channels as they have
     std::size_t reported = 0; // intervals handed to the page
     // The meter: the last slots' peaks and clicks, the newest at `head`.
     std::int64_t slotSamples;
@@ -69,6 +71,14 @@ Session* sessionOf(int id)
 {
     const auto found = sessions().find(id);
     return found == sessions().end() ? nullptr : found->second.get();
+}
+
+// The session's mix of this many channels, made with its first frames.
+ChannelMix& mixOf(Session& s, int channels)
+{
+    if (!s.mix || s.mix->channels() != channels)
+        s.mix.emplace(channels);
+    return *s.mix;
 }
 
 // The samples in the session's buffer through the detector, slot by slot for the meter.
@@ -218,7 +228,7 @@ EMSCRIPTEN_KEEPALIVE float* velkora_sound_buffer(int id, int count, int channels
     return s->buffer.data();
 }
 
-// The buffer's samples heard (several channels mixed as a WAV file's are).
+// The buffer's samples heard (several channels mixed as a WAV file's are, channel after channel in it).
 EMSCRIPTEN_KEEPALIVE const char* velkora_sound_feed(int id, int count, int channels)
 {
     Session* s = sessionOf(id);
@@ -226,12 +236,10 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_sound_feed(int id, int count, int chann
         return failure("no such counter");
     const auto n = static_cast<std::size_t>(count);
     if (channels > 1) {
-        for (std::size_t i = 0; i < n; ++i) {
-            double sum = 0.0;
-            for (int c = 0; c < channels; ++c)
-                sum += static_cast<double>(s->buffer[static_cast<std::size_t>(c) * n + i]);
-            s->buffer[i] = static_cast<float>(sum / static_cast<double>(channels));
-        }
+        ChannelMix& mix = mixOf(*s, channels);
+        for (std::size_t i = 0; i < n; ++i)
+            s->buffer[i] =
+                mix.frame([&](int c) { return static_cast<double>(s->buffer[static_cast<std::size_t>(c) * n + i]); });
     }
     hear(*s, s->buffer.data(), n);
     return heard(*s);
@@ -368,7 +376,7 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_sound_wav_feed(int id, int count)
     }
     s->buffer.resize(static_cast<std::size_t>(count));
     wavFrames(std::string_view(s->frameBytes.data(), s->frameBytes.size()), wav, static_cast<std::size_t>(count),
-              s->buffer.data());
+              mixOf(*s, wav.format.channels), s->buffer.data());
     hear(*s, s->buffer.data(), static_cast<std::size_t>(count));
     return heard(*s);
 }

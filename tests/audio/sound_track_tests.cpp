@@ -1,10 +1,16 @@
+#include "audio/click_counts.h"
+#include "audio/click_sound.h"
 #include "audio/sound_track.h"
 
 #include "texts/texts.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace velkora::audio {
 namespace {
@@ -38,6 +44,53 @@ std::string int16Frames(std::initializer_list<int> values)
         s.push_back(static_cast<char>((v >> 8) & 0xFF));
     }
     return s;
+}
+
+// Two channels of float samples, the right one from the left by `right`.
+std::string stereoFloats(const std::vector<float>& left, float (*right)(float, std::size_t))
+{
+    std::string frames;
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        const float pair[2] = {left[i], right(left[i], i)};
+        frames.append(reinterpret_cast<const char*>(pair), sizeof pair);
+    }
+    return frames;
+}
+
+TEST(SoundTrack, AStereoRecordingInOppositePhaseIsHeardAsItsChannels)
+{
+    // A counter's output into both channels, one of them wired the other way round:
+    // a plain mean is silence, and the clicks were all lost.
+    ClickSoundSettings settings;
+    const std::vector<float> mono = clickSound(poissonClickTimes(120.0, 60.0, 4), 60.0, settings);
+    const auto heard = [](const SoundTrack& t) { return countClicks(t, 60.0).clicksHeard; };
+    SoundTrack alone;
+    alone.sampleRate = settings.sampleRate;
+    alone.samples = mono;
+    const std::int64_t clicks = heard(alone);
+    ASSERT_GT(clicks, 90);
+    const auto bytes = [&](float (*right)(float, std::size_t)) {
+        const std::string frames = stereoFloats(mono, right);
+        return wav(3, 2, static_cast<std::uint32_t>(settings.sampleRate), 32, frames,
+                   static_cast<std::uint32_t>(frames.size()));
+    };
+    const SoundTrack inverted = readWav(bytes([](float x, std::size_t) { return -x; }));
+    EXPECT_EQ(heard(inverted), clicks);
+    // Channels that agree are their plain mean, to the bit.
+    const SoundTrack same = readWav(bytes([](float x, std::size_t) { return x; }));
+    EXPECT_EQ(same.samples, mono);
+
+    // The mix goes on across the pieces a file is handed in: the same samples as at once.
+    const std::string file = bytes([](float x, std::size_t i) { return i % 7 == 0 ? x : -x; });
+    const WavLayout layout = readWavLayout(file);
+    const std::string_view frames = std::string_view(file).substr(layout.dataOffset);
+    std::vector<float> whole(layout.frames), pieces(layout.frames);
+    ChannelMix once(2), inParts(2);
+    wavFrames(frames, layout, layout.frames, once, whole.data());
+    const std::size_t half = layout.frames / 3;
+    wavFrames(frames, layout, half, inParts, pieces.data());
+    wavFrames(frames.substr(half * layout.frameBytes), layout, layout.frames - half, inParts, pieces.data() + half);
+    EXPECT_EQ(pieces, whole);
 }
 
 TEST(SoundTrack, ReadsWhatRecordersWrite)

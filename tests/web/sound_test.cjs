@@ -106,6 +106,40 @@ async function soundFiles(browser) {
     }
   }
 
+  // Its channel twice, the second wired the other way round (R = -L): heard as the mono
+  // recording, through the page's WAV reader and as the browser decodes its FLAC.
+  const mono = fs.readFileSync(recording);
+  const samples = mono.subarray(44);
+  const frames = Buffer.alloc(samples.length * 2);
+  for (let i = 0; i < samples.length / 2; ++i) {
+    const v = samples.readInt16LE(2 * i);
+    frames.writeInt16LE(v, 4 * i);
+    frames.writeInt16LE(v === -32768 ? 32767 : -v, 4 * i + 2);
+  }
+  const header = Buffer.from(mono.subarray(0, 44));
+  header.writeUInt32LE(36 + frames.length, 4);
+  header.writeUInt16LE(2, 22); // channels
+  header.writeUInt32LE(header.readUInt32LE(28) * 2, 28); // bytes per second
+  header.writeUInt16LE(4, 32); // bytes per frame
+  header.writeUInt32LE(frames.length, 40);
+  const inverted = path.join(outDir, 'inverted.wav');
+  fs.writeFileSync(inverted, Buffer.concat([header, frames]));
+  await openSound(page, inverted);
+  const invertedState = await soundState(page);
+  check(invertedState.state === 'counted' && clicksOf(invertedState.message) === clicksOf(counted.message),
+        `a stereo recording in opposite phase is counted as its channel: ${invertedState.message} against ${counted.message}`);
+  const countsOnly = (csv) => csv.split('\n').filter((line) => !line.startsWith('#')).join('\n');
+  const simCounts = countsOnly(sim(['--clicks', inverted]));
+  check(simCounts.length > 0 && simCounts === countsOnly(sim(['--clicks', recording])),
+        `velkora-sim counts it as its channel too:\n${simCounts}`);
+  const invertedFlac = path.join(outDir, 'inverted.flac');
+  check(spawnSync(convertPath, [inverted, invertedFlac], { encoding: 'utf8' }).status === 0, 'the inverted FLAC written');
+  await openSound(page, invertedFlac);
+  const invertedDecoded = await soundState(page);
+  check(invertedDecoded.state === 'counted' &&
+        Math.abs(clicksOf(invertedDecoded.message) / clicksOf(counted.message) - 1) < 0.02,
+        `its FLAC as the browser decodes it: ${invertedDecoded.message} against ${counted.message}`);
+
   // A setting that is no interval is named before anything is counted.
   await page.$eval('#sound-interval', (input) => { input.value = 'eine Minute'; });
   await openSound(page, recording);
