@@ -12,18 +12,16 @@
 // Channels that agree (the same signal twice, a mono source) are added as
 // they are, to the bit as a plain mean.
 
-#include <array>
 #include <cstddef>
+#include <vector>
 
 namespace velkora::audio {
 
 class ChannelMix {
 public:
-    static constexpr int maxChannels = 32; // as many as a WAV file may hold
+    explicit ChannelMix(int channels) : agreement_(static_cast<std::size_t>(channels), 0.0) {}
 
-    explicit ChannelMix(int channels) : channels_(channels) {}
-
-    int channels() const { return channels_; }
+    int channels() const { return static_cast<int>(agreement_.size()); }
 
     // One frame: sample(c) for c = 0 .. channels - 1, in doubles.
     template <typename Sample>
@@ -32,20 +30,20 @@ public:
         const double first = sample(0);
         double sum = 0.0;
         sum += first;
-        if (channels_ == 1)
+        const int channels = this->channels();
+        if (channels == 1)
             return static_cast<float>(sum);
-        for (int c = 1; c < channels_; ++c) {
+        for (int c = 1; c < channels; ++c) {
             const double x = sample(c);
             double& agreement = agreement_[static_cast<std::size_t>(c)];
             agreement += first * x;
             sum += agreement < 0.0 ? -x : x;
         }
-        return static_cast<float>(sum / static_cast<double>(channels_));
+        return static_cast<float>(sum / static_cast<double>(channels));
     }
 
 private:
-    int channels_ = 1;
-    std::array<double, maxChannels> agreement_{};
+    std::vector<double> agreement_; // each channel's with the first (the first's own unused)
 };
 
 } // namespace velkora::audio

@@ -4,6 +4,7 @@
 // or 32 bits, or floats), several channels mixed to one.
 
 #include "audio/channel_mix.h"
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>

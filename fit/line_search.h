@@ -38,6 +38,15 @@ inline double goldenSectionMinimum(const std::function<double(double)>& f, doubl
     return 0.5 * (low + high);
 }
 
+// The next step outwards from 0 towards a limit at distance `limit` that is
+// never to be reached (a tilt that leaves no minimum): twice as far, but no
+// further than half the rest of the way once it comes near.
+inline double furtherTowardsLimit(double t, double limit)
+{
+    const double doubled = 2.0 * t;
+    return std::fabs(doubled) < 0.9 * limit ? doubled : t + 0.5 * ((t > 0.0 ? limit : -limit) - t);
+}
+
 // When a search for a crossing may stop: the bracket at most `width` wide,
 // or at most `relativeWidth` of its inner end's distance from `origin`, or
 // |g| at most `value`.

@@ -168,13 +168,6 @@ double tiltLimit(const LinearPoissonModel& m, const Amplitudes& v, double direct
     return limit;
 }
 
-// The next tilt outwards: twice as far, but no further than half way to the limit.
-double furtherTilt(double t, double limit)
-{
-    const double doubled = 2.0 * t;
-    return std::fabs(doubled) < 0.9 * limit ? doubled : t + 0.5 * ((t > 0.0 ? limit : -limit) - t);
-}
-
 } // namespace
 
 std::vector<double> linearPoissonExpected(const LinearPoissonModel& model, const Amplitudes& x)
@@ -321,7 +314,7 @@ LinearPoissonSolution minimiseUnderConstraint(const LinearPoissonModel& model, c
     for (int i = 0; i < 200 && (hOutside > 0.0) == (h0 > 0.0) && hOutside != 0.0; ++i) {
         inside = outside;
         hInside = hOutside;
-        outside = furtherTilt(outside, limit);
+        outside = furtherTowardsLimit(outside, limit);
         hOutside = h(outside);
     }
     // zeroCrossing wants g <= 0 inside: the sign that h has at the start is flipped to that.

@@ -43,8 +43,7 @@ IntervalEnd byStrides(const ParameterProfile& p, const std::function<double(doub
             break;
         inside = outside;
         gInside = gOutside;
-        // Twice as far; towards an open bound no further than half the rest of the way.
-        stride = p.openBounds && 2.0 * stride >= 0.9 * room ? stride + 0.5 * (room - stride) : 2.0 * stride;
+        stride = p.openBounds ? furtherTowardsLimit(stride, room) : 2.0 * stride;
     }
     // Still inside: at the bound, or as near an open one as the steps came.
     return {p.openBounds ? inside : bound, true};
