@@ -5,6 +5,7 @@
 #include "runtime/visible_text.h"
 #include "texts/texts.h"
 
+#include <optional>
 #include <stdexcept>
 
 namespace velkora::audio {
@@ -39,6 +40,8 @@ CountSeries countSeriesOf(const ClickDetector& detector)
     CountSeries series;
     const double rate = detector.sampleRate();
     for (const ClickInterval& interval : detector.intervals()) {
+        if (interval.soundSamples == 0)
+            continue; // no sound arrived: a gap
         CountInterval c;
         const auto first = static_cast<double>(interval.firstSample - detector.intervals().front().firstSample);
         c.startMinutes = first / rate / 60.0;
@@ -68,8 +71,28 @@ ClickCounts countClicks(const SoundTrack& track, double intervalSeconds, double 
     return finishClickCounts(detector, track.seconds(), loadingEndedSeconds, track.notes);
 }
 
+namespace {
+
+// The recording's refusal where it holds no whole interval: with the longest
+// of the usual shorter intervals of which it holds five (or one), where there is one.
+std::string noWholeInterval(double intervalSeconds, double heldSeconds)
+{
+    std::optional<double> shorter;
+    for (double candidate : {30.0, 20.0, 10.0, 5.0, 2.0, 1.0})
+        if (candidate < intervalSeconds && heldSeconds >= candidate && (!shorter || heldSeconds < 5.0 * *shorter))
+            shorter = candidate;
+    if (!shorter)
+        return say(Text::clickNoWholeInterval, {{"interval", numberText(intervalSeconds)}});
+    return say(Text::clickNoWholeIntervalShorter, static_cast<unsigned long long>(heldSeconds / *shorter),
+               {{"interval", numberText(intervalSeconds)},
+                {"seconds", numberText(heldSeconds, 1)},
+                {"shorter", numberText(*shorter)}});
+}
+
+} // namespace
+
 ClickCounts finishClickCounts(const ClickDetector& detector, double recordingSeconds, double loadingEndedSeconds,
-                              std::vector<std::string> notes)
+                              std::vector<std::string> notes, DeadTimeSetting deadTime)
 {
     const double intervalSeconds = static_cast<double>(detector.intervalSamples()) / detector.sampleRate();
     ClickCounts counts;
@@ -77,10 +100,17 @@ ClickCounts finishClickCounts(const ClickDetector& detector, double recordingSec
     counts.loadingEndedSeconds = loadingEndedSeconds;
     counts.recordingSeconds = recordingSeconds;
     counts.intervals = countSeriesOf(detector);
+    if (detector.intervals().empty())
+        throw std::invalid_argument(noWholeInterval(intervalSeconds, recordingSeconds - loadingEndedSeconds));
     if (counts.intervals.empty())
-        throw std::invalid_argument(say(Text::clickNoWholeInterval, {{"interval", numberText(intervalSeconds)}}));
+        throw std::invalid_argument(say(Text::clickNoSound));
     double live = 0.0, total = 0.0;
+    std::size_t silent = 0;
     for (const ClickInterval& interval : detector.intervals()) {
+        if (interval.soundSamples == 0) {
+            ++silent;
+            continue;
+        }
         counts.clicksCounted += interval.clicks;
         live += static_cast<double>(interval.liveSamples);
         total += static_cast<double>(interval.samples);
@@ -90,6 +120,8 @@ ClickCounts finishClickCounts(const ClickDetector& detector, double recordingSec
     counts.countsPerMinute =
         live > 0.0 ? static_cast<double>(counts.clicksCounted) / (live / detector.sampleRate() / 60.0) : 0.0;
     counts.notes = std::move(notes);
+    if (silent > 0)
+        counts.notes.push_back(say(Text::clickSilentIntervals, silent));
     counts.notes.push_back(say(Text::clickCounted, counts.intervals.size(),
                                {{"clicks", std::to_string(counts.clicksCounted)},
                                 {"interval", numberText(intervalSeconds)},
@@ -98,7 +130,8 @@ ClickCounts finishClickCounts(const ClickDetector& detector, double recordingSec
                         static_cast<double>(counts.intervals.size()) * intervalSeconds;
     if (rest >= 0.05)
         counts.notes.push_back(say(Text::clickRestNotCounted, {{"seconds", numberText(rest, 1)}}));
-    if (const std::string warning = clickLossWarning(counts.deadShare, counts.countsPerMinute); !warning.empty())
+    if (const std::string warning = clickLossWarning(counts.deadShare, counts.countsPerMinute, deadTime);
+        !warning.empty())
         counts.notes.push_back(warning);
     return counts;
 }
@@ -112,13 +145,13 @@ std::string soundDescription(const std::string& container, const SoundTrack& for
                 {"minutes", numberText(seconds / 60.0, 1)}});
 }
 
-std::string clickLossWarning(double deadShare, double countsPerMinute)
+std::string clickLossWarning(double deadShare, double countsPerMinute, DeadTimeSetting deadTime)
 {
     const double perSecond = countsPerMinute / 60.0;
     const double tubeLow = perSecond * 100e-6, tubeHigh = perSecond * 300e-6;
     if (deadShare < 0.05 && tubeHigh < 0.05)
         return {};
-    return say(Text::clickLoss, {{"deaf", numberText(deadShare * 100.0, 1)},
+    return say(deadTime == DeadTimeSetting::option ? Text::clickLossOption : Text::clickLoss, {{"deaf", numberText(deadShare * 100.0, 1)},
                                  {"rate", numberText(countsPerMinute, 0)},
                                  {"low", numberText(tubeLow * 100.0, 1)},
                                  {"high", numberText(tubeHigh * 100.0, 1)}});

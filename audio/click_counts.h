@@ -27,17 +27,21 @@ struct ClickCounts {
 
 // Whole intervals of intervalSeconds from loadingEndedSeconds into the
 // recording on; the part of an interval left at the end is not counted.
-// Throws std::invalid_argument where the recording holds no whole interval.
+// Throws std::invalid_argument where the recording holds no whole interval
+// (naming a shorter interval that it holds), or no sound at all.
 ClickCounts countClicks(const SoundTrack& track, double intervalSeconds, double loadingEndedSeconds = 0.0);
 
 // The first sample of the intervals, loadingEndedSeconds into a recording of
 // recordingSeconds; throws std::invalid_argument where that lies outside it.
 std::int64_t firstIntervalSample(double loadingEndedSeconds, double recordingSeconds, double sampleRate);
 
+// Where the tube's dead time is made up for: velkora-sim's option, the page's field.
+enum class DeadTimeSetting { option, field };
+
 // The counts of a detector that has heard a whole recording, block by block;
 // notes: what reading the sound file decided.
 ClickCounts finishClickCounts(const ClickDetector& detector, double recordingSeconds, double loadingEndedSeconds,
-                              std::vector<std::string> notes);
+                              std::vector<std::string> notes, DeadTimeSetting deadTime = DeadTimeSetting::option);
 
 // The counts as a measurement to fit, with the recording described ("WAV,
 // PCM 16 bit, 48000 Hz, 1 Kanal, 12,0 min").
@@ -54,7 +58,7 @@ CountSeries countSeriesOf(const ClickDetector& detector);
 // Where the clicks come so fast that many are lost: a note with the share of
 // the time the counter was deaf (the clicks' length) and the share a tube of
 // 100 to 300 microseconds loses at the rate heard; empty where both are small.
-std::string clickLossWarning(double deadShare, double countsPerMinute);
+std::string clickLossWarning(double deadShare, double countsPerMinute, DeadTimeSetting deadTime);
 
 // The CSV that velkora-sim --clicks writes and --fit reads back:
 // start_minutes,end_minutes,counts,live_seconds after '#' lines on the recording.

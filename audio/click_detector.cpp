@@ -78,12 +78,22 @@ void ClickDetector::step(double x, BlockLevel& level)
     const double r = std::fabs(secondStage_);
     releaseEnvelope_ = std::fmax(r, releaseEnvelope_ * releaseKeep_);
     level.peak = std::fmax(level.peak, r);
+    const bool sound = r > settings_.silenceLevel;
+    if (sound) {
+        if (soundBegan_ < 0)
+            soundBegan_ = sample_;
+        lastSound_ = sample_ + 1;
+    }
 
-    if (sample_ < learnSamples_) {
-        // The mean envelope of the first stretch: where the floor begins.
-        floor_ += (releaseEnvelope_ - floor_) / static_cast<double>(sample_ + 1);
+    if (soundBegan_ < 0) {
+        endSample(false, false); // no sound yet: nothing to learn the floor from, nothing to hear
+        return;
+    }
+    if (sample_ < soundBegan_ + learnSamples_) {
+        // The mean envelope of the first stretch of sound: where the floor begins.
+        floor_ += (releaseEnvelope_ - floor_) / static_cast<double>(sample_ - soundBegan_ + 1);
         recent_ = floor_;
-        endSample(false);
+        endSample(false, sound);
         return;
     }
     const double t = threshold();
@@ -100,14 +110,14 @@ void ClickDetector::step(double x, BlockLevel& level)
             clickPeak_ = static_cast<float>(r);
             clickBegan_ = sample_;
             clickLive_ = live;
-            endSample(live); // a click begun in this sample was heard in it
+            endSample(live, sound); // a click begun in this sample was heard in it
             if (confirmed(r))
                 state_ = State::click;
             return;
         }
         floor_ += (releaseEnvelope_ - floor_) * (releaseEnvelope_ < floor_ ? floorFall_ : floorRise_);
         recent_ += (releaseEnvelope_ - recent_) * recentRate_;
-        endSample(live);
+        endSample(live, sound);
         return;
     }
     case State::rising:
@@ -121,7 +131,7 @@ void ClickDetector::step(double x, BlockLevel& level)
         if (state_ != State::click) {
             recent_ += (releaseEnvelope_ - recent_) * recentRate_;
             // A click that begins now would still be confirmed within the window: live, as listening is.
-            endSample(clickLive_);
+            endSample(clickLive_, sound);
             return;
         }
         break;
@@ -132,7 +142,7 @@ void ClickDetector::step(double x, BlockLevel& level)
     }
     if (state_ == State::click && releaseEnvelope_ < settings_.releaseShare * triggerLevel_)
         endClick(level);
-    endSample(false);
+    endSample(false, sound);
 }
 
 bool ClickDetector::confirmed(double r) const
@@ -167,14 +177,18 @@ void ClickDetector::endClick(BlockLevel& level)
     }
 }
 
-void ClickDetector::endSample(bool live)
+void ClickDetector::endSample(bool live, bool sound)
 {
     if (sample_ >= firstIntervalSample_) {
         if (live)
             ++running_.liveSamples;
+        if (sound)
+            ++running_.soundSamples;
         if (sample_ + 1 == running_.firstSample + running_.samples) {
+            if (running_.soundSamples == 0)
+                running_.liveSamples = 0; // no sound arrived: a gap, not a count of nought
             intervals_.push_back(running_);
-            running_ = ClickInterval{running_.firstSample + running_.samples, intervalSamples_, 0, 0};
+            running_ = ClickInterval{running_.firstSample + running_.samples, intervalSamples_, 0, 0, 0};
         }
     }
     ++sample_;

@@ -10,8 +10,8 @@
 // where F is the noise floor: the low level of r's envelope, which follows a
 // falling envelope within floorFallSeconds and a rising one only within
 // floorRiseSeconds, so that a slow change of gain or of room noise moves it
-// and clicks do not. F is learned from the first learnSeconds, in which
-// nothing is counted. Where the samples are whole numbers of steps (PCM of
+// and clicks do not. F is learned from the first learnSeconds of sound, in
+// which nothing is counted. Where the samples are whole numbers of steps (PCM of
 // few bits), minimumLevel is at least quantizationSteps steps: a quiet room
 // below one step of an 8-bit recording flips its samples between two steps,
 // and each flip is an edge as sharp as a click's.
@@ -30,6 +30,12 @@
 // must be at least gateShare of the median peak of the last ones; what is not
 // is no click. A click is therefore counted where it ends, in the interval in
 // which it began.
+//
+// Nothing is learned from digital silence (r at most silenceLevel): the
+// floor is learned from the first learnSeconds of sound, and nothing before
+// the first sound is live. An interval in which no sound arrived at all has
+// no live time: a gap (a cable unplugged, a muted microphone), not a count of
+// nought.
 //
 // Live time is the time in which a click would be counted: not the time of
 // clicks (and of what was taken for one), nor that in which the recent sound
@@ -57,7 +63,8 @@ struct ClickDetectorSettings {
     double contrastFactor = 6.0;
     double confirmSeconds = 0.0005;
     double recentSeconds = 0.005;
-    double minimumLevel = 1e-4; // -80 dB of full scale: digital silence counts nothing
+    double minimumLevel = 1e-4; // -80 dB of full scale
+    double silenceLevel = 1e-5; // -100 dB: below one step of 16 bits, digital silence
     double quantizationSteps = 3.0; // of a PCM recording's samples: below 1e-4 from 16 bits on
     double gateShare = 0.25;
     int gateAfterClicks = 16;
@@ -78,6 +85,7 @@ struct ClickInterval {
     std::int64_t samples = 0;
     std::int64_t clicks = 0;
     std::int64_t liveSamples = 0;
+    std::int64_t soundSamples = 0; // in which sound arrived; none: a gap
 };
 
 // The level of the samples of one block, for a meter: the largest r, the
@@ -119,13 +127,17 @@ public:
     // The least peak a click must reach once the clicks' loudness is known; 0 before.
     double loudnessGate() const { return gate_; }
     double noiseFloor() const { return floor_; }
-    bool learning() const { return sample_ < learnSamples_; }
+    // Before the first sound and in the stretch after it that learns the floor.
+    bool learning() const { return soundBegan_ < 0 || sample_ < soundBegan_ + learnSamples_; }
+    // Whether any sound has arrived, and the samples since the last that did.
+    bool soundArrived() const { return soundBegan_ >= 0; }
+    std::int64_t samplesWithoutSound() const { return sample_ - lastSound_; }
 
 private:
     void step(double x, BlockLevel& level);
     bool confirmed(double r) const;
     void endClick(BlockLevel& level);
-    void endSample(bool live);
+    void endSample(bool live, bool sound);
 
     double sampleRate_;
     std::int64_t intervalSamples_;
@@ -146,6 +158,8 @@ private:
     double lastFirstStage_ = 0.0;
     double secondStage_ = 0.0;
     double releaseEnvelope_ = 0.0;
+    std::int64_t soundBegan_ = -1;
+    std::int64_t lastSound_ = 0;
     double floor_ = 0.0;
     double recent_ = 0.0;
     double contrastLevel_ = 0.0; // contrastFactor * R where r passed T

@@ -207,14 +207,19 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_recording_enter(const char* text, int i
 }
 
 // The clicks the microphone counted in interval `index` and the seconds of it
-// in which a click could be heard.
+// in which a click could be heard; none of them (no sound arrived): a gap.
 EMSCRIPTEN_KEEPALIVE const char* velkora_recording_enter_clicks(const char* text, int index, double counts,
                                                                double liveSeconds)
 {
     return withRecording(text, [&](Recording& r) -> std::string {
         if (index < 0 || index >= RecordingLimits::maxIntervals || r.readings || !(counts >= 0.0) ||
-            counts != std::floor(counts) || !(liveSeconds > 0.0) || liveSeconds > r.intervalSeconds)
+            counts != std::floor(counts) || !(liveSeconds >= 0.0) || liveSeconds > r.intervalSeconds ||
+            (liveSeconds == 0.0 && counts > 0.0))
             return web::measurement_texts::recordingBadEntry();
+        if (liveSeconds == 0.0) {
+            markMissed(r, index); // no time in which a click could be heard (no sound arrived): a gap, not a 0
+            return "";
+        }
         r.entries[index] = counts;
         r.missed.erase(index);
         if (liveSeconds < r.intervalSeconds)

@@ -134,9 +134,10 @@ const char* heard(Session& s)
             s.clicks.erase(s.clicks.begin(), s.clicks.begin() + static_cast<std::ptrdiff_t>(used));
         }
         const double live = static_cast<double>(i.liveSamples) / rate;
-        const std::string warning = clickLossWarning(
-            1.0 - static_cast<double>(i.liveSamples) / static_cast<double>(i.samples),
-            perMinuteOf(i.clicks, i.liveSamples, rate));
+        const std::string warning =
+            i.soundSamples == 0 ? texts::noSound()
+                                : clickLossWarning(1.0 - static_cast<double>(i.liveSamples) / static_cast<double>(i.samples),
+                                                   perMinuteOf(i.clicks, i.liveSamples, rate), DeadTimeSetting::field);
         intervals.add(JsonObject(JsonObject::Layout::inline_)
                           .field("index", std::to_string(s.reported))
                           .field("counts", std::to_string(i.clicks))
@@ -146,12 +147,14 @@ const char* heard(Session& s)
                           .text());
     }
     json.field("intervals", intervals);
-    json.field("learning", jsonBool(s.detector.learning()));
+    json.field("learning", jsonBool(s.detector.soundArrived() && s.detector.learning()));
     // The last whole interval's rate, or the running one's before there is one.
     const ClickInterval& shown = done.empty() || done.back().liveSamples == 0 ? s.detector.runningInterval() : done.back();
     const double perMinute = perMinuteOf(shown.clicks, shown.liveSamples, rate);
-    json.field("status", jsonString(texts::listening(s.detector.clicksHeard(), perMinute, decibelsOf(s.lastPeak),
-                                                     decibelsOf(s.detector.threshold()))));
+    const bool silent = static_cast<double>(s.detector.samplesWithoutSound()) >= texts::noSoundSeconds * rate;
+    json.field("status", jsonString(silent ? texts::noSound()
+                                           : texts::listening(s.detector.clicksHeard(), perMinute,
+                                                              decibelsOf(s.lastPeak), decibelsOf(s.detector.threshold()))));
     json.field("samples", std::to_string(s.detector.samplesSeen()));
     s.lastPeak = 0.0f;
     return answer(json);
@@ -296,7 +299,8 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_sound_finish(int id, double recordingSe
     if (!s)
         return failure("no such counter");
     try {
-        const ClickCounts counts = finishClickCounts(s->detector, recordingSeconds, loadingEndedSeconds, s->notes);
+        const ClickCounts counts =
+            finishClickCounts(s->detector, recordingSeconds, loadingEndedSeconds, s->notes, DeadTimeSetting::field);
         JsonObject json;
         json.field("ok", "true");
         json.field("csv", jsonString(clickCountsCsv(counts, description)));

@@ -49,6 +49,10 @@ inline std::string decodedEncoding() { return say(Text::soundDecodedEncoding); }
 
 inline std::string badSetting() { return say(Text::soundBadSetting); }
 
+// Said while no sound has arrived for this long: a cable unplugged, a microphone muted.
+inline constexpr double noSoundSeconds = 1.0;
+inline std::string noSound() { return say(Text::soundNoSound); }
+
 // "Hört zu: 123 Klicks, zuletzt 34 pro Minute; Pegel −32 dB, Schwelle −54 dB"
 inline std::string listening(long long clicks, double perMinute, double peakDecibels, double thresholdDecibels)
 {

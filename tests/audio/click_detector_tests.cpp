@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <tuple>
 
 namespace velkora::audio {
 namespace {
@@ -199,16 +200,80 @@ TEST(ClickDetector, AQuiet8BitRecordingIsCountedAsIts16BitTwin)
     }
 }
 
-TEST(ClickDetector, CountsNothingInDigitalSilenceAndLearnsBeforeItCounts)
+// Digital silence (a muted microphone, an unplugged cable) teaches nothing
+// and is no live time: its intervals are gaps. The floor is learned from the
+// first fifth of a second of sound, whenever that comes.
+TEST(ClickDetector, LearnsFromTheFirstSoundAndLeavesSilenceAsGaps)
 {
-    const std::vector<float> silence(16000 * 5, 0.0f);
+    ClickSoundSettings room;
+    room.sampleRate = 16000;
+    std::vector<float> samples(16000 * 3, 0.0f);
+    const std::vector<float> noise = clickSound({}, 2.0, room);
+    samples.insert(samples.end(), noise.begin(), noise.end());
     ClickDetector detector(16000, 1.0);
-    detector.feed(silence.data(), silence.size());
+    detector.feed(samples.data(), samples.size());
     EXPECT_TRUE(detector.clicks().empty());
     ASSERT_EQ(detector.intervals().size(), 5u);
-    // The first fifth of a second learns the floor: no live time in it.
-    EXPECT_EQ(detector.intervals()[0].liveSamples, 16000 - 3200);
-    EXPECT_EQ(detector.intervals()[1].liveSamples, 16000);
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(detector.intervals()[k].soundSamples, 0) << k;
+        EXPECT_EQ(detector.intervals()[k].liveSamples, 0) << k;
+    }
+    EXPECT_EQ(detector.intervals()[3].liveSamples, 16000 - 3200);
+    EXPECT_EQ(detector.intervals()[4].liveSamples, 16000);
+    EXPECT_FALSE(detector.learning());
+    EXPECT_EQ(detector.samplesWithoutSound(), 0);
+}
+
+// Half a second of digital silence in front of a counter's sound (a
+// microphone that opens before it hears) changes nothing: the same clicks,
+// the same counts and live times as the sound alone, to the sample.
+TEST(ClickDetector, AQuietStartHearsTheSoundAsTheSoundAlone)
+{
+    ClickSoundSettings sound;
+    sound.sampleRate = 16000;
+    const std::vector<float> alone = clickSound(poissonClickTimes(600, 120.0, 6), 120.0, sound);
+    std::vector<float> quietStart(8000, 0.0f);
+    quietStart.insert(quietStart.end(), alone.begin(), alone.end());
+    ClickDetector fromSound(16000, 10.0);
+    fromSound.feed(alone.data(), alone.size());
+    ClickDetector fromSilence(16000, 10.0, 8000);
+    fromSilence.feed(quietStart.data(), quietStart.size());
+    ASSERT_GT(fromSound.clicks().size(), 1000u);
+    ASSERT_EQ(fromSound.clicks().size(), fromSilence.clicks().size());
+    for (std::size_t k = 0; k < fromSound.clicks().size(); ++k)
+        ASSERT_EQ(fromSound.clicks()[k].sample + 8000, fromSilence.clicks()[k].sample) << k;
+    ASSERT_EQ(fromSound.intervals().size(), fromSilence.intervals().size());
+    for (std::size_t k = 0; k < fromSound.intervals().size(); ++k) {
+        EXPECT_EQ(fromSound.intervals()[k].clicks, fromSilence.intervals()[k].clicks) << k;
+        EXPECT_EQ(fromSound.intervals()[k].liveSamples, fromSilence.intervals()[k].liveSamples) << k;
+    }
+}
+
+// A recording whose line went silent just before its third minute and came
+// back after it: that minute is left out as a gap and said; a recording of
+// silence alone is refused as such.
+TEST(ClickCounts, AMinuteWithoutSoundIsAGapAndSilenceAloneIsRefused)
+{
+    ClickSoundSettings sound;
+    sound.sampleRate = 16000;
+    const std::vector<double> times = poissonClickTimes(300, 300.0, 8);
+    SoundTrack track = trackOf(clickSound(times, 300.0, sound), 16000);
+    std::fill(track.samples.begin() + 16000 * 120 - 160, track.samples.begin() + 16000 * 180, 0.0f);
+    const ClickCounts counts = countClicks(track, 60.0);
+    ASSERT_EQ(counts.intervals.size(), 4u);
+    EXPECT_DOUBLE_EQ(counts.intervals[2].startMinutes, 3.0);
+    EXPECT_GT(counts.intervals[1].counts, 0.0);
+    const auto silentNote = std::find_if(counts.notes.begin(), counts.notes.end(), [](const std::string& n) {
+        return n.find("1 Intervall kam kein Ton an") != std::string::npos;
+    });
+    EXPECT_NE(silentNote, counts.notes.end());
+    std::fill(track.samples.begin(), track.samples.end(), 0.0f);
+    try {
+        countClicks(track, 60.0);
+        ADD_FAILURE() << "silence was counted";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("kein Ton an"), std::string::npos) << e.what();
+    }
 }
 
 // The fit of the clicks heard in a recording agrees with the fit of the counts that made it.
@@ -239,13 +304,38 @@ TEST(ClickCounts, FitOfTheHeardClicksAgreesWithTheFitOfTheirCounts)
               0.5 * halfWidth(truth.chainHalfLife.minutes));
 }
 
+// The warning names the way of making up for a tube's dead time that the
+// reader has: velkora-sim's option, the page's field (no option in a pupil's text).
 TEST(ClickCounts, WarnsWhereTheClicksLengthOrATubeLosesMany)
 {
-    EXPECT_TRUE(clickLossWarning(0.01, 600).empty());
-    const std::string beeps = clickLossWarning(0.2, 3000);
+    EXPECT_TRUE(clickLossWarning(0.01, 600, DeadTimeSetting::option).empty());
+    const std::string beeps = clickLossWarning(0.2, 3000, DeadTimeSetting::option);
     EXPECT_NE(beeps.find("20,0 %"), std::string::npos) << beeps;
-    const std::string tube = clickLossWarning(0.01, 12000); // 200 per second: 2 to 6 % in a tube
+    EXPECT_NE(beeps.find("--dead-time"), std::string::npos) << beeps;
+    const std::string tube = clickLossWarning(0.01, 12000, DeadTimeSetting::field); // 200 per second: 2 to 6 %
     EXPECT_NE(tube.find("2,0 bis 6,0 %"), std::string::npos) << tube;
+    EXPECT_EQ(tube.find("--"), std::string::npos) << tube;
+    EXPECT_NE(tube.find("„Totzeit in s“"), std::string::npos) << tube;
+}
+
+// A recording shorter than the interval asked for is refused with an
+// interval that it holds; one that holds not even a second, without.
+TEST(ClickCounts, ARecordingShorterThanTheIntervalNamesOneThatFits)
+{
+    ClickSoundSettings sound;
+    sound.sampleRate = 16000;
+    const SoundTrack track = trackOf(clickSound(poissonClickTimes(300, 45.0, 2), 45.0, sound), 16000);
+    for (const auto& [interval, from, wanted] :
+         {std::tuple{60.0, 0.0, std::string("nur 45,0 s: mit Intervallen von 5 s ergäbe sie 9 Intervalle")},
+          std::tuple{60.0, 40.0, std::string("nur 5,0 s: mit Intervallen von 1 s ergäbe sie 5 Intervalle")},
+          std::tuple{10.0, 44.5, std::string("kein ganzes Intervall von 10 s")}}) {
+        try {
+            countClicks(track, interval, from);
+            ADD_FAILURE() << interval << " s from " << from << " s was counted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(wanted), std::string::npos) << e.what();
+        }
+    }
 }
 
 } // namespace

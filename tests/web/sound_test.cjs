@@ -7,6 +7,7 @@
 // and taken into the fit's field, two minutes into a recording of 10-s
 // intervals, each interval's count entered and stored with its live time,
 // and a reload and a crashed tab that say counting stopped and offer to go on.
+// A microphone of digital silence is said at once, and its intervals are gaps.
 //   node sound_test.cjs VELKORA.HTML VELKORA-SIM OUTPUT-FOLDER SOUND-CONVERT
 'use strict';
 const { launchChromium, watchForProblems, checker, germanSim } = require('./chromium.cjs');
@@ -305,7 +306,41 @@ async function microphone(track) {
   }
 }
 
+// A microphone that delivers digital silence (muted, or a cable unplugged):
+// the recording screen says at once that no sound arrives, and the interval
+// that ends is stored as a gap, not as a count of 0.
+async function silentMicrophone() {
+  const track = path.join(outDir, 'silence.wav');
+  fs.writeFileSync(track, wav(Buffer.alloc(48000 * 2 * 40), 48000));
+  const browser = await launchChromium({ args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage',
+    '--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream',
+    `--use-file-for-fake-audio-capture=${track}%noloop`, '--autoplay-policy=no-user-gesture-required'] });
+  try {
+    const page = await openPage(browser);
+    await page.select('#rec-interval', '10');
+    await page.click('#rec-start');
+    await page.waitForSelector('#mic-start:not([hidden])');
+    await page.click('#mic-start');
+    await page.waitForFunction(() => document.body.dataset.microphone === 'counting', { timeout: 30000 });
+    await page.waitForFunction(() => /kein Ton an/.test(document.getElementById('mic-status').textContent),
+                               { timeout: 30000, polling: 200 });
+    // The first whole interval of silence has ended: it stands as a gap.
+    await page.waitForFunction(() => /Lücken/.test(document.getElementById('mic-message').textContent),
+                               { timeout: 60000, polling: 200 });
+    const stored = await page.evaluate(() => {
+      const key = localStorage.getItem('velkora.recording-current');
+      return localStorage.getItem(`velkora.recording.${key}`) || '';
+    });
+    const counted = stored.split('\n').filter((line) => /^[\d,.]+;[\d,.]+;\d+/.test(line));
+    check(counted.length === 0, `a silent interval is no count: ${JSON.stringify(stored)}`);
+    check(page.problems.length === 0, `no problems while nothing is heard: ${page.problems.join('; ')}`);
+  } finally {
+    await browser.close();
+  }
+}
+
 (async () => {
+  await silentMicrophone();
   const browser = await launchChromium();
   try {
     await soundFiles(browser);
