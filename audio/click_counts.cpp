@@ -5,6 +5,7 @@
 #include "runtime/visible_text.h"
 #include "texts/texts.h"
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 
@@ -130,6 +131,8 @@ ClickCounts finishClickCounts(const ClickDetector& detector, double recordingSec
                         static_cast<double>(counts.intervals.size()) * intervalSeconds;
     if (rest >= 0.05)
         counts.notes.push_back(say(Text::clickRestNotCounted, {{"seconds", numberText(rest, 1)}}));
+    if (const std::string low = lowLiveShareNote(counts.intervals); !low.empty())
+        counts.notes.push_back(low);
     if (const std::string warning = clickLossWarning(counts.deadShare, counts.countsPerMinute, deadTime);
         !warning.empty())
         counts.notes.push_back(warning);
@@ -143,6 +146,21 @@ std::string soundDescription(const std::string& container, const SoundTrack& for
                 {"encoding", format.encoding},
                 {"rate", numberText(format.sampleRate)},
                 {"minutes", numberText(seconds / 60.0, 1)}});
+}
+
+std::string lowLiveShareNote(const CountSeries& intervals)
+{
+    std::size_t low = 0;
+    double least = 1.0;
+    for (const CountInterval& interval : intervals)
+        if (interval.liveShare < lowLiveShare) {
+            ++low;
+            least = std::min(least, interval.liveShare);
+        }
+    if (low == 0)
+        return {};
+    return say(Text::clickLowLiveShare, low,
+               {{"share", numberText(lowLiveShare * 100.0, 0)}, {"least", numberText(least * 100.0, 1)}});
 }
 
 std::string clickLossWarning(double deadShare, double countsPerMinute, DeadTimeSetting deadTime)

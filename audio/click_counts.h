@@ -35,6 +35,12 @@ ClickCounts countClicks(const SoundTrack& track, double intervalSeconds, double 
 // recordingSeconds; throws std::invalid_argument where that lies outside it.
 std::int64_t firstIntervalSample(double loadingEndedSeconds, double recordingSeconds, double sampleRate);
 
+// Below this share of live time an interval's counts over live time are a guess, and said so.
+inline constexpr double lowLiveShare = 0.3;
+
+// The note on the intervals whose live share is below lowLiveShare; empty where none is.
+std::string lowLiveShareNote(const CountSeries& intervals);
+
 // Where the tube's dead time is made up for: velkora-sim's option, the page's field.
 enum class DeadTimeSetting { option, field };
 

@@ -36,7 +36,7 @@ ClickDetector::ClickDetector(double sampleRate, double intervalSeconds, std::int
       releaseKeep_(keepPerSample(settings.releaseSeconds, sampleRate)),
       recentRate_(1.0 - keepPerSample(settings.recentSeconds, sampleRate)),
       confirmSamples_(samplesOf(settings.confirmSeconds, sampleRate)),
-      learnSamples_(samplesOf(settings.learnSeconds, sampleRate))
+      learnSamples_(samplesOf(settings.learnSeconds, sampleRate)), echoes_(sampleRate)
 {
     if (!(sampleRate >= 8000.0 && sampleRate <= 192000.0))
         throw std::invalid_argument(say(Text::clickBadSampleRate));
@@ -77,6 +77,7 @@ void ClickDetector::step(double x, BlockLevel& level)
     lastFirstStage_ = firstStage_;
     const double r = std::fabs(secondStage_);
     releaseEnvelope_ = std::fmax(r, releaseEnvelope_ * releaseKeep_);
+    echoes_.hear(sample_, r);
     level.peak = std::fmax(level.peak, r);
     const bool sound = r > settings_.silenceLevel;
     if (sound) {
@@ -100,11 +101,21 @@ void ClickDetector::step(double x, BlockLevel& level)
     switch (state_) {
     case State::listening: {
         // Live: a click as loud as the gate (or, before it is known, one of
-        // unknownClickFactor times T) would stand out of the recent sound.
-        const bool live = settings_.contrastFactor * recent_ <= std::fmax(gate_, settings_.unknownClickFactor * t);
+        // unknownClickFactor times T) would stand out of the recent sound,
+        // and a typical one out of the echoes of the clicks before.
+        const double typical = peaksHeard_ >= settings_.gateAfterClicks ? typicalPeak_ : settings_.unknownClickFactor * t;
+        const bool live = settings_.contrastFactor * recent_ <= std::fmax(gate_, settings_.unknownClickFactor * t) &&
+                          echoes_.mask() < typical;
+        if (r > t && r <= echoes_.mask()) {
+            echoes_.masked(sample_, r); // an echo, or a click lost under one: no click, its echoes masked
+            recent_ += (releaseEnvelope_ - recent_) * recentRate_;
+            endSample(live, sound);
+            return;
+        }
         if (r > t) {
             state_ = State::rising;
             triggerLevel_ = t;
+            maskAtTrigger_ = echoes_.mask();
             contrastLevel_ = settings_.contrastFactor * recent_;
             risingSamples_ = 0;
             clickPeak_ = static_cast<float>(r);
@@ -153,7 +164,9 @@ bool ClickDetector::confirmed(double r) const
 void ClickDetector::endClick(BlockLevel& level)
 {
     state_ = State::listening;
-    if (!clickLive_ || clickPeak_ < gate_)
+    const bool counted = clickLive_ && clickPeak_ >= gate_;
+    echoes_.clickEnded(clickBegan_, clickPeak_, counted, maskAtTrigger_);
+    if (!counted)
         return; // a knock or a burst of speech, or a click begun in loud sound: no count
     if (keepClicks_)
         clicks_.push_back({clickBegan_, clickPeak_});
@@ -173,6 +186,7 @@ void ClickDetector::endClick(BlockLevel& level)
             std::min<std::int64_t>(peaksHeard_, static_cast<std::int64_t>(lastPeaks_.size())));
         std::array<float, 31> peaks = lastPeaks_;
         std::sort(peaks.begin(), peaks.begin() + n);
+        typicalPeak_ = static_cast<double>(peaks[static_cast<std::size_t>(n / 2)]);
         gate_ = settings_.gateShare * static_cast<double>(peaks[static_cast<std::size_t>(n / 2)]);
     }
 }

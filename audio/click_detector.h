@@ -25,6 +25,11 @@
 // releaseSeconds is below releaseShare * T: a click's ringing, a spike's
 // recovery and a beep of any length count once.
 //
+// What a click leaves after its release (the room's echoes, a tail) is
+// learned as the clicks' shape (click_echoes.h): r must also rise above its
+// mask to begin a click, and while a typical click would not, it is no live
+// time.
+//
 // A counter's clicks are alike in loudness; the bursts of speech (t, k) and a
 // door's knock mostly are not. Once gateAfterClicks clicks are heard, a click
 // must be at least gateShare of the median peak of the last ones; what is not
@@ -46,6 +51,8 @@
 // Samples are processed one by one, in double arithmetic from +, -, *, / and
 // comparisons alone: blocks of any size give the same clicks as the whole
 // file, bit for bit, in every build.
+
+#include "audio/click_echoes.h"
 
 #include <array>
 #include <cstdint>
@@ -151,6 +158,7 @@ private:
     double recentRate_;
     std::int64_t confirmSamples_;
     std::int64_t learnSamples_;
+    ClickEchoes echoes_;
 
     std::int64_t sample_ = 0;
     double lastInput_ = 0.0;
@@ -166,12 +174,14 @@ private:
     enum class State { listening, rising, click };
     State state_ = State::listening;
     double triggerLevel_ = 0.0;      // T where r passed it
+    double maskAtTrigger_ = 0.0;     // the echoes' mask there
     std::int64_t risingSamples_ = 0; // since r passed T
     std::int64_t clickBegan_ = 0;
     bool clickLive_ = false;
     std::array<float, 31> lastPeaks_{};
     std::int64_t peaksHeard_ = 0;
     double gate_ = 0.0;
+    double typicalPeak_ = 0.0; // the median peak of the last clicks
     std::int64_t clicksHeard_ = 0;
     bool keepClicks_ = true;
     std::vector<Click> clicks_;

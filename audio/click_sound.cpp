@@ -127,6 +127,57 @@ std::vector<double> clickWave(const ClickSoundSettings& settings, double fractio
     return wave;
 }
 
+// Pink noise of deviation about 1 from white: three first-order sections
+// whose sum falls by 3 dB an octave from 40 Hz to the upper end.
+class PinkNoise {
+public:
+    double next(double white)
+    {
+        b0_ = 0.99765 * b0_ + white * 0.0990460;
+        b1_ = 0.96300 * b1_ + white * 0.2965164;
+        b2_ = 0.57000 * b2_ + white * 1.0526913;
+        return (b0_ + b1_ + b2_ + white * 0.1848) * 0.21;
+    }
+
+private:
+    double b0_ = 0.0, b1_ = 0.0, b2_ = 0.0;
+};
+
+// The room's answer to a click of the given wave: its reflections and the
+// diffuse tail, a decaying noise, convolved with the wave.
+std::vector<double> throughRoom(const std::vector<double>& wave, double rate, Draws& draws)
+{
+    const double tailSeconds = 0.01;
+    const auto tailLength = static_cast<std::size_t>(3.0 * tailSeconds * rate);
+    std::size_t length = wave.size() + tailLength;
+    for (const RoomReflection& r : classroomReflections())
+        length = std::max(length, wave.size() + static_cast<std::size_t>(r.seconds * rate) + 1);
+    std::vector<double> out(length, 0.0);
+    for (std::size_t i = 0; i < wave.size(); ++i)
+        out[i] += wave[i];
+    for (const RoomReflection& r : classroomReflections()) {
+        const auto at = static_cast<std::size_t>(r.seconds * rate);
+        for (std::size_t i = 0; i < wave.size(); ++i)
+            out[at + i] += r.level * wave[i];
+    }
+    // The tail begins after the first wall's reflection, 20 dB down.
+    const auto tailAt = static_cast<std::size_t>(0.003 * rate);
+    const double keep = decayPerSample(tailSeconds, rate);
+    double energy = 0.0;
+    for (double w : wave)
+        energy += w * w;
+    double a = 0.1 / std::sqrt(energy); // the tail's samples 20 dB below the wave's peak
+    std::vector<double> tail(tailLength);
+    for (double& t : tail) {
+        t = a * draws.normal();
+        a *= keep;
+    }
+    for (std::size_t j = 0; j < tail.size(); ++j)
+        for (std::size_t i = 0; i < wave.size() && tailAt + j + i < out.size(); ++i)
+            out[tailAt + j + i] += tail[j] * wave[i];
+    return out;
+}
+
 // Four voices: a buzz at a pitch of 100 to 220 Hz through two formants that
 // change with each syllable of 150 to 350 ms, with pauses, hisses (s, sch) and
 // bursts (t, k).
@@ -220,6 +271,11 @@ void addDoor(std::vector<double>& out, std::size_t at, double rate, Draws& draws
 
 } // namespace
 
+std::vector<RoomReflection> classroomReflections()
+{
+    return {{0.0006, 0.56}, {0.0031, 0.71}, {0.0057, 0.50}, {0.0094, 0.40}, {0.0142, 0.32}, {0.0195, 0.25}};
+}
+
 std::optional<ClickShape> clickShapeNamed(std::string_view name)
 {
     for (ClickShape s : {ClickShape::tick, ClickShape::beep, ClickShape::longBeep, ClickShape::spike})
@@ -251,7 +307,9 @@ std::vector<float> clickSound(const std::vector<double>& clickSeconds, double du
         const auto at = static_cast<std::size_t>(position);
         if (at >= n)
             continue;
-        const std::vector<double> wave = clickWave(settings, position - static_cast<double>(at));
+        std::vector<double> wave = clickWave(settings, position - static_cast<double>(at));
+        if (settings.room)
+            wave = throughRoom(wave, rate, draws);
         const double peak = settings.clickLevel * (1.0 - settings.loudnessSpread * draws.uniform());
         for (std::size_t i = 0; i < wave.size() && at + i < n; ++i)
             out[at + i] += peak * wave[i];
@@ -261,11 +319,14 @@ std::vector<float> clickSound(const std::vector<double>& clickSeconds, double du
     if (settings.doorsPerMinute > 0.0)
         for (double t : poissonClickTimes(settings.doorsPerMinute, durationSeconds, settings.seed ^ 0xD00Eull))
             addDoor(out, static_cast<std::size_t>(t * rate), rate, room);
+    PinkNoise pink;
     std::vector<float> samples(n);
     const double last = n > 1 ? static_cast<double>(n - 1) : 1.0;
     for (std::size_t i = 0; i < n; ++i) {
         const double gain = 1.0 + (settings.gainAtEnd - 1.0) * (static_cast<double>(i) / last);
-        const double v = gain * (out[i] + settings.noiseLevel * room.normal());
+        const double white = room.normal();
+        const double noise = settings.noiseColour == NoiseColour::pink ? pink.next(white) : white;
+        const double v = gain * (out[i] + settings.noiseLevel * noise);
         samples[i] = static_cast<float>(std::clamp(v, -1.0, 1.0));
     }
     return samples;

@@ -134,10 +134,14 @@ const char* heard(Session& s)
             s.clicks.erase(s.clicks.begin(), s.clicks.begin() + static_cast<std::ptrdiff_t>(used));
         }
         const double live = static_cast<double>(i.liveSamples) / rate;
+        const double liveShare = static_cast<double>(i.liveSamples) / static_cast<double>(i.samples);
+        CountInterval counted;
+        counted.liveShare = liveShare;
         const std::string warning =
-            i.soundSamples == 0 ? texts::noSound()
-                                : clickLossWarning(1.0 - static_cast<double>(i.liveSamples) / static_cast<double>(i.samples),
-                                                   perMinuteOf(i.clicks, i.liveSamples, rate), DeadTimeSetting::field);
+            i.soundSamples == 0       ? texts::noSound()
+            : liveShare < lowLiveShare ? lowLiveShareNote({counted})
+                                       : clickLossWarning(1.0 - liveShare, perMinuteOf(i.clicks, i.liveSamples, rate),
+                                                          DeadTimeSetting::field);
         intervals.add(JsonObject(JsonObject::Layout::inline_)
                           .field("index", std::to_string(s.reported))
                           .field("counts", std::to_string(i.clicks))

@@ -118,6 +118,57 @@ INSTANTIATE_TEST_SUITE_P(
         TrackCase{"beepsInSpeech", ClickShape::beep, 0.005, 300, 10, 48000, 0.002, 0.5, 1, 0.005, 1}),
     [](const ::testing::TestParamInfo<TrackCase>& info) { return std::string(info.param.name); });
 
+// A loudspeaker's clicks heard across a classroom: the table's bounce within
+// 1 ms at -5 dB, the walls' reflections at 3 to 20 ms and -3 to -12 dB and a
+// diffuse tail. Each click counts once (its echoes counted on their own gave
+// 2.6 to 3.6 times the clicks): the counts over live time lie within 3 % of
+// the clicks made, on three seeds, for each shape at 60 and 600 a minute.
+struct RoomCase {
+    const char* name;
+    ClickShape shape;
+    double cpm;
+};
+
+class ClickRooms : public ::testing::TestWithParam<RoomCase> {};
+
+TEST_P(ClickRooms, EchoesDoNotCountAsClicks)
+{
+    const RoomCase& c = GetParam();
+    double corrected = 0.0, made = 0.0, chance = 0.0;
+    for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+        ClickSoundSettings sound;
+        sound.sampleRate = 44100;
+        sound.shape = c.shape;
+        sound.clickLevel = 0.3;
+        sound.loudnessSpread = 0.2;
+        sound.room = true;
+        sound.seed = seed;
+        const double seconds = 180.0;
+        const std::vector<double> times = poissonClickTimes(c.cpm, seconds, seed + 20);
+        const ClickCounts counted = countClicks(trackOf(clickSound(times, seconds, sound), 44100), 60.0);
+        const std::vector<std::int64_t> truth = trueCounts(times, 60.0, counted.intervals.size());
+        for (std::size_t k = 0; k < truth.size(); ++k) {
+            const double t = static_cast<double>(truth[k]);
+            const double d = 1.0 - counted.intervals[k].liveShare;
+            corrected += counted.intervals[k].counts / counted.intervals[k].liveShare;
+            made += t;
+            chance += t * d / (1.0 - d);
+        }
+    }
+    RecordProperty("counted_over_made", std::to_string(corrected / made));
+    EXPECT_LT(std::fabs(corrected - made), 0.03 * made + 3.0 * std::sqrt(chance) + 2.0)
+        << c.name << ": " << corrected << " counted over live time, " << made << " made";
+}
+
+INSTANTIATE_TEST_SUITE_P(Classroom, ClickRooms,
+                         ::testing::Values(RoomCase{"tick60", ClickShape::tick, 60},
+                                           RoomCase{"tick600", ClickShape::tick, 600},
+                                           RoomCase{"beep60", ClickShape::beep, 60},
+                                           RoomCase{"beep600", ClickShape::beep, 600},
+                                           RoomCase{"spike60", ClickShape::spike, 60},
+                                           RoomCase{"spike600", ClickShape::spike, 600}),
+                         [](const ::testing::TestParamInfo<RoomCase>& info) { return std::string(info.param.name); });
+
 // Speech across the room (-46 dB of full scale, RMS), room noise and a door
 // shut once a minute, and no counter, on three seeds: its bursts (t, k) and
 // the doors' knocks are the clicks heard, some 3 to 4.5 a minute.
@@ -316,6 +367,29 @@ TEST(ClickCounts, WarnsWhereTheClicksLengthOrATubeLosesMany)
     EXPECT_NE(tube.find("2,0 bis 6,0 %"), std::string::npos) << tube;
     EXPECT_EQ(tube.find("--"), std::string::npos) << tube;
     EXPECT_NE(tube.find("„Totzeit in s“"), std::string::npos) << tube;
+}
+
+// Beeps of 2 ms at 30,000 a minute overlap: a click can be heard in a few per
+// cent of the time, and the counts over so little live time are said to be a
+// guess.
+TEST(ClickCounts, SaysWhereTooLittleLiveTimeLeavesTheCountsAGuess)
+{
+    ClickSoundSettings sound;
+    sound.sampleRate = 44100;
+    sound.shape = ClickShape::beep;
+    sound.beepSeconds = 0.002;
+    sound.noiseLevel = 5e-5;
+    const ClickCounts dense =
+        countClicks(trackOf(clickSound(poissonClickTimes(30000, 60.0, 4), 60.0, sound), 44100), 10.0);
+    const auto said = [](const ClickCounts& c) {
+        return std::any_of(c.notes.begin(), c.notes.end(),
+                           [](const std::string& n) { return n.find("weniger als 30 % der Zeit") != std::string::npos; });
+    };
+    EXPECT_TRUE(said(dense));
+    EXPECT_LT(dense.intervals.back().liveShare, lowLiveShare);
+    const ClickCounts sparse =
+        countClicks(trackOf(clickSound(poissonClickTimes(600, 60.0, 4), 60.0, sound), 44100), 10.0);
+    EXPECT_FALSE(said(sparse));
 }
 
 // A recording shorter than the interval asked for is refused with an
