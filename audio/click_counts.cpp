@@ -177,7 +177,7 @@ std::string clickLossWarning(double deadShare, double countsPerMinute, DeadTimeS
 
 std::string clickCountsCsv(const ClickCounts& counts, const std::string& soundName)
 {
-    std::string out = "# velkora-sim clicks counted in a sound recording\n";
+    std::string out = "# " + std::string(clickCountsMark) + "\n";
     out += "# sound: " + visibleText(soundName) + "\n";
     out += "# interval_seconds: " + shortestText(counts.intervalSeconds) + "\n";
     out += "# loading_ended_seconds_into_recording: " + shortestText(counts.loadingEndedSeconds) + "\n";

@@ -55,7 +55,10 @@ LoggedRows readTable(const std::vector<TextLine>& lines, const std::vector<TextL
     MeasurementReading& reading = logged.reading;
     reading.separator = header.separator;
     reading.headers = header.fields;
-    if (!layout.seconds.empty())
+    if (std::any_of(comments.begin(), comments.end(),
+                    [](const TextLine& c) { return c.text.find(clickCountsMark) != std::string_view::npos; }))
+        reading.program = "velkora-sim"; // clicks it counted in a sound recording
+    else if (!layout.seconds.empty())
         reading.program = "GMC Data Viewer";
     else if (const auto mark = sessionMarkOf(layout, header); mark && folded(trimmed(mark->header)) == "cpm")
         reading.program = "Rad Pro";

@@ -95,6 +95,10 @@ struct MeasurementReading {
     bool approximateCounts = false;
 };
 
+// The first line of the CSV in which velkora-sim and the page write the clicks
+// they counted in a sound recording, after "# ": the reader names the program.
+inline constexpr std::string_view clickCountsMark = "velkora-sim clicks counted in a sound recording";
+
 struct Measurement {
     CountSeries intervals;
     // How the columns were read, for the summary: "Beginn (min), Ende (min), Impulse".

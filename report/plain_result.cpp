@@ -104,6 +104,9 @@ std::string unexplainedCounts(const FitReport& r, char sep)
                      {"counts", fixedText(at.counts, 0, sep)},
                      {"expected", fixedText(f.expected[*worst], 0, sep)},
                      {"lines", linesText(at)}});
+        // A count typed in may be a typo; a logger's or a sound recording's is no typo.
+        if (r.reading.program.empty() && r.reading.sound.empty())
+            text += say(Text::unexplainedTypo);
     }
     if (f.risingThroughout)
         text += say(Text::unexplainedRising);

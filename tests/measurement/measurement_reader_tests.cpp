@@ -447,7 +447,13 @@ TEST(LiveTime, IsReadInItsUnitAndRefusedWhereItCannotBe)
         EXPECT_NEAR(m.intervals[0].liveShare, 0.95, 1e-12) << text;
         EXPECT_EQ(m.intervals[1].liveShare, 1.0) << text;
         EXPECT_EQ(m.reading.columns.back().role, "Lebenszeit") << text;
+        EXPECT_EQ(m.reading.program, "") << text;
     }
+    // The clicks velkora-sim or the page counted in a sound recording: read as that program's.
+    const Measurement clicks = readMeasurement("# velkora-sim clicks counted in a sound recording\n# sound: class.wav\n"
+                                               "start_minutes,end_minutes,counts,live_seconds\n0,1,300,57\n");
+    EXPECT_EQ(clicks.reading.program, "velkora-sim");
+    EXPECT_NEAR(clicks.intervals[0].liveShare, 0.95, 1e-12);
     const struct {
         const char* text;
         std::size_t line, column;

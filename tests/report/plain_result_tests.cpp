@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <cmath>
 
 #include <string>
@@ -104,9 +106,21 @@ TEST(PlainResult, SaysFirstWhereNoModelExplainsTheCounts)
     s.totalMinutes = 45;
     CountSeries typo = syntheticCounts(s);
     typo[19].counts *= 10;
-    const std::string pointed = fitResultLines(fitted(typo), ',').front();
+    FitReport typed = fitted(typo);
+    const std::string pointed = fitResultLines(typed, ',').front();
     EXPECT_NE(pointed.find("Am weitesten ab liegt das Intervall von 19 min bis 20 min: " +
                            fixedText(typo[19].counts, 0, ',') + " Impulse"), std::string::npos) << pointed;
+    EXPECT_NE(pointed.find("Ist es ein Tippfehler?"), std::string::npos) << pointed;
+    // The same counts from a logger or from a sound recording's clicks: pointed at, not asked about as a typo.
+    for (const auto& [program, sound] : {std::pair<std::string, std::string>{"GeigerLog", ""},
+                                         std::pair<std::string, std::string>{"", "WAV, PCM 16 bit, 48000 Hz"}}) {
+        FitReport logged = typed;
+        logged.reading.program = program;
+        logged.reading.sound = sound;
+        const std::string named = fitResultLines(logged, ',').front();
+        EXPECT_NE(named.find("Am weitesten ab liegt das Intervall von 19 min bis 20 min"), std::string::npos) << named;
+        EXPECT_EQ(named.find("Tippfehler"), std::string::npos) << named;
+    }
 }
 
 // One count far above the others in a bootstrapped fit (few counts
