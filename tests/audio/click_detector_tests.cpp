@@ -121,8 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
 // A loudspeaker's clicks heard across a classroom: the table's bounce within
 // 1 ms at -5 dB, the walls' reflections at 3 to 20 ms and -3 to -12 dB and a
 // diffuse tail. Each click counts once (its echoes counted on their own gave
-// 2.6 to 3.6 times the clicks): the counts over live time lie within 3 % of
-// the clicks made, on three seeds, for each shape at 60 and 600 a minute.
+// 4.1 to 4.8 times the ticks and spikes): the counts over live time lie
+// within 3 % of the clicks made, on three seeds, for each shape at 60 and 600
+// a minute.
 struct RoomCase {
     const char* name;
     ClickShape shape;
