@@ -41,8 +41,8 @@ CountSeries countSeriesOf(const ClickDetector& detector)
     CountSeries series;
     const double rate = detector.sampleRate();
     for (const ClickInterval& interval : detector.intervals()) {
-        if (interval.soundSamples == 0)
-            continue; // no sound arrived: a gap
+        if (interval.silent())
+            continue; // a gap
         CountInterval c;
         const auto first = static_cast<double>(interval.firstSample - detector.intervals().front().firstSample);
         c.startMinutes = first / rate / 60.0;
@@ -108,7 +108,7 @@ ClickCounts finishClickCounts(const ClickDetector& detector, double recordingSec
     double live = 0.0, total = 0.0;
     std::size_t silent = 0;
     for (const ClickInterval& interval : detector.intervals()) {
-        if (interval.soundSamples == 0) {
+        if (interval.silent()) {
             ++silent;
             continue;
         }
@@ -148,6 +148,14 @@ std::string soundDescription(const std::string& container, const SoundTrack& for
                 {"minutes", numberText(seconds / 60.0, 1)}});
 }
 
+std::string lowLiveShareNote(std::size_t low, double least)
+{
+    if (low == 0)
+        return {};
+    return say(Text::clickLowLiveShare, low,
+               {{"share", numberText(lowLiveShare * 100.0, 0)}, {"least", numberText(least * 100.0, 1)}});
+}
+
 std::string lowLiveShareNote(const CountSeries& intervals)
 {
     std::size_t low = 0;
@@ -157,10 +165,7 @@ std::string lowLiveShareNote(const CountSeries& intervals)
             ++low;
             least = std::min(least, interval.liveShare);
         }
-    if (low == 0)
-        return {};
-    return say(Text::clickLowLiveShare, low,
-               {{"share", numberText(lowLiveShare * 100.0, 0)}, {"least", numberText(least * 100.0, 1)}});
+    return lowLiveShareNote(low, least);
 }
 
 std::string clickLossWarning(double deadShare, double countsPerMinute, DeadTimeSetting deadTime)

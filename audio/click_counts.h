@@ -40,6 +40,8 @@ inline constexpr double lowLiveShare = 0.3;
 
 // The note on the intervals whose live share is below lowLiveShare; empty where none is.
 std::string lowLiveShareNote(const CountSeries& intervals);
+// The same for `low` such intervals, the least of their shares `least`.
+std::string lowLiveShareNote(std::size_t low, double least);
 
 // Where the tube's dead time is made up for: velkora-sim's option, the page's field.
 enum class DeadTimeSetting { option, field };

@@ -199,8 +199,8 @@ void ClickDetector::endSample(bool live, bool sound)
         if (sound)
             ++running_.soundSamples;
         if (sample_ + 1 == running_.firstSample + running_.samples) {
-            if (running_.soundSamples == 0)
-                running_.liveSamples = 0; // no sound arrived: a gap, not a count of nought
+            if (running_.silent())
+                running_.liveSamples = 0;
             intervals_.push_back(running_);
             running_ = ClickInterval{running_.firstSample + running_.samples, intervalSamples_, 0, 0, 0};
         }

@@ -92,7 +92,10 @@ struct ClickInterval {
     std::int64_t samples = 0;
     std::int64_t clicks = 0;
     std::int64_t liveSamples = 0;
-    std::int64_t soundSamples = 0; // in which sound arrived; none: a gap
+    std::int64_t soundSamples = 0; // in which sound arrived
+
+    // No sound arrived (a cable unplugged, a muted microphone): a gap, not a count of nought.
+    bool silent() const { return soundSamples == 0; }
 };
 
 // The level of the samples of one block, for a meter: the largest r, the

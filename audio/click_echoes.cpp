@@ -43,9 +43,15 @@ void ClickEchoes::beginBin(std::int64_t bin)
         if (sounds_[done].learnable)
             learn(done);
     sounds_.erase(sounds_.begin(), sounds_.begin() + static_cast<std::ptrdiff_t>(done));
-    mask_ = 0.0;
+    mask_ = maskOfTheSpan();
+}
+
+double ClickEchoes::maskOfTheSpan() const
+{
+    double mask = 0.0;
     for (const Sound& sound : sounds_)
-        mask_ = std::fmax(mask_, maskOf(sound, bin_));
+        mask = std::fmax(mask, maskOf(sound, bin_));
+    return mask;
 }
 
 double ClickEchoes::maskOf(const Sound& sound, std::int64_t bin) const
@@ -88,9 +94,7 @@ void ClickEchoes::masked(std::int64_t sample, double r)
         profilesLearned_ = 0;
         std::fill(shape_.begin(), shape_.end(), 0.0);
         maskedSinceClick_ = 0;
-        mask_ = 0.0;
-        for (const Sound& sound : sounds_)
-            mask_ = std::fmax(mask_, maskOf(sound, bin_));
+        mask_ = maskOfTheSpan();
         return;
     }
     const std::int64_t bin = sample / binSamples_;

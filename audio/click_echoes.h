@@ -56,8 +56,6 @@ public:
     void clickEnded(std::int64_t sample, double peak, bool counted, double maskThen);
     // Something rose at `sample` to r under the mask.
     void masked(std::int64_t sample, double r);
-    bool learned() const { return learned_; }
-    const std::vector<double>& shape() const { return shape_; }
 
 private:
     struct Sound {
@@ -69,6 +67,7 @@ private:
     void beginBin(std::int64_t bin);
     void learn(std::size_t at);
     double maskOf(const Sound& sound, std::int64_t bin) const;
+    double maskOfTheSpan() const; // M at the bin that runs
     void add(const Sound& sound);
 
     ClickEchoSettings settings_;

@@ -135,11 +135,9 @@ const char* heard(Session& s)
         }
         const double live = static_cast<double>(i.liveSamples) / rate;
         const double liveShare = static_cast<double>(i.liveSamples) / static_cast<double>(i.samples);
-        CountInterval counted;
-        counted.liveShare = liveShare;
         const std::string warning =
-            i.soundSamples == 0       ? texts::noSound()
-            : liveShare < lowLiveShare ? lowLiveShareNote({counted})
+            i.silent()                 ? texts::noSound()
+            : liveShare < lowLiveShare ? lowLiveShareNote(1, liveShare)
                                        : clickLossWarning(1.0 - liveShare, perMinuteOf(i.clicks, i.liveSamples, rate),
                                                           DeadTimeSetting::field);
         intervals.add(JsonObject(JsonObject::Layout::inline_)

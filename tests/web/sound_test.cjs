@@ -222,10 +222,15 @@ function microphoneTrack() {
   return track;
 }
 
-async function microphone(track) {
-  const browser = await launchChromium({ args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage',
+// A Chromium whose microphone plays the WAV `track` once.
+function withFakeMicrophone(track) {
+  return launchChromium({ args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage',
     '--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream',
     `--use-file-for-fake-audio-capture=${track}%noloop`, '--autoplay-policy=no-user-gesture-required'] });
+}
+
+async function microphone(track) {
+  const browser = await withFakeMicrophone(track);
   try {
     let page = await openPage(browser);
     // The background before the sample is put on: a dozen seconds, taken into the fit's field.
@@ -312,9 +317,7 @@ async function microphone(track) {
 async function silentMicrophone() {
   const track = path.join(outDir, 'silence.wav');
   fs.writeFileSync(track, wav(Buffer.alloc(48000 * 2 * 40), 48000));
-  const browser = await launchChromium({ args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage',
-    '--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream',
-    `--use-file-for-fake-audio-capture=${track}%noloop`, '--autoplay-policy=no-user-gesture-required'] });
+  const browser = await withFakeMicrophone(track);
   try {
     const page = await openPage(browser);
     await page.select('#rec-interval', '10');
