@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <limits>
 #include <stdexcept>
 
 namespace velkora::audio {
@@ -44,6 +46,31 @@ ClickDetector::ClickDetector(double sampleRate, double intervalSeconds, std::int
         throw std::invalid_argument(say(Text::clickIntervalTooShort));
     running_.firstSample = firstIntervalSample_;
     running_.samples = intervalSamples_;
+}
+
+ClickDetector::ClickDetector(double sampleRate, CutByCaller, const ClickDetectorSettings& settings)
+    : ClickDetector(sampleRate, 1.0, 0, settings)
+{
+    // No interval runs before the first cut, and none ends by itself.
+    cutByCaller_ = true;
+    intervalSamples_ = std::numeric_limits<std::int64_t>::max();
+    firstIntervalSample_ = std::numeric_limits<std::int64_t>::max();
+    running_ = ClickInterval{};
+}
+
+void ClickDetector::cutInterval()
+{
+    if (!cutByCaller_)
+        return;
+    if (counting()) {
+        running_.samples = sample_ - running_.firstSample;
+        if (running_.silent())
+            running_.liveSamples = 0;
+        intervals_.push_back(running_);
+    } else {
+        firstIntervalSample_ = sample_;
+    }
+    running_ = ClickInterval{sample_, 0, 0, 0, 0};
 }
 
 void ClickDetector::quantizedTo(int bits)
@@ -176,7 +203,9 @@ void ClickDetector::endClick(BlockLevel& level)
         if (clickBegan_ >= running_.firstSample)
             ++running_.clicks;
         else
-            ++intervals_[static_cast<std::size_t>((clickBegan_ - firstIntervalSample_) / intervalSamples_)].clicks;
+            ++std::prev(std::upper_bound(intervals_.begin(), intervals_.end(), clickBegan_,
+                                         [](std::int64_t at, const ClickInterval& i) { return at < i.firstSample; }))
+                  ->clicks;
     }
     const auto slot = static_cast<std::size_t>(peaksHeard_ % static_cast<std::int64_t>(lastPeaks_.size()));
     lastPeaks_[slot] = clickPeak_;

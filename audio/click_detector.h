@@ -113,6 +113,10 @@ public:
     // (the end of loading in the recording); clicks before it are heard but not counted.
     ClickDetector(double sampleRate, double intervalSeconds, std::int64_t firstIntervalSample = 0,
                   const ClickDetectorSettings& settings = {});
+    // Intervals that the caller cuts (cutInterval), the first beginning at the first cut: a live
+    // sound whose intervals follow the wall clock, not the samples' count.
+    struct CutByCaller {};
+    ClickDetector(double sampleRate, CutByCaller, const ClickDetectorSettings& settings = {});
 
     // The samples to come are whole numbers of steps of `bits` bits (PCM), before the first is fed.
     void quantizedTo(int bits);
@@ -127,6 +131,14 @@ public:
     const std::vector<ClickInterval>& intervals() const { return intervals_; }
     // The interval that runs: its clicks and live samples so far.
     const ClickInterval& runningInterval() const { return running_; }
+    // Where intervals are cut by the caller: the running interval ends before the next sample
+    // and the next begins there; the first cut begins the first interval.
+    void cutInterval();
+    // Whether the intervals are cut by the caller, and whether the first has begun.
+    bool cutByCaller() const { return cutByCaller_; }
+    bool counting() const { return sample_ >= firstIntervalSample_; }
+    // The sample at which a click began that has not yet ended (and so is not yet counted), or -1.
+    std::int64_t openClickBegan() const { return state_ == State::click ? clickBegan_ : -1; }
     // Every click heard, before the first interval too (where kept), and their number.
     std::int64_t clicksHeard() const { return clicksHeard_; }
     const std::vector<Click>& clicks() const { return clicks_; }
@@ -150,6 +162,7 @@ private:
     void endSample(bool live, bool sound);
 
     double sampleRate_;
+    bool cutByCaller_ = false;
     std::int64_t intervalSamples_;
     std::int64_t firstIntervalSample_;
     ClickDetectorSettings settings_;
