@@ -86,10 +86,10 @@ EMSCRIPTEN_KEEPALIVE velkora_text velkora_recording_enter_clicks(velkora_text te
                                                                  double liveSeconds);
 EMSCRIPTEN_KEEPALIVE velkora_text velkora_recording_miss(velkora_text text, int index);
 EMSCRIPTEN_KEEPALIVE velkora_text velkora_recording_view(velkora_text text);
-EMSCRIPTEN_KEEPALIVE velkora_text velkora_recording_clock(velkora_text text, double nowSeconds);
+EMSCRIPTEN_KEEPALIVE velkora_text velkora_recording_clock(velkora_text text, double nowSeconds, int microphoneFrom);
 // sound_page.cpp
-EMSCRIPTEN_KEEPALIVE int velkora_sound_start(double sampleRate, double intervalSeconds, double firstIntervalSample,
-                                             int keepTimes);
+EMSCRIPTEN_KEEPALIVE int velkora_sound_listen(double sampleRate, double intervalSeconds, double firstBeginsMs);
+EMSCRIPTEN_KEEPALIVE velkora_text velkora_sound_hear(int id, int count, double arrivedMs);
 EMSCRIPTEN_KEEPALIVE velkora_text velkora_sound_start_file(double sampleRate, double intervalSeconds,
                                                            double loadingEndedSeconds, double recordingSeconds,
                                                            int channels, int decoded);

@@ -132,6 +132,10 @@ inline std::string recordingWanted(const std::string& from, const std::string& t
 {
     return say(readings ? Text::recordingWantedReading : Text::recordingWantedCounts, {{"from", from}, {"to", to}});
 }
+inline std::string recordingMicrophoneCounts(const std::string& from, const std::string& to)
+{
+    return say(Text::recordingMicrophoneCounts, {{"from", from}, {"to", to}});
+}
 inline std::string recordingRuns(long interval, const std::string& to)
 {
     return say(Text::recordingRuns, {{"interval", std::to_string(interval)}, {"to", to}});

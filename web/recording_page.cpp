@@ -28,12 +28,16 @@ namespace {
 using namespace velkora;
 using web::answer;
 
-// "10:31" of seconds on the page's clock.
-std::string clockText(double seconds)
+// "10:31" of seconds on the page's clock, or "10:31:20" where the recording's
+// intervals are not whole minutes (and would read "10:31–10:31").
+std::string clockText(double seconds, const Recording& r)
 {
     const long s = std::lround(std::fmod(std::fmod(seconds, secondsPerDay) + secondsPerDay, secondsPerDay));
     char text[16];
-    std::snprintf(text, sizeof text, "%02ld:%02ld", s / 3600 % 24, s / 60 % 60);
+    if (r.intervalSeconds % 60 != 0)
+        std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", s / 3600 % 24, s / 60 % 60, s % 60);
+    else
+        std::snprintf(text, sizeof text, "%02ld:%02ld", s / 3600 % 24, s / 60 % 60);
     return text;
 }
 
@@ -68,7 +72,7 @@ void addRecording(JsonObject& json, const Recording& r)
         const bool missed = r.missed.count(k) > 0;
         rows.add(JsonObject(JsonObject::Layout::inline_)
                      .field("index", std::to_string(k))
-                     .field("interval", jsonString(clockText(from) + "–" + clockText(from + r.intervalSeconds)))
+                     .field("interval", jsonString(clockText(from, r) + "–" + clockText(from + r.intervalSeconds, r)))
                      .field("value", jsonString(entry == r.entries.end() ? std::string() : shortestText(entry->second)))
                      .field("missing", jsonBool(entry == r.entries.end() && !missed))
                      .field("missed", jsonBool(missed))
@@ -256,7 +260,7 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_recording_view(const char* text)
 // noted for (a device asleep, a recording continued the next day), it is
 // that of the latest ended interval, and the ones between are said to stay
 // gaps: a count typed now is never filed in a minute long past.
-EMSCRIPTEN_KEEPALIVE const char* velkora_recording_clock(const char* text, double nowSeconds)
+EMSCRIPTEN_KEEPALIVE const char* velkora_recording_clock(const char* text, double nowSeconds, int microphoneFrom)
 {
     JsonObject json;
     try {
@@ -265,6 +269,10 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_recording_clock(const char* text, doubl
         const long ended = elapsed < 0.0 ? 0 : static_cast<long>(std::floor(elapsed / r.intervalSeconds));
         const long after = nextInterval(r);
         long asked = after < ended ? after : -1;
+        // What the microphone counts is entered as it ends: never asked of the pupil.
+        const bool microphone = microphoneFrom >= 0;
+        if (microphone && asked >= microphoneFrom)
+            asked = -1;
         const double late = std::max(static_cast<double>(RecordingLimits::lateIntervals) * r.intervalSeconds,
                                      static_cast<double>(RecordingLimits::lateSeconds));
         long skipped = 0;
@@ -274,7 +282,7 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_recording_clock(const char* text, doubl
         }
         if (asked >= RecordingLimits::maxIntervals)
             asked = -1;
-        const auto at = [&](long k) { return clockText(r.loadingEndedSeconds + static_cast<double>(k) * r.intervalSeconds); };
+        const auto at = [&](long k) { return clockText(r.loadingEndedSeconds + static_cast<double>(k) * r.intervalSeconds, r); };
         namespace texts = web::measurement_texts;
         json.field("ok", "true");
         json.field("skipped", jsonString(skipped > 0 && asked >= 0 ? texts::recordingSkipped(skipped, at(after)) : ""));
@@ -291,8 +299,9 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_recording_clock(const char* text, doubl
         const std::string untilNext = durationText(std::ceil(toNext)); // "0:00:57"
         json.field("countdown", jsonString(untilNext.substr(untilNext.find(':') + 1))); // "00:57"
         const long shown = asked >= 0 ? asked : ended;
-        json.field("wanted", jsonString(elapsed < 0.0 ? texts::recordingBeforeStart(at(0))
-                                                      : texts::recordingWanted(at(shown), at(shown + 1), r.readings)));
+        json.field("wanted", jsonString(elapsed < 0.0                ? texts::recordingBeforeStart(at(0))
+                                        : microphone && asked < 0 ? texts::recordingMicrophoneCounts(at(ended), at(ended + 1))
+                                                                  : texts::recordingWanted(at(shown), at(shown + 1), r.readings)));
         // An entry while nothing is due: the interval that runs, and when it ends.
         json.field("early", jsonString(elapsed < 0.0 ? texts::recordingNotYetDue(at(0), at(1))
                                                      : texts::recordingNotYetDue(at(ended), at(ended + 1))));

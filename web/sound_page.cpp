@@ -8,6 +8,7 @@
 #include "audio/click_counts.h"
 #include "audio/click_detector.h"
 #include "audio/sound_track.h"
+#include "audio/wall_clock_intervals.h"
 #include "chart/level_meter.h"
 #include "measurement/text_dialect.h"
 #include "runtime/decimal_text.h"
@@ -35,16 +36,30 @@ using web::answer;
 namespace texts = web::sound_texts;
 
 struct Session {
-    Session(double sampleRate, double intervalSeconds, std::int64_t firstSample, bool keepTimes)
-        : detector(sampleRate, intervalSeconds, firstSample), keepTimes(keepTimes),
-          slotSamples(static_cast<std::int64_t>(texts::meterSlotSeconds * sampleRate + 0.5)),
-          peaks(texts::meterSlots, 0.0f), slotClicks(texts::meterSlots, 0)
+    // A recording's: intervals of the samples' count, from firstSample on.
+    Session(double sampleRate, double intervalSeconds, std::int64_t firstSample)
+        : detector(sampleRate, intervalSeconds, firstSample), keepTimes(false), intervalSeconds(intervalSeconds),
+          slotSamples(slotSamplesOf(sampleRate)), peaks(texts::meterSlots, 0.0f), slotClicks(texts::meterSlots, 0)
     {
-        detector.keepClicks(keepTimes);
+        detector.keepClicks(false);
+    }
+    // The microphone's: intervals on the wall clock, the first beginning at firstBeginsMs.
+    Session(double sampleRate, double intervalSeconds, double firstBeginsMs)
+        : detector(sampleRate, ClickDetector::CutByCaller{}), keepTimes(true), intervalSeconds(intervalSeconds),
+          wall(std::in_place, sampleRate, firstBeginsMs, intervalSeconds, texts::micStallMilliseconds / 1000.0),
+          slotSamples(slotSamplesOf(sampleRate)), peaks(texts::meterSlots, 0.0f), slotClicks(texts::meterSlots, 0)
+    {
+    }
+    static std::int64_t slotSamplesOf(double rate)
+    {
+        return static_cast<std::int64_t>(texts::meterSlotSeconds * rate + 0.5);
     }
 
     ClickDetector detector;
     bool keepTimes;            // each interval's clicks, in milliseconds from its start, for the page to store
+    double intervalSeconds;
+    std::optional<WallClockIntervals> wall; // the microphone's intervals
+    std::vector<IntervalCut> cuts;          // where each of them ended
     std::vector<Click> clicks; // heard and not yet handed to the page
     std::vector<float> buffer;
     std::optional<ChannelMix> mix; // from the first frames on, as many channels as they have
@@ -110,6 +125,41 @@ double perMinuteOf(std::int64_t clicks, std::int64_t liveSamples, double rate)
     return liveSamples > 0 ? static_cast<double>(clicks) * 60.0 * rate / static_cast<double>(liveSamples) : 0.0;
 }
 
+// What the page stores of a finished interval.
+struct Heard {
+    std::int64_t counts = 0;
+    double liveSeconds = 0.0;  // 0: a gap
+    double wallSeconds = 0.0;  // of the interval, in which sound could arrive
+    std::string warning;
+};
+
+// The interval `k` of the session as stored: on the wall clock where the
+// microphone's (its live share of the wall's time, where the samples had
+// none missing), on the samples' own clock where a recording's.
+Heard heardOf(const Session& s, std::size_t k)
+{
+    const ClickInterval& i = s.detector.intervals()[k];
+    const double rate = s.detector.sampleRate();
+    const IntervalCut* cut = s.wall ? &s.cuts[k] : nullptr;
+    Heard h;
+    h.wallSeconds = cut ? cut->wallSeconds : static_cast<double>(i.samples) / rate;
+    if (cut && cut->holed) {
+        h.warning = texts::soundStood();
+        return h;
+    }
+    if (i.silent() || i.samples == 0) {
+        h.warning = texts::noSound();
+        return h;
+    }
+    const double liveShare = static_cast<double>(i.liveSamples) / static_cast<double>(i.samples);
+    h.counts = i.clicks;
+    h.liveSeconds = std::min(s.intervalSeconds, liveShare * h.wallSeconds);
+    const double perMinute = h.liveSeconds > 0.0 ? static_cast<double>(i.clicks) * 60.0 / h.liveSeconds : 0.0;
+    h.warning = liveShare < lowLiveShare ? lowLiveShareNote(1, liveShare)
+                                         : clickLossWarning(1.0 - liveShare, perMinute, DeadTimeSetting::field);
+    return h;
+}
+
 // What the page shows after the samples: the intervals finished since, and the status line.
 const char* heard(Session& s)
 {
@@ -123,28 +173,29 @@ const char* heard(Session& s)
     }
     for (; s.reported < done.size(); ++s.reported) {
         const ClickInterval& i = done[s.reported];
+        // A click is counted where it ends: an interval is handed on once none that began in it is open.
+        if (const std::int64_t open = s.detector.openClickBegan(); open >= 0 && open < i.firstSample + i.samples)
+            break;
+        const Heard h = heardOf(s, s.reported);
         std::string times;
         if (s.keepTimes) {
+            // Milliseconds from the interval's start on the wall clock: a first interval begun before
+            // the microphone heard from where it began to hear.
+            const double heardFromMs = (s.intervalSeconds - h.wallSeconds) * 1000.0;
             std::size_t used = 0;
             for (; used < s.clicks.size() && s.clicks[used].sample < i.firstSample + i.samples; ++used)
-                if (s.clicks[used].sample >= i.firstSample)
+                if (s.clicks[used].sample >= i.firstSample && h.liveSeconds > 0.0)
                     times += (times.empty() ? "" : " ") +
-                             std::to_string(std::llround(static_cast<double>(s.clicks[used].sample - i.firstSample) *
-                                                         1000.0 / rate));
+                             std::to_string(std::llround(
+                                 heardFromMs + static_cast<double>(s.clicks[used].sample - i.firstSample) /
+                                                   static_cast<double>(i.samples) * h.wallSeconds * 1000.0));
             s.clicks.erase(s.clicks.begin(), s.clicks.begin() + static_cast<std::ptrdiff_t>(used));
         }
-        const double live = static_cast<double>(i.liveSamples) / rate;
-        const double liveShare = static_cast<double>(i.liveSamples) / static_cast<double>(i.samples);
-        const std::string warning =
-            i.silent()                 ? texts::noSound()
-            : liveShare < lowLiveShare ? lowLiveShareNote(1, liveShare)
-                                       : clickLossWarning(1.0 - liveShare, perMinuteOf(i.clicks, i.liveSamples, rate),
-                                                          DeadTimeSetting::field);
         intervals.add(JsonObject(JsonObject::Layout::inline_)
                           .field("index", std::to_string(s.reported))
-                          .field("counts", std::to_string(i.clicks))
-                          .field("liveSeconds", jsonNumber(live))
-                          .field("warning", jsonString(warning))
+                          .field("counts", std::to_string(h.counts))
+                          .field("liveSeconds", jsonNumber(h.liveSeconds))
+                          .field("warning", jsonString(h.warning))
                           .field("clicks", jsonString(times))
                           .text());
     }
@@ -152,7 +203,7 @@ const char* heard(Session& s)
     json.field("learning", jsonBool(s.detector.soundArrived() && s.detector.learning()));
     // The last whole interval's rate, or the running one's before there is one.
     const ClickInterval& shown = done.empty() || done.back().liveSamples == 0 ? s.detector.runningInterval() : done.back();
-    const double perMinute = perMinuteOf(shown.clicks, shown.liveSamples, rate);
+    const double perMinute = perMinuteOf(shown.clicks, shown.liveSamples, s.wall ? s.wall->rate() : rate);
     const bool silent = static_cast<double>(s.detector.samplesWithoutSound()) >= texts::noSoundSeconds * rate;
     json.field("status", jsonString(silent ? texts::noSound()
                                            : texts::listening(s.detector.clicksHeard(), perMinute,
@@ -170,6 +221,13 @@ const char* failure(const std::string& message)
     return answer(json);
 }
 
+int startSession(std::unique_ptr<Session> session)
+{
+    static int next = 1;
+    sessions()[next] = std::move(session);
+    return next++;
+}
+
 WavLayout& openWav()
 {
     static WavLayout wav;
@@ -180,20 +238,38 @@ WavLayout& openWav()
 
 extern "C" {
 
-// A click counter for samples at this rate, its intervals of intervalSeconds
-// beginning at firstIntervalSample; its number, or 0 where the rate or the
-// interval cannot be counted.
-EMSCRIPTEN_KEEPALIVE int velkora_sound_start(double sampleRate, double intervalSeconds, double firstIntervalSample,
-                                             int keepTimes)
+// The microphone's click counter for samples at this rate, its intervals of
+// intervalSeconds on the wall clock (milliseconds since 1970), the first
+// beginning at firstBeginsMs (earlier than now: it begins with the first
+// sample); its number, or 0 where the rate or the interval cannot be counted.
+EMSCRIPTEN_KEEPALIVE int velkora_sound_listen(double sampleRate, double intervalSeconds, double firstBeginsMs)
 {
-    static int next = 1;
+    if (!(intervalSeconds >= 1.0 && intervalSeconds <= 86400.0))
+        return 0;
     try {
-        sessions()[next] = std::make_unique<Session>(sampleRate, intervalSeconds,
-                                                     static_cast<std::int64_t>(firstIntervalSample), keepTimes != 0);
+        return startSession(std::make_unique<Session>(sampleRate, intervalSeconds, firstBeginsMs));
     } catch (const std::invalid_argument&) {
         return 0;
     }
-    return next++;
+}
+
+// The microphone's block in the buffer (one channel), arrived at arrivedMs of the wall clock:
+// heard, its intervals cut where the wall clock ends them.
+EMSCRIPTEN_KEEPALIVE const char* velkora_sound_hear(int id, int count, double arrivedMs)
+{
+    Session* s = sessionOf(id);
+    if (!s || !s->wall || count < 0 || s->buffer.size() < static_cast<std::size_t>(count))
+        return failure("no such counter");
+    std::size_t fed = 0;
+    for (const IntervalCut& cut : s->wall->block(static_cast<std::size_t>(count), arrivedMs)) {
+        hear(*s, s->buffer.data() + fed, cut.at - fed);
+        fed = cut.at;
+        s->detector.cutInterval();
+        if (cut.closes)
+            s->cuts.push_back(cut);
+    }
+    hear(*s, s->buffer.data() + fed, static_cast<std::size_t>(count) - fed);
+    return heard(*s);
 }
 
 // A counter for a sound recording of recordingSeconds at this rate, its
@@ -205,9 +281,12 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_sound_start_file(double sampleRate, dou
 {
     try {
         const std::int64_t first = firstIntervalSample(loadingEndedSeconds, recordingSeconds, sampleRate);
-        const int id = velkora_sound_start(sampleRate, intervalSeconds, static_cast<double>(first), 0);
-        if (id == 0)
+        int id = 0;
+        try {
+            id = startSession(std::make_unique<Session>(sampleRate, intervalSeconds, first));
+        } catch (const std::invalid_argument&) {
             return failure(texts::badSetting());
+        }
         SoundTrack format;
         format.sampleRate = sampleRate;
         format.channels = channels;
@@ -280,12 +359,16 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_sound_background(int id)
     Session* s = sessionOf(id);
     if (!s)
         return failure("no such counter");
-    std::int64_t counts = s->detector.runningInterval().clicks, live = s->detector.runningInterval().liveSamples;
-    for (const ClickInterval& i : s->detector.intervals()) {
-        counts += i.clicks;
-        live += i.liveSamples;
+    // The intervals that ended, on the wall clock, and the one that runs on the samples' measured clock.
+    const ClickInterval& running = s->detector.runningInterval();
+    std::int64_t counts = running.clicks;
+    double live = static_cast<double>(running.liveSamples) / (s->wall ? s->wall->rate() : s->detector.sampleRate());
+    for (std::size_t k = 0; k < s->detector.intervals().size(); ++k) {
+        const Heard h = heardOf(*s, k);
+        counts += h.counts;
+        live += h.liveSeconds;
     }
-    const double minutes = std::floor(static_cast<double>(live) / s->detector.sampleRate() / 60.0 * 100.0) / 100.0;
+    const double minutes = std::floor(live / 60.0 * 100.0) / 100.0;
     JsonObject json;
     json.field("ok", jsonBool(minutes > 0.0));
     json.field("value", jsonString(std::to_string(counts) + "/" + fixedText(minutes, 2)));

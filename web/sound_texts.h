@@ -20,7 +20,8 @@ namespace velkora::web::sound_texts {
 // The meter shows this many slots of this length: six seconds.
 inline constexpr int meterSlots = 120;
 inline constexpr double meterSlotSeconds = 0.05;
-// Where the microphone's sound falls this far behind the page's clock, it stood still: counting begins again.
+// Where the microphone's sound falls this far behind the wall clock, it stood still: the
+// intervals it touches are gaps.
 inline constexpr int micStallMilliseconds = 3000;
 // The counting interval of a sound file, where none is asked for.
 inline constexpr double defaultFileIntervalSeconds = 60.0;
@@ -52,6 +53,8 @@ inline std::string badSetting() { return say(Text::soundBadSetting); }
 // Said while no sound has arrived for this long: a cable unplugged, a microphone muted.
 inline constexpr double noSoundSeconds = 1.0;
 inline std::string noSound() { return say(Text::soundNoSound); }
+// An interval in which the microphone's sound stood still for a while.
+inline std::string soundStood() { return say(Text::soundMicStood); }
 
 // "Hört zu: 123 Klicks, zuletzt 34 pro Minute; Pegel −32 dB, Schwelle −54 dB"
 inline std::string listening(long long clicks, double perMinute, double peakDecibels, double thresholdDecibels)
@@ -88,7 +91,6 @@ inline void add(JsonObject& json)
 {
     addPageTexts(json, texts);
     json.field("meterSlots", std::to_string(meterSlots));
-    json.field("micStallMilliseconds", std::to_string(micStallMilliseconds));
     json.field("meterSlotSeconds", jsonNumber(meterSlotSeconds));
     json.field("maxSoundBytes", jsonNumber(maxSoundBytes));
     json.field("defaultFileIntervalSeconds", jsonNumber(defaultFileIntervalSeconds));

@@ -248,14 +248,28 @@ async function microphone(track) {
     await page.select('#rec-interval', '10');
     await page.click('#rec-start');
     await page.waitForSelector('#mic-start:not([hidden])');
+    // Every interval the screen asks a count for, from here on: none while the microphone counts.
+    await page.evaluate(() => {
+      window.askedWhileCounting = [];
+      new MutationObserver(() => {
+        if (document.body.dataset.microphone === 'counting' && document.body.dataset.asked !== '-1')
+          window.askedWhileCounting.push(document.body.dataset.asked);
+      }).observe(document.body, { attributes: true, attributeFilter: ['data-asked'] });
+    });
     await page.click('#mic-start');
     await page.waitForFunction(() => document.body.dataset.microphone === 'counting', { timeout: 30000 });
-    // Ten intervals of sound, each entered as it ends (the capture's clock, not a guess, says when).
+    const wanted = await page.$eval('#rec-wanted', (element) => element.textContent);
+    check(/^Das Mikrofon zählt die Impulse von \d\d:\d\d:\d\d bis \d\d:\d\d:\d\d\.$/.test(wanted),
+          `the screen says the microphone counts: ${wanted}`);
+    // Ten intervals of sound, each entered as it ends (the wall clock says when, the capture's own counts the samples).
     await page.waitForFunction(() => Number(document.body.dataset.recordedRows) >= 10, { timeout: 200000, polling: 500 });
     const rows = await page.$$eval('#rec-rows tbody input, #rec-earlier-rows tbody input', (inputs) => inputs.map((i) => Number(i.value)));
     check(rows.length >= 10, `ten intervals entered: ${rows}`);
-    // 100 clicks in each 10 s: a Poisson count within four deviations, never 0.
-    check(rows.every((n) => n >= 60 && n <= 140), `each interval holds about 100 clicks: ${rows}`);
+    // 100 clicks in each 10 s: a Poisson count within four deviations, never 0; the first, in
+    // which the microphone began, holds what it heard of it.
+    check(rows[0] <= 140 && rows.slice(1).every((n) => n >= 60 && n <= 140), `each interval holds about 100 clicks: ${rows}`);
+    const asked = await page.evaluate(() => window.askedWhileCounting);
+    check(asked.length === 0, `no count asked of the pupil while the microphone counts: ${asked}`);
     const meterInk = await page.$eval('#mic-meter', (canvas) => {
       const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
       let ink = 0;

@@ -53,6 +53,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
                                       remove: (row) => deleteRow(row), undo: (before, after) => undoDeletion(before, after) });
   let recording = null; // the module's view: text, rows, title, readings
   const clock = velkoraRecordingClock({ $, lab, localNow, text: () => recording && recording.text, cue: () => screen.cue(),
+                                        microphoneFrom: () => microphoneFrom,
                                         due: () => {
                                           if (earlyShown) { // now it is due: the entry in the field can go in
                                             earlyShown = false;
@@ -64,6 +65,7 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
   const listeners = [];
   const changed = () => listeners.forEach((listener) => listener());
   let microphoneWasCounting = false; // when the page opened: counting stopped with it
+  let microphoneFrom = -1; // the first interval the microphone counts while it does, or -1
   let fitTimer = 0;
   let pending = null; // an entry asked about: { index, value, field }
 
@@ -519,5 +521,10 @@ function velkoraRecorder({ module, $, texts, take, fit, download }) {
         saved.markMicrophone(on ? recordingId : null);
     },
     microphoneInterrupted: () => microphoneWasCounting,
+    // The microphone counts from interval `first` on (-1: it stopped): those are not asked for.
+    microphoneCounts: (first) => {
+      microphoneFrom = first;
+      tick();
+    },
   };
 }

@@ -7,10 +7,11 @@
 'use strict';
 /**
  * @param {{ $: (id: string) => any, lab: VelkoraLabCalls, localNow: () => number, text: () => ?string, cue: () => void,
- *           due: () => void }} how
- *   `text` is the running recording's, `cue` sounds an interval's end, `due` hears that a count is asked for
+ *           due: () => void, microphoneFrom: () => number }} how
+ *   `text` is the running recording's, `cue` sounds an interval's end, `due` hears that a count is asked for,
+ *   `microphoneFrom` the first interval the microphone counts (-1 while it does not)
  */
-function velkoraRecordingClock({ $, lab, localNow, text, cue, due }) {
+function velkoraRecordingClock({ $, lab, localNow, text, cue, due, microphoneFrom }) {
   let ticker = 0;
   let running = -1; // the interval running at the last tick
   let said = '';
@@ -22,7 +23,7 @@ function velkoraRecordingClock({ $, lab, localNow, text, cue, due }) {
     const recording = text();
     if (!recording)
       return;
-    const clock = JSON.parse(lab.velkora_recording_clock(recording, localNow()));
+    const clock = JSON.parse(lab.velkora_recording_clock(recording, localNow(), microphoneFrom()));
     if (!clock.ok)
       return;
     $('rec-clock').value = clock.clock;

@@ -26,12 +26,14 @@ function picture() {
   return { width: p.width, height: p.height,
            bytes: new Uint8ClampedArray(m.HEAPU8.buffer, p.pixels, p.width * p.height * 4).slice() };
 }
+// A block as it arrives, stamped with the wall clock: the module cuts the intervals by it.
 function hear(samples) {
   if (!live)
     return;
+  const arrivedMs = performance.timeOrigin + performance.now();
   const at = m._velkora_sound_buffer(live, samples.length, 1);
   m.HEAPF32.set(samples, at >> 2);
-  const answer = json(lab.velkora_sound_feed(live, samples.length, 1));
+  const answer = json(lab.velkora_sound_hear(live, samples.length, arrivedMs));
   pending.push(...answer.intervals);
   const now = performance.now();
   if (now - lastPost < 100 && pending.length === 0)
@@ -113,7 +115,7 @@ self.onmessage = (event) => {
     }
     switch (message.type) {
     case 'listen':
-      live = m._velkora_sound_start(message.sampleRate, message.intervalSeconds, message.firstIntervalSample, 1);
+      live = m._velkora_sound_listen(message.sampleRate, message.intervalSeconds, message.firstBeginsMs);
       meter = message.meter;
       message.port.onmessage = (e) => hear(e.data);
       self.postMessage({ type: 'listening', ok: live !== 0 });

@@ -62,10 +62,12 @@ function velkoraSound({ module, labSource, $, texts, recorder, take }) {
 
   /**
    * Listens to the microphone, counting its clicks in intervals.
-   * @param {{ intervalSeconds: number, firstIntervalSeconds: number, background: boolean,
-   *           onInterval: ?function(object): void, restart?: function(): void }} how
+   * The intervals follow the wall clock (milliseconds since 1970, as the worker's clock reads it),
+   * the first beginning at firstBeginsMs; the samples are counted by their own.
+   * @param {{ intervalSeconds: number, firstBeginsMs: number, background: boolean,
+   *           onInterval: ?function(object): void }} how
    */
-  async function listen({ intervalSeconds, firstIntervalSeconds, background, onInterval, restart }) {
+  async function listen({ intervalSeconds, firstBeginsMs, background, onInterval }) {
     if (session)
       return;
     if (!navigator.mediaDevices || !navigator.mediaDevices.getUserMedia || !window.AudioWorkletNode) {
@@ -102,12 +104,11 @@ function velkoraSound({ module, labSource, $, texts, recorder, take }) {
     const worker = soundWorker();
     const channel = new MessageChannel();
     node.port.postMessage({ port: channel.port1 }, [channel.port1]);
-    session = { stream, context, worker, onInterval, background, restart };
+    session = { stream, context, worker, onInterval, background };
     worker.onmessage = (event) => heard(event.data);
     worker.onerror = (event) => { event.preventDefault(); message(texts.micFailed + (event.message || '')); stop(); };
     worker.postMessage({ type: 'listen', port: channel.port2, sampleRate: context.sampleRate, intervalSeconds,
-                         firstIntervalSample: Math.round(firstIntervalSeconds * context.sampleRate),
-                         meter: null }, [channel.port2]);
+                         firstBeginsMs, meter: null }, [channel.port2]);
     showListening(true, background);
     worker.postMessage({ type: 'meter', meter: meterSize() });
     const [track] = stream.getAudioTracks();
@@ -142,18 +143,6 @@ function velkoraSound({ module, labSource, $, texts, recorder, take }) {
     }
     if (answer.type !== 'heard')
       return;
-    // The sound's clock against the page's: where the sound stood still (the device asleep, the
-    // microphone taken away), the interval that ran has a hole, so the counter begins again at
-    // the next interval, and the one with the hole stays a gap.
-    const soundMs = Number(answer.samples) / session.context.sampleRate * 1000;
-    session.origin = session.origin === undefined ? performance.now() - soundMs : session.origin;
-    if (performance.now() - soundMs - session.origin > texts.micStallMilliseconds && session.restart) {
-      const restart = session.restart;
-      stop();
-      message(texts.micEnded);
-      restart();
-      return;
-    }
     $('mic-status').textContent = answer.learning ? texts.micLearning : answer.status;
     if ($('mic-message').textContent === texts.micLearning && !answer.learning)
       message('');
@@ -166,8 +155,10 @@ function velkoraSound({ module, labSource, $, texts, recorder, take }) {
   function stop() {
     if (!session)
       return;
-    const { stream, context, worker } = session;
+    const { stream, context, worker, background } = session;
     session = null;
+    if (!background)
+      recorder.microphoneCounts(-1);
     stream.getTracks().forEach((t) => t.stop());
     context.close();
     worker.terminate();
@@ -179,17 +170,19 @@ function velkoraSound({ module, labSource, $, texts, recorder, take }) {
       message(texts.micHidden);
   });
 
-  // The recording's intervals from now on: the first that begins after the
-  // microphone opens, each entered as soon as it ends.
+  const wallNow = () => performance.timeOrigin + performance.now();
+  // The recording's intervals from now on, the one that runs among them (its
+  // live time the part heard), each entered as soon as it ends.
   function countIntoRecording() {
     const r = recorder.current();
     if (!r)
       return;
     const elapsed = recorder.localNow() - r.loadingEndedSeconds;
-    const first = Math.max(0, Math.ceil(elapsed / r.intervalSeconds));
+    const first = Math.max(0, Math.floor(elapsed / r.intervalSeconds));
     recorder.microphone(true);
-    listen({ intervalSeconds: r.intervalSeconds, firstIntervalSeconds: first * r.intervalSeconds - elapsed,
-             background: false, restart: countIntoRecording,
+    recorder.microphoneCounts(first);
+    listen({ intervalSeconds: r.intervalSeconds, firstBeginsMs: wallNow() + (first * r.intervalSeconds - elapsed) * 1000,
+             background: false,
              onInterval: (interval) => {
                recorder.enterClicks(first + Number(interval.index), Number(interval.counts), interval.liveSeconds,
                                     interval.clicks);
@@ -199,7 +192,7 @@ function velkoraSound({ module, labSource, $, texts, recorder, take }) {
   $('mic-start').addEventListener('click', countIntoRecording);
   $('mic-stop').addEventListener('click', () => { recorder.microphone(false); stop(); });
   $('mic-background').addEventListener('click', () => {
-    listen({ intervalSeconds: 10, firstIntervalSeconds: 0, background: true, onInterval: null });
+    listen({ intervalSeconds: 10, firstBeginsMs: wallNow(), background: true, onInterval: null });
   });
   $('mic-background-take').addEventListener('click', () => { if (session) session.worker.postMessage({ type: 'background' }); });
   recorder.onChange(() => {
