@@ -5,13 +5,20 @@
 #include "runtime/visible_text.h"
 #include "texts/sim_texts.h"
 
-#include <sndfile.h>
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/error.h>
+#include <libavutil/log.h>
+}
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
@@ -21,42 +28,138 @@ namespace velkora::sim {
 
 namespace {
 
-struct SoundFile {
-    SNDFILE* file = nullptr;
-    SF_INFO info{};
-    ~SoundFile()
+// A sound file as FFmpeg's libraries read it: its container, its first
+// audio stream and that stream's decoder, closed however the reading ends.
+struct Decoding {
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    int stream = -1;
+    ~Decoding()
     {
-        if (file)
-            sf_close(file);
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&codec);
+        avformat_close_input(&format);
     }
 };
 
-std::string containerName(int format)
+std::string errorText(int error)
 {
-    // WAV and its 64-bit forms never reach the sound library: they are read as the page reads them.
-    switch (format & SF_FORMAT_TYPEMASK) {
-    case SF_FORMAT_FLAC: return "FLAC";
-    case SF_FORMAT_OGG: return "Ogg";
-    case SF_FORMAT_AIFF: return "AIFF";
-    case SF_FORMAT_W64: return "W64";
-    case SF_FORMAT_CAF: return "CAF";
-    default: return say(SimText::simSoundKind);
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(error, text, sizeof text);
+    return text;
+}
+
+// Opens the file's first audio stream for decoding; the reason where it cannot.
+std::string open(const std::string& path, Decoding& d)
+{
+    av_log_set_level(AV_LOG_QUIET); // what goes wrong is said in one line, by velkora-sim
+    if (const int e = avformat_open_input(&d.format, path.c_str(), nullptr, nullptr); e < 0)
+        return errorText(e);
+    if (const int e = avformat_find_stream_info(d.format, nullptr); e < 0)
+        return errorText(e);
+    const AVCodec* decoder = nullptr;
+    d.stream = av_find_best_stream(d.format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+    if (d.stream < 0 || !decoder)
+        return errorText(d.stream < 0 ? d.stream : AVERROR_DECODER_NOT_FOUND);
+    d.codec = avcodec_alloc_context3(decoder);
+    d.packet = av_packet_alloc();
+    d.frame = av_frame_alloc();
+    if (!d.codec || !d.packet || !d.frame)
+        return errorText(AVERROR(ENOMEM));
+    const AVStream* stream = d.format->streams[d.stream];
+    if (const int e = avcodec_parameters_to_context(d.codec, stream->codecpar); e < 0)
+        return errorText(e);
+    d.codec->pkt_timebase = stream->time_base;
+    if (const int e = avcodec_open2(d.codec, decoder, nullptr); e < 0)
+        return errorText(e);
+    return "";
+}
+
+std::string containerName(const AVInputFormat* format)
+{
+    // WAV and its 64-bit forms never come here: they are read as the page reads them.
+    const std::string_view name = format ? format->name : "";
+    if (name == "mp3")
+        return "MPEG";
+    if (name.find("mp4") != std::string_view::npos)
+        return "MP4";
+    if (name == "ogg")
+        return "Ogg";
+    if (name.find("webm") != std::string_view::npos)
+        return "WebM";
+    if (name == "aac")
+        return "ADTS";
+    if (name == "flac")
+        return "FLAC";
+    if (name == "aiff")
+        return "AIFF";
+    if (name == "w64")
+        return "W64";
+    if (name == "caf")
+        return "CAF";
+    if (name == "au")
+        return "AU";
+    return say(SimText::simSoundKind);
+}
+
+// The bits of a PCM or lossless recording's samples (whole steps of which they are), 0 for lossy sound.
+int quantizedBits(const AVCodecContext& codec)
+{
+    switch (codec.codec_id) {
+    case AV_CODEC_ID_PCM_U8:
+    case AV_CODEC_ID_PCM_S8: return 8;
+    case AV_CODEC_ID_PCM_S16LE:
+    case AV_CODEC_ID_PCM_S16BE: return 16;
+    case AV_CODEC_ID_PCM_S24LE:
+    case AV_CODEC_ID_PCM_S24BE: return 24;
+    case AV_CODEC_ID_FLAC:
+    case AV_CODEC_ID_ALAC: return codec.bits_per_raw_sample >= 8 && codec.bits_per_raw_sample <= 24 ? codec.bits_per_raw_sample : 0;
+    default: return 0;
     }
 }
 
-std::string encodingName(int format)
+std::string encodingName(const AVCodecContext& codec)
 {
-    switch (format & SF_FORMAT_SUBMASK) {
-    case SF_FORMAT_PCM_U8:
-    case SF_FORMAT_PCM_S8: return "PCM 8 bit";
-    case SF_FORMAT_PCM_16: return "PCM 16 bit";
-    case SF_FORMAT_PCM_24: return "PCM 24 bit";
-    case SF_FORMAT_PCM_32: return "PCM 32 bit";
-    case SF_FORMAT_FLOAT: return "float 32 bit";
-    case SF_FORMAT_DOUBLE: return "float 64 bit";
-    case SF_FORMAT_VORBIS: return "Vorbis";
-    case SF_FORMAT_OPUS: return "Opus";
-    default: return say(SimText::simSoundCompressed);
+    switch (codec.codec_id) {
+    case AV_CODEC_ID_MP3: return "MP3";
+    case AV_CODEC_ID_AAC: return "AAC";
+    case AV_CODEC_ID_OPUS: return "Opus";
+    case AV_CODEC_ID_VORBIS: return "Vorbis";
+    case AV_CODEC_ID_FLAC: return "FLAC";
+    case AV_CODEC_ID_ALAC: return "ALAC";
+    case AV_CODEC_ID_AMR_NB:
+    case AV_CODEC_ID_AMR_WB: return "AMR";
+    case AV_CODEC_ID_PCM_F32LE:
+    case AV_CODEC_ID_PCM_F32BE: return "float 32 bit";
+    case AV_CODEC_ID_PCM_F64LE:
+    case AV_CODEC_ID_PCM_F64BE: return "float 64 bit";
+    default: break;
+    }
+    if (const int bits = quantizedBits(codec); bits > 0)
+        return "PCM " + std::to_string(bits) + " bit";
+    return say(SimText::simSoundCompressed);
+}
+
+// Sample i of channel c of a decoded frame, at full scale +-1 (16 bits over 32768, as a WAV's).
+double sampleOf(const AVFrame& f, int c, int i, int channels)
+{
+    const auto format = static_cast<AVSampleFormat>(f.format);
+    const bool planar = av_sample_fmt_is_planar(format) != 0;
+    const int plane = planar ? c : 0;
+    const int at = planar ? i : i * channels + c;
+    const std::uint8_t* data = f.extended_data[plane];
+    switch (av_get_packed_sample_fmt(format)) {
+    case AV_SAMPLE_FMT_U8: return (static_cast<double>(data[at]) - 128.0) / 128.0;
+    case AV_SAMPLE_FMT_S16: return static_cast<double>(reinterpret_cast<const std::int16_t*>(data)[at]) / 32768.0;
+    case AV_SAMPLE_FMT_S32: return static_cast<double>(reinterpret_cast<const std::int32_t*>(data)[at]) / 2147483648.0;
+    case AV_SAMPLE_FMT_S64:
+        return static_cast<double>(reinterpret_cast<const std::int64_t*>(data)[at]) / 9223372036854775808.0;
+    case AV_SAMPLE_FMT_FLT: return static_cast<double>(reinterpret_cast<const float*>(data)[at]);
+    case AV_SAMPLE_FMT_DBL: return reinterpret_cast<const double*>(data)[at];
+    default: return 0.0;
     }
 }
 
@@ -96,9 +199,8 @@ bool isSoundFile(const std::string& path)
                                          [&](std::string_view magic) { return head.starts_with(magic); });
     if (audio::soundKindOf(head) == audio::SoundKind::none && !libraryOnly)
         return false;
-    SoundFile f;
-    f.file = sf_open(path.c_str(), SFM_READ, &f.info);
-    return f.file != nullptr;
+    Decoding d;
+    return open(path, d).empty();
 }
 
 namespace {
@@ -161,55 +263,79 @@ audio::ClickCounts countClicksInFile(const std::string& path, double intervalSec
 {
     if (audio::soundKindOf(headOf(path)) == audio::SoundKind::wav)
         return countClicksInWav(path, intervalSeconds, loadingEndedSeconds, description);
-    SoundFile f;
-    f.file = sf_open(path.c_str(), SFM_READ, &f.info);
-    if (!f.file)
-        soundFailure(path, say(SimText::simSoundUnreadable, {{"reason", sf_strerror(nullptr)}}));
-    const SF_INFO& info = f.info;
-    if (info.samplerate < 8000 || info.samplerate > 192000)
-        soundFailure(path, say(SimText::simSoundRate, {{"rate", std::to_string(info.samplerate)}}));
-    if (info.channels < 1 || info.channels > 32)
-        soundFailure(path, say(SimText::simSoundChannels, static_cast<unsigned long long>(std::max(info.channels, 0))));
-    // Full scale is +-1 as the page's reader has it: 16 bits over 32768.
-    sf_command(f.file, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
-    const double rate = info.samplerate;
-    const double seconds = static_cast<double>(info.frames) / rate;
+    Decoding d;
+    if (const std::string why = open(path, d); !why.empty())
+        soundFailure(path, say(SimText::simSoundUnreadable, {{"reason", why}}));
+    const int rate = d.codec->sample_rate;
+    const int channels = d.codec->ch_layout.nb_channels;
+    if (rate < 8000 || rate > 192000)
+        soundFailure(path, say(SimText::simSoundRate, {{"rate", std::to_string(rate)}}));
+    if (channels < 1 || channels > 32)
+        soundFailure(path, say(SimText::simSoundChannels, static_cast<unsigned long long>(std::max(channels, 0))));
     audio::SoundTrack format;
     format.sampleRate = rate;
-    format.channels = info.channels;
-    format.encoding = encodingName(info.format);
+    format.channels = channels;
+    format.encoding = encodingName(*d.codec);
     try {
+        // Where the intervals begin is checked against the recording's length once it is all heard.
         audio::ClickDetector detector(rate, intervalSeconds,
-                                      audio::firstIntervalSample(loadingEndedSeconds, seconds, rate));
+                                      audio::firstIntervalSample(loadingEndedSeconds,
+                                                                 std::numeric_limits<double>::infinity(), rate));
         detector.keepClicks(false);
-        const int subtype = info.format & SF_FORMAT_SUBMASK;
-        detector.quantizedTo(subtype == SF_FORMAT_PCM_U8 || subtype == SF_FORMAT_PCM_S8 ? 8
-                             : subtype == SF_FORMAT_PCM_16                              ? 16
-                             : subtype == SF_FORMAT_PCM_24                              ? 24
-                                                                                        : 0);
-        const std::size_t channels = static_cast<std::size_t>(info.channels);
-        std::vector<float> frames(4096 * channels), mono(4096);
-        audio::ChannelMix mix(info.channels);
-        sf_count_t read = 0, total = 0;
-        while ((read = sf_readf_float(f.file, frames.data(), 4096)) > 0) {
-            for (sf_count_t i = 0; i < read; ++i) {
-                const float* frame = frames.data() + static_cast<std::size_t>(i) * channels;
-                mono[static_cast<std::size_t>(i)] =
-                    mix.frame([&](int c) { return static_cast<double>(frame[static_cast<std::size_t>(c)]); });
+        detector.quantizedTo(quantizedBits(*d.codec));
+        audio::ChannelMix mix(channels);
+        std::vector<float> mono;
+        std::int64_t frames = 0;
+        // Every frame the decoder gives, its encoder's delay and padding taken off as the container says.
+        const auto drain = [&]() {
+            int e = 0;
+            while ((e = avcodec_receive_frame(d.codec, d.frame)) >= 0) {
+                if (d.frame->ch_layout.nb_channels != channels)
+                    soundFailure(path, say(SimText::simSoundNotToEnd, {{"reason", errorText(AVERROR_INVALIDDATA)}}));
+                const int n = d.frame->nb_samples;
+                mono.resize(static_cast<std::size_t>(n));
+                for (int i = 0; i < n; ++i)
+                    mono[static_cast<std::size_t>(i)] = mix.frame([&](int c) { return sampleOf(*d.frame, c, i, channels); });
+                detector.feed(mono.data(), mono.size());
+                frames += n;
+                av_frame_unref(d.frame);
             }
-            detector.feed(mono.data(), static_cast<std::size_t>(read));
-            total += read;
+            if (e != AVERROR(EAGAIN) && e != AVERROR_EOF)
+                soundFailure(path, say(SimText::simSoundNotToEnd, {{"reason", errorText(e)}}));
+        };
+        int e = 0;
+        while ((e = av_read_frame(d.format, d.packet)) >= 0) {
+            if (d.packet->stream_index == d.stream) {
+                const int sent = avcodec_send_packet(d.codec, d.packet);
+                av_packet_unref(d.packet);
+                if (sent < 0)
+                    soundFailure(path, say(SimText::simSoundNotToEnd, {{"reason", errorText(sent)}}));
+                drain();
+            } else {
+                av_packet_unref(d.packet);
+            }
         }
-        if (sf_error(f.file) != SF_ERR_NO_ERROR)
-            soundFailure(path, say(SimText::simSoundNotToEnd, {{"reason", sf_strerror(f.file)}}));
-        if (total < info.frames)
-            soundFailure(path, say(SimText::simSoundCutOff, {{"frames", std::to_string(info.frames)},
-                                                             {"read", std::to_string(total)}}));
+        if (e != AVERROR_EOF)
+            soundFailure(path, say(SimText::simSoundNotToEnd, {{"reason", errorText(e)}}));
+        avcodec_send_packet(d.codec, nullptr);
+        drain();
+        // A container that states its length exactly (MP4's sample table, FLAC's stream info) and
+        // holds less was cut off; a length estimated from the bit rate is no measure of that.
+        const AVStream* stream = d.format->streams[d.stream];
+        if (d.format->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE && stream->duration > 0) {
+            const auto expected = static_cast<std::int64_t>(std::llround(
+                static_cast<double>(stream->duration) * av_q2d(stream->time_base) * rate));
+            if (frames + std::max<std::int64_t>(4096, rate / 10) < expected)
+                soundFailure(path, say(SimText::simSoundCutOff, {{"frames", std::to_string(expected)},
+                                                                 {"read", std::to_string(frames)}}));
+        }
+        const double seconds = static_cast<double>(frames) / rate;
+        audio::firstIntervalSample(loadingEndedSeconds, seconds, rate);
         std::vector<std::string> notes;
         if (channels > 1)
-            notes.push_back(say(Text::soundChannelsMixed, channels));
+            notes.push_back(say(Text::soundChannelsMixed, static_cast<unsigned long long>(channels)));
         if (description)
-            *description = audio::soundDescription(containerName(info.format), format, seconds);
+            *description = audio::soundDescription(containerName(d.format->iformat), format, seconds);
         return audio::finishClickCounts(detector, seconds, loadingEndedSeconds, std::move(notes));
     } catch (const std::invalid_argument& error) {
         soundFailure(path, error.what());

@@ -1,7 +1,8 @@
 #pragma once
-// velkora-sim's sound recordings: a file that libsndfile opens (WAV, FLAC,
-// Ogg Vorbis, AIFF, ...), read block by block into the click counter, so that
-// two hours at 96 kHz need no more memory than a second of them.
+// velkora-sim's sound recordings: a WAV file read as the page reads it, and
+// every other that FFmpeg's libraries decode (a phone's AAC in MP4, MP3,
+// Opus, Ogg, FLAC, AIFF, ...), read block by block into the click counter,
+// so that two hours at 96 kHz need no more memory than a second of them.
 
 #include "audio/click_counts.h"
 

@@ -11,13 +11,17 @@ packages=(
   # the catalogue of texts is turned into C++ by a Python script
   python3
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
-  libboost-math-dev libfast-float-dev libsndfile1-dev
+  libboost-math-dev libfast-float-dev
+  # velkora-sim decodes sound recordings with FFmpeg's libraries
+  libavformat-dev libavcodec-dev libavutil-dev
   fonts-dejavu-core locales
 )
 if [ "${1:-test}" = test ]; then
   packages+=(
     # unit tests, benchmarks and fuzzing
     libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev
+    # the tests write recordings as FLAC and Ogg (and through FFmpeg as MP3 and AAC)
+    libsndfile1-dev
     # msgfmt --check of the catalogue of texts
     gettext
     # the reference for the program's own ln

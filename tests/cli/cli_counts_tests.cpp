@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -578,4 +579,50 @@ TEST(VelkoraSimSound, FlacGivesTheWavsClicksAndOggNearlySo)
     }
 }
 
+// The same recording as a phone or a recorder saves it lossily: MP3 (LAME,
+// its encoder's delay and padding in the Xing header) and AAC in MP4 (a
+// voice memo, .m4a). Each is read to its end at the WAV's length,
+// not refused as cut off, and counts within a few clicks of the WAV in every
+// interval; a file cut short is refused in one line, never counted in part.
+TEST(VelkoraSimSound, AnMp3AndAPhonesAacAreReadWholeAndCountedAsTheWav)
+{
+    const std::string csv = own("lossy-counts.csv"), wav = own("lossy.wav");
+    ASSERT_EQ(runSim("--counts " + csv + " --sound " + wav + " --sound-rate 44100 --click beep -- 10 5 2").exitCode, 0);
+    const Result fromWav = runSim("--clicks " + wav + " --interval 20");
+    ASSERT_EQ(fromWav.exitCode, 0) << fromWav.err;
+    const auto wavRows = dataRows(fromWav.out);
+    for (const std::string kind : {"mp3", "m4a"}) {
+        const std::string lossy = own("lossy." + kind);
+        ASSERT_EQ(std::system(("'" SOUND_CONVERT_PATH "' " + wav + " " + lossy).c_str()), 0) << kind;
+        const Result r = runSim("--clicks " + lossy + " --interval 20");
+        ASSERT_EQ(r.exitCode, 0) << kind << ": " << r.err;
+        EXPECT_NE(r.out.find(kind == "mp3" ? "# sound: MPEG, MP3, 44100 Hz, 1 channel, 10.0 min"
+                                           : "# sound: MP4, AAC, 44100 Hz, 1 channel, 10.0 min"),
+                  std::string::npos)
+            << r.out.substr(0, 300);
+        const auto rows = dataRows(r.out);
+        ASSERT_EQ(rows.size(), wavRows.size()) << kind;
+        for (std::size_t k = 0; k < wavRows.size(); ++k) {
+            double a, b;
+            ASSERT_EQ(std::sscanf(wavRows[k].c_str(), "%*f,%*f,%lf", &a), 1);
+            ASSERT_EQ(std::sscanf(rows[k].c_str(), "%*f,%*f,%lf", &b), 1);
+            EXPECT_NEAR(a, b, 0.02 * a + 2.0) << kind << " " << k;
+        }
+        // Cut off after a third: an MP3's Xing header says how long it was, an MP4's index is lost.
+        const std::string cut = own("cut." + kind);
+        {
+            std::ifstream in(lossy, std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 3);
+        }
+        const Result refused = runSim("--clicks " + cut);
+        EXPECT_EQ(refused.exitCode, 2) << kind << ": " << refused.out.substr(0, 200);
+        EXPECT_NE(refused.err.find(kind == "mp3" ? "the sound was cut off" : "cannot read the sound"),
+                  std::string::npos)
+            << kind << ": " << refused.err;
+        EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+    }
+}
+
 } // namespace
+
