@@ -104,7 +104,8 @@ EMSCRIPTEN_KEEPALIVE velkora_text velkora_sound_wav(const char* bytes, int lengt
 EMSCRIPTEN_KEEPALIVE char* velkora_sound_wav_buffer(int id, int bytes);
 EMSCRIPTEN_KEEPALIVE velkora_text velkora_sound_wav_feed(int id, int count);
 EMSCRIPTEN_KEEPALIVE velkora_text velkora_sound_settings(velkora_text interval, velkora_text loadingEnded);
-EMSCRIPTEN_KEEPALIVE velkora_text velkora_sound_too_large(double bytes, int separator);
+EMSCRIPTEN_KEEPALIVE velkora_text velkora_sound_length(const char* bytes, int length, double offset, double fileSize,
+                                                       int separator);
 EMSCRIPTEN_KEEPALIVE velkora_text velkora_sound_kind(const char* head, int length);
 EMSCRIPTEN_KEEPALIVE velkora_text velkora_sound_progress(double share);
 

@@ -7,6 +7,7 @@
 
 #include "audio/click_counts.h"
 #include "audio/click_detector.h"
+#include "audio/compressed_length.h"
 #include "audio/sound_track.h"
 #include "audio/wall_clock_intervals.h"
 #include "chart/level_meter.h"
@@ -487,11 +488,29 @@ EMSCRIPTEN_KEEPALIVE const char* velkora_sound_settings(const char* interval, co
     return answer(json);
 }
 
-// The message for a sound recording too large to count: its size named.
-EMSCRIPTEN_KEEPALIVE const char* velkora_sound_too_large(double bytes, int separator)
+// How long a compressed recording plays, read piece by piece from its
+// container as velkora_sound_wav reads a WAV (offset 0 begins the file):
+// the offset wanted next ("next"), or whether the browser can decode it
+// whole ("fits") and, where not, why ("error").
+EMSCRIPTEN_KEEPALIVE const char* velkora_sound_length(const char* bytes, int length, double offset, double fileSize,
+                                                      int separator)
 {
+    static CompressedLengthWalk walk(0);
+    if (offset == 0.0 && length == 0)
+        walk = CompressedLengthWalk(static_cast<std::size_t>(fileSize));
     JsonObject json;
-    json.field("error", jsonString(texts::tooLarge(bytes, static_cast<char>(separator))));
+    json.field("ok", "true");
+    if (length == 0 || !walk.take(std::string_view(bytes, static_cast<std::size_t>(length)), static_cast<std::size_t>(offset))) {
+        json.field("next", std::to_string(walk.next()));
+        json.field("pieceBytes", std::to_string(CompressedLengthWalk::pieceBytes));
+        return answer(json);
+    }
+    const CompressedLength& l = walk.length();
+    const double bytesNeeded = decodedBytes(l, texts::decodedRate);
+    json.field("fits", jsonBool(bytesNeeded <= texts::maxDecodedBytes));
+    json.field("error", jsonString(bytesNeeded <= texts::maxDecodedBytes
+                                       ? std::string()
+                                       : texts::tooLong(l.seconds, l.guessed, bytesNeeded, static_cast<char>(separator))));
     return answer(json);
 }
 

@@ -11,6 +11,7 @@
 #include "web/page_text_table.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -25,8 +26,12 @@ inline constexpr double meterSlotSeconds = 0.05;
 inline constexpr int micStallMilliseconds = 3000;
 // The counting interval of a sound file, where none is asked for.
 inline constexpr double defaultFileIntervalSeconds = 60.0;
-// The largest sound file the page counts: two hours of 48 kHz stereo WAV.
-inline constexpr double maxSoundBytes = 1400.0 * 1024.0 * 1024.0;
+// The most memory a browser is asked to decode a compressed recording whole in (a WAV is
+// read in pieces, however long): about half an hour of stereo at 48 kHz, an hour of a
+// phone's mono memo.
+inline constexpr double maxDecodedBytes = 1024.0 * 1024.0 * 1024.0;
+// The rate at which the page has the browser decode a compressed recording.
+inline constexpr double decodedRate = 24000.0;
 
 inline constexpr PageText texts[] = {
     {"micGoOn", Text::soundMicGoOn},
@@ -74,11 +79,16 @@ inline std::string background(long long counts, double minutes)
                 {"rate", numberText(minutes > 0.0 ? static_cast<double>(counts) / minutes : 0.0, 1)}});
 }
 
-// "Die Tonaufnahme ist 1.612,3 MB groß; die Seite zählt Tonaufnahmen bis 1400 MB."
-inline std::string tooLarge(double bytes, char separator)
+// "Diese Tonaufnahme dauert 1 h 30 min: zum Entpacken bräuchte der Browser etwa 3164 MB ..."
+inline std::string tooLong(double seconds, bool guessed, double bytes, char separator)
 {
-    return say(Text::soundTooLarge, {{"size", fixedText(bytes / (1024.0 * 1024.0), 1, separator)},
-                                     {"most", fixedText(maxSoundBytes / (1024.0 * 1024.0), 0, separator)}});
+    const long minutes = std::lround(seconds / 60.0);
+    const std::string duration = minutes >= 60 ? std::to_string(minutes / 60) + " h " + std::to_string(minutes % 60) + " min"
+                                               : std::to_string(minutes) + " min";
+    return say(guessed ? Text::soundTooLongGuessed : Text::soundTooLong,
+               {{"duration", duration},
+                {"size", fixedText(bytes / (1024.0 * 1024.0), 0, separator)},
+                {"most", fixedText(maxDecodedBytes / (1024.0 * 1024.0), 0, separator)}});
 }
 
 // "Gezählt: 40 % der Tonaufnahme"
@@ -92,7 +102,7 @@ inline void add(JsonObject& json)
     addPageTexts(json, texts);
     json.field("meterSlots", std::to_string(meterSlots));
     json.field("meterSlotSeconds", jsonNumber(meterSlotSeconds));
-    json.field("maxSoundBytes", jsonNumber(maxSoundBytes));
+    json.field("decodedRate", jsonNumber(decodedRate));
     json.field("defaultFileIntervalSeconds", jsonNumber(defaultFileIntervalSeconds));
 }
 

@@ -1,6 +1,7 @@
 // velkora-sim's synthetic counts and fits, run as a script would: the files
 // it writes, what it says of bad files and calls, and its JSON.
 
+#include "audio/compressed_length.h"
 #include "sim_process.h"
 
 #include <sndfile.h>
@@ -600,6 +601,20 @@ TEST(VelkoraSimSound, AnMp3AndAPhonesAacAreReadWholeAndCountedAsTheWav)
                                            : "# sound: MP4, AAC, 44100 Hz, 1 channel, 10.0 min"),
                   std::string::npos)
             << r.out.substr(0, 300);
+        // The page reads its length from the container before the browser decodes any of it.
+        {
+            std::ifstream in(lossy, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            velkora::audio::CompressedLengthWalk walk(bytes.size());
+            while (!walk.take(std::string_view(bytes).substr(std::min(walk.next(), bytes.size()),
+                                                             velkora::audio::CompressedLengthWalk::pieceBytes),
+                              walk.next())) {
+            }
+            EXPECT_NEAR(walk.length().seconds, 600.0, 0.1) << kind;
+            EXPECT_FALSE(walk.length().guessed) << kind;
+            EXPECT_EQ(walk.length().channels, 1) << kind;
+            EXPECT_EQ(walk.length().sampleRate, 44100.0) << kind;
+        }
         const auto rows = dataRows(r.out);
         ASSERT_EQ(rows.size(), wavRows.size()) << kind;
         for (std::size_t k = 0; k < wavRows.size(); ++k) {

@@ -89,9 +89,9 @@ async function soundFiles(browser) {
     return { value: Number(value), half: (Number(high) - Number(low)) / 2 };
   };
 
-  // The same recording as FLAC and Ogg Vorbis, as the browser decodes them (at 24 kHz): within 2 % of the
-  // clicks, and a fit that differs from the WAV's by far less than its intervals.
-  for (const format of ['flac', 'ogg']) {
+  // The same recording as FLAC, Ogg Vorbis, MP3 and a phone's AAC in MP4, as the browser decodes them
+  // (at 24 kHz): within 2 % of the clicks, and a fit that differs from the WAV's by far less than its intervals.
+  for (const format of ['flac', 'ogg', 'mp3', 'm4a']) {
     const converted = path.join(outDir, `practice.${format}`);
     const r = spawnSync(convertPath, [recording, converted], { encoding: 'utf8' });
     check(r.status === 0, `${format} written: ${r.stderr}`);
@@ -106,6 +106,26 @@ async function soundFiles(browser) {
       check(Math.abs(a.value - b.value) < 0.5 * a.half, `${format}: ${name} ${b.value} against the WAV's ${a.value} ± ${a.half}`);
     }
   }
+
+  // A voice memo of two hours (its index after its sound, as a phone writes it) is refused at once, by
+  // the length its index states, before the browser is asked to decode gigabytes.
+  const box = (type, contents) => {
+    const head = Buffer.alloc(8);
+    head.writeUInt32BE(8 + contents.length, 0);
+    head.write(type, 4, 'latin1');
+    return Buffer.concat([head, contents]);
+  };
+  const movieHeader = Buffer.alloc(100);
+  movieHeader.writeUInt32BE(1000, 12); // the time scale
+  movieHeader.writeUInt32BE(7200 * 1000, 16); // the duration
+  const memo = path.join(outDir, 'memo.m4a');
+  fs.writeFileSync(memo, Buffer.concat([box('ftyp', Buffer.from('M4A \0\0\0\0isom', 'latin1')),
+                                        box('mdat', Buffer.alloc(200000, 0x55)), box('moov', box('mvhd', movieHeader))]));
+  await openSound(page, memo);
+  const memoState = await soundState(page);
+  check(memoState.state === 'refused' && /^Diese Tonaufnahme dauert 2 h 0 min: zum Entpacken bräuchte der Browser etwa \d+ MB Speicher/
+    .test(memoState.message) && /Als WAV gespeichert zählt die Seite sie in Stücken/.test(memoState.message),
+        `a two-hour memo is refused at once: ${JSON.stringify(memoState)}`);
 
   // Its channel twice, the second wired the other way round (R = -L): heard as the mono
   // recording, through the page's WAV reader and as the browser decodes its FLAC.

@@ -288,10 +288,7 @@ function velkoraMeasurement(page) {
       return;
     const kind = await sound.kindOf(file);
     if (kind !== 'none') {
-      if (file.size > texts.maxSoundBytes)
-        showReading({ ok: false, error: json(lab.velkora_sound_too_large(file.size, sep())).error });
-      else
-        sound.countFile(file, kind);
+      sound.countFile(file, kind, sep());
       return;
     }
     if (tooLarge(file.size))

@@ -217,8 +217,30 @@ function velkoraSound({ module, labSource, $, texts, recorder, take }) {
     showCounting(false);
     $('sound-message').textContent = text;
   }
-  async function countFile(file, kind) {
+  // Whether the browser can decode a compressed recording whole, by its container's length:
+  // the module reads it piece by piece, as it walks a WAV; an empty text where it can.
+  async function tooLongToDecode(file, separator) {
+    let answer = json(lab.velkora_sound_length(0, 0, 0, file.size, separator));
+    while (answer.ok && answer.next !== undefined) {
+      const from = Number(answer.next);
+      const piece = new Uint8Array(await file.slice(from, from + Number(answer.pieceBytes)).arrayBuffer());
+      const at = module._malloc(piece.length + 1);
+      module.HEAPU8.set(piece, at);
+      answer = json(lab.velkora_sound_length(at, piece.length, from, file.size, separator));
+      module._free(at);
+    }
+    return answer.fits ? '' : answer.error;
+  }
+  async function countFile(file, kind, separator) {
     endCounting('');
+    if (kind !== 'wav') {
+      const refused = await tooLongToDecode(file, separator);
+      if (refused) {
+        $('sound-message').textContent = refused;
+        document.body.dataset.sound = 'refused';
+        return;
+      }
+    }
     const settings = json(lab.velkora_sound_settings($('sound-interval').value.trim(), $('sound-loading-ended').value.trim()));
     if (!settings.ok) {
       $('sound-file').open = true;
@@ -255,7 +277,7 @@ function velkoraSound({ module, labSource, $, texts, recorder, take }) {
     }
     // What the browser decodes (MP3, M4A, Ogg, WebM), at 24 kHz: the clicks' sound lies far below 12 kHz.
     try {
-      const decoder = new OfflineAudioContext(1, 1, 24000);
+      const decoder = new OfflineAudioContext(1, 1, texts.decodedRate);
       const audio = await decoder.decodeAudioData(await file.arrayBuffer());
       if (worker !== counting)
         return;
