@@ -41,8 +41,8 @@ CountSeries countSeriesOf(const ClickDetector& detector)
     CountSeries series;
     const double rate = detector.sampleRate();
     for (const ClickInterval& interval : detector.intervals()) {
-        if (interval.silent())
-            continue; // a gap
+        if (interval.gap())
+            continue; // no sound arrived, or it was too loud to tell clicks in
         CountInterval c;
         const auto first = static_cast<double>(interval.firstSample - detector.intervals().front().firstSample);
         c.startMinutes = first / rate / 60.0;
@@ -103,15 +103,17 @@ ClickCounts finishClickCounts(const ClickDetector& detector, double recordingSec
     counts.intervals = countSeriesOf(detector);
     if (detector.intervals().empty())
         throw std::invalid_argument(noWholeInterval(intervalSeconds, recordingSeconds - loadingEndedSeconds));
-    if (counts.intervals.empty())
-        throw std::invalid_argument(say(Text::clickNoSound));
-    double live = 0.0, total = 0.0;
-    std::size_t silent = 0;
+    std::size_t silent = 0, noisy = 0;
     for (const ClickInterval& interval : detector.intervals()) {
-        if (interval.silent()) {
-            ++silent;
+        silent += interval.silent() ? 1 : 0;
+        noisy += !interval.silent() && interval.tooNoisy() ? 1 : 0;
+    }
+    if (counts.intervals.empty())
+        throw std::invalid_argument(say(noisy > 0 ? Text::clickTooNoisy : Text::clickNoSound));
+    double live = 0.0, total = 0.0;
+    for (const ClickInterval& interval : detector.intervals()) {
+        if (interval.gap())
             continue;
-        }
         counts.clicksCounted += interval.clicks;
         live += static_cast<double>(interval.liveSamples);
         total += static_cast<double>(interval.samples);
@@ -123,6 +125,8 @@ ClickCounts finishClickCounts(const ClickDetector& detector, double recordingSec
     counts.notes = std::move(notes);
     if (silent > 0)
         counts.notes.push_back(say(Text::clickSilentIntervals, silent));
+    if (noisy > 0)
+        counts.notes.push_back(say(Text::clickNoisyIntervals, noisy));
     counts.notes.push_back(say(Text::clickCounted, counts.intervals.size(),
                                {{"clicks", std::to_string(counts.clicksCounted)},
                                 {"interval", numberText(intervalSeconds)},

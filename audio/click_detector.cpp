@@ -38,7 +38,8 @@ ClickDetector::ClickDetector(double sampleRate, double intervalSeconds, std::int
       releaseKeep_(keepPerSample(settings.releaseSeconds, sampleRate)),
       recentRate_(1.0 - keepPerSample(settings.recentSeconds, sampleRate)),
       confirmSamples_(samplesOf(settings.confirmSeconds, sampleRate)),
-      learnSamples_(samplesOf(settings.learnSeconds, sampleRate)), echoes_(sampleRate)
+      learnSamples_(samplesOf(settings.learnSeconds, sampleRate)),
+      longestClickSamples_(samplesOf(settings.longestClickSeconds, sampleRate)), echoes_(sampleRate)
 {
     if (!(sampleRate >= 8000.0 && sampleRate <= 192000.0))
         throw std::invalid_argument(say(Text::clickBadSampleRate));
@@ -64,7 +65,7 @@ void ClickDetector::cutInterval()
         return;
     if (counting()) {
         running_.samples = sample_ - running_.firstSample;
-        if (running_.silent())
+        if (running_.gap())
             running_.liveSamples = 0;
         intervals_.push_back(running_);
     } else {
@@ -125,6 +126,7 @@ void ClickDetector::step(double x, BlockLevel& level)
         return;
     }
     const double t = threshold();
+    deaf_ = t > settings_.deafLevel;
     switch (state_) {
     case State::listening: {
         // Live: a click as loud as the gate (or, before it is known, one of
@@ -164,8 +166,11 @@ void ClickDetector::step(double x, BlockLevel& level)
             clickPeak_ = static_cast<float>(r);
         if (confirmed(r))
             state_ = State::click;
-        else if (risingSamples_ >= confirmSamples_)
+        else if (risingSamples_ >= confirmSamples_) {
             state_ = State::listening; // it rose too slowly for a click: noise, a syllable, a codec's pre-echo
+            if (clickLive_)
+                ++running_.rejected;
+        }
         if (state_ != State::click) {
             recent_ += (releaseEnvelope_ - recent_) * recentRate_;
             // A click that begins now would still be confirmed within the window: live, as listening is.
@@ -176,6 +181,14 @@ void ClickDetector::step(double x, BlockLevel& level)
     case State::click:
         if (r > clickPeak_)
             clickPeak_ = static_cast<float>(r);
+        if (sample_ - clickBegan_ >= longestClickSamples_) {
+            // No click lasts this long: a sound that came and stays (noise switched on, a
+            // whistle). It is no count, and it is what the recent sound is now.
+            state_ = State::listening;
+            echoes_.clickEnded(clickBegan_, clickPeak_, false, maskAtTrigger_);
+            recent_ = releaseEnvelope_;
+            ++running_.rejected;
+        }
         break;
     }
     if (state_ == State::click && releaseEnvelope_ < settings_.releaseShare * triggerLevel_)
@@ -227,8 +240,10 @@ void ClickDetector::endSample(bool live, bool sound)
             ++running_.liveSamples;
         if (sound)
             ++running_.soundSamples;
+        if (deaf_)
+            ++running_.deafSamples;
         if (sample_ + 1 == running_.firstSample + running_.samples) {
-            if (running_.silent())
+            if (running_.gap())
                 running_.liveSamples = 0;
             intervals_.push_back(running_);
             running_ = ClickInterval{running_.firstSample + running_.samples, intervalSamples_, 0, 0, 0};

@@ -23,7 +23,9 @@
 // a hiss, a lossy codec's pre-echo) is no click, and listening goes on. After
 // a click the detector is deaf until the envelope of r that falls within
 // releaseSeconds is below releaseShare * T: a click's ringing, a spike's
-// recovery and a beep of any length count once.
+// recovery and a beep of any length count once. A sound that stays above it
+// for longestClickSeconds is no click but a sound that came to stay (noise
+// switched on): no count, and the floor follows it.
 //
 // What a click leaves after its release (the room's echoes, a tail) is
 // learned as the clicks' shape (click_echoes.h): r must also rise above its
@@ -41,6 +43,10 @@
 // the first sound is live. An interval in which no sound arrived at all has
 // no live time: a gap (a cable unplugged, a muted microphone), not a count of
 // nought.
+//
+// An interval whose sound was too loud to tell clicks in (the threshold above
+// deafLevel, and no click or far more slow rises than clicks) is a gap, and
+// said: not a silent count of nearly nought.
 //
 // Live time is the time in which a click would be counted: not the time of
 // clicks (and of what was taken for one), nor that in which the recent sound
@@ -79,6 +85,8 @@ struct ClickDetectorSettings {
     double releaseSeconds = 0.00025;
     double releaseShare = 0.5;
     double learnSeconds = 0.2;
+    double deafLevel = 0.1; // -20 dB of full scale: a threshold above it lets only the loudest clicks pass
+    double longestClickSeconds = 1.0; // a beeper's longest beep is a tenth of this
 };
 
 struct Click {
@@ -93,9 +101,24 @@ struct ClickInterval {
     std::int64_t clicks = 0;
     std::int64_t liveSamples = 0;
     std::int64_t soundSamples = 0; // in which sound arrived
+    std::int64_t rejected = 0;     // sounds that rose above the threshold, out of quiet, too slowly for a click
+    std::int64_t deafSamples = 0;  // in which the threshold stood above ClickDetectorSettings::deafLevel
 
     // No sound arrived (a cable unplugged, a muted microphone): a gap, not a count of nought.
     bool silent() const { return soundSamples == 0; }
+    // The sound was too loud to tell clicks in (noise 20 dB below the clicks): the threshold
+    // stood, for a quarter of the interval or more, so high that only the loudest clicks could
+    // pass it, and none did, or far more sounds rose above it too slowly for a click than were
+    // clicks (the clicks themselves, smeared by the noise). A gap, not a count: a count there is
+    // a few clicks that stood out by chance.
+    bool tooNoisy() const
+    {
+        return 4 * deafSamples > samples &&
+               (clicks == 0 || rejected > tooNoisyRejectedPerClick * clicks + tooNoisyRejectedLeast);
+    }
+    bool gap() const { return silent() || tooNoisy(); }
+    static constexpr std::int64_t tooNoisyRejectedPerClick = 3;
+    static constexpr std::int64_t tooNoisyRejectedLeast = 30;
 };
 
 // The level of the samples of one block, for a meter: the largest r, the
@@ -174,6 +197,7 @@ private:
     double recentRate_;
     std::int64_t confirmSamples_;
     std::int64_t learnSamples_;
+    std::int64_t longestClickSamples_;
     ClickEchoes echoes_;
 
     std::int64_t sample_ = 0;
@@ -194,6 +218,7 @@ private:
     std::int64_t risingSamples_ = 0; // since r passed T
     std::int64_t clickBegan_ = 0;
     bool clickLive_ = false;
+    bool deaf_ = false; // the threshold stands above settings_.deafLevel
     std::array<float, 31> lastPeaks_{};
     std::int64_t peaksHeard_ = 0;
     double gate_ = 0.0;

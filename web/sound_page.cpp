@@ -152,6 +152,10 @@ Heard heardOf(const Session& s, std::size_t k)
         h.warning = texts::noSound();
         return h;
     }
+    if (i.tooNoisy()) {
+        h.warning = say(Text::clickNoisyIntervals, 1ULL);
+        return h;
+    }
     const double liveShare = static_cast<double>(i.liveSamples) / static_cast<double>(i.samples);
     h.counts = i.clicks;
     h.liveSeconds = std::min(s.intervalSeconds, liveShare * h.wallSeconds);

@@ -328,6 +328,48 @@ TEST(ClickCounts, AMinuteWithoutSoundIsAGapAndSilenceAloneIsRefused)
     }
 }
 
+// Clicks 20 or 10 dB above white noise are too loud to tell clicks in: the
+// detector hears almost none, and an interval of them is a gap, said so,
+// never a count of nearly nought. A recording whose
+// second minute is drowned is counted in its other two; one drowned
+// throughout is refused, with what to do.
+TEST(ClickCounts, AnIntervalTooLoudToTellClicksInIsAGapAndSaidSo)
+{
+    const int rate = 44100;
+    ClickSoundSettings sound;
+    sound.sampleRate = rate;
+    sound.clickLevel = 0.5;
+    sound.loudnessSpread = 0.2;
+    const std::vector<double> times = poissonClickTimes(600, 180.0, 7);
+    SoundTrack track = trackOf(clickSound(times, 180.0, sound), rate);
+    ClickSoundSettings noise = sound;
+    noise.noiseLevel = 0.45 * std::pow(10.0, -20.0 / 20.0);
+    const std::vector<float> loud = clickSound({}, 60.0, noise);
+    for (std::size_t i = 0; i < loud.size(); ++i)
+        track.samples[static_cast<std::size_t>(rate) * 60 + i] += loud[i];
+    const ClickCounts counts = countClicks(track, 60.0);
+    ASSERT_EQ(counts.intervals.size(), 2u);
+    EXPECT_DOUBLE_EQ(counts.intervals[1].startMinutes, 2.0);
+    const std::vector<std::int64_t> truth = trueCounts(times, 60.0, 3);
+    for (std::size_t k = 0; k < 2; ++k)
+        EXPECT_NEAR(counts.intervals[k].counts / counts.intervals[k].liveShare,
+                    static_cast<double>(truth[k == 0 ? 0 : 2]), 0.03 * static_cast<double>(truth[k == 0 ? 0 : 2]));
+    EXPECT_NE(std::find_if(counts.notes.begin(), counts.notes.end(),
+                           [](const std::string& n) { return n.find("1 Intervall war zu laut") != std::string::npos; }),
+              counts.notes.end());
+
+    for (const double decibels : {20.0, 10.0}) {
+        ClickSoundSettings s = sound;
+        s.noiseLevel = 0.45 * std::pow(10.0, -decibels / 20.0);
+        try {
+            countClicks(trackOf(clickSound(times, 180.0, s), rate), 60.0);
+            ADD_FAILURE() << "clicks " << decibels << " dB above the noise were counted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("zu laut"), std::string::npos) << decibels << " dB: " << e.what();
+        }
+    }
+}
+
 // The fit of the clicks heard in a recording agrees with the fit of the counts that made it.
 TEST(ClickCounts, FitOfTheHeardClicksAgreesWithTheFitOfTheirCounts)
 {
