@@ -48,7 +48,7 @@ CountSeries countSeriesOf(const ClickDetector& detector)
         c.startMinutes = first / rate / 60.0;
         c.endMinutes = (first + static_cast<double>(interval.samples)) / rate / 60.0;
         c.counts = static_cast<double>(interval.clicks);
-        c.liveShare = static_cast<double>(interval.liveSamples) / static_cast<double>(interval.samples);
+        c.liveShare = interval.liveShare();
         series.push_back(c);
     }
     return series;

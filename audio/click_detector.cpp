@@ -21,6 +21,10 @@ double keepPerSample(double seconds, double sampleRate)
     return seconds / (seconds + dt);
 }
 
+// The clicks a group of slices holds at least, where the interval goes on: the live share of
+// fewer would follow each click's own dead time.
+constexpr std::int64_t groupClicks = 40;
+
 std::int64_t samplesOf(double seconds, double sampleRate)
 {
     return static_cast<std::int64_t>(seconds * sampleRate + 0.5);
@@ -39,7 +43,8 @@ ClickDetector::ClickDetector(double sampleRate, double intervalSeconds, std::int
       recentRate_(1.0 - keepPerSample(settings.recentSeconds, sampleRate)),
       confirmSamples_(samplesOf(settings.confirmSeconds, sampleRate)),
       learnSamples_(samplesOf(settings.learnSeconds, sampleRate)),
-      longestClickSamples_(samplesOf(settings.longestClickSeconds, sampleRate)), echoes_(sampleRate)
+      longestClickSamples_(samplesOf(settings.longestClickSeconds, sampleRate)),
+      sliceSamples_(std::max<std::int64_t>(1, samplesOf(settings.sliceSeconds, sampleRate))), echoes_(sampleRate)
 {
     if (!(sampleRate >= 8000.0 && sampleRate <= 192000.0))
         throw std::invalid_argument(say(Text::clickBadSampleRate));
@@ -65,6 +70,7 @@ void ClickDetector::cutInterval()
         return;
     if (counting()) {
         running_.samples = sample_ - running_.firstSample;
+        endSlice(running_, true);
         if (running_.gap())
             running_.liveSamples = 0;
         intervals_.push_back(running_);
@@ -213,12 +219,17 @@ void ClickDetector::endClick(BlockLevel& level)
     ++clicksHeard_;
     ++level.clicks;
     if (clickBegan_ >= firstIntervalSample_) {
-        if (clickBegan_ >= running_.firstSample)
+        if (clickBegan_ >= running_.firstSample) {
             ++running_.clicks;
-        else
-            ++std::prev(std::upper_bound(intervals_.begin(), intervals_.end(), clickBegan_,
-                                         [](std::int64_t at, const ClickInterval& i) { return at < i.firstSample; }))
-                  ->clicks;
+            ++sliceClicks_;
+        } else {
+            // Begun in an interval that has ended: counted there, at the live share of its end.
+            ClickInterval& began = *std::prev(std::upper_bound(
+                intervals_.begin(), intervals_.end(), clickBegan_,
+                [](std::int64_t at, const ClickInterval& i) { return at < i.firstSample; }));
+            ++began.clicks;
+            began.clicksOverLive += began.clicks > 1 ? began.clicksOverLive / static_cast<double>(began.clicks - 1) : 1.0;
+        }
     }
     const auto slot = static_cast<std::size_t>(peaksHeard_ % static_cast<std::int64_t>(lastPeaks_.size()));
     lastPeaks_[slot] = clickPeak_;
@@ -233,6 +244,27 @@ void ClickDetector::endClick(BlockLevel& level)
     }
 }
 
+void ClickDetector::endSlice(ClickInterval& interval, bool intervalEnds)
+{
+    groupSamples_ += sliceAt_;
+    groupClicks_ += sliceClicks_;
+    groupLive_ += sliceLive_;
+    sliceAt_ = 0;
+    sliceClicks_ = 0;
+    sliceLive_ = 0;
+    if (groupClicks_ < groupClicks && !intervalEnds)
+        return;
+    // A group with no live time says nothing of its rate: its time is not heard.
+    if (groupSamples_ > 0 && groupLive_ == 0)
+        interval.unheardSamples += groupSamples_;
+    else if (groupSamples_ > 0)
+        interval.clicksOverLive += static_cast<double>(groupClicks_) * static_cast<double>(groupSamples_) /
+                                   static_cast<double>(groupLive_);
+    groupSamples_ = 0;
+    groupClicks_ = 0;
+    groupLive_ = 0;
+}
+
 void ClickDetector::endSample(bool live, bool sound)
 {
     if (sample_ >= firstIntervalSample_) {
@@ -242,7 +274,13 @@ void ClickDetector::endSample(bool live, bool sound)
             ++running_.soundSamples;
         if (deaf_)
             ++running_.deafSamples;
+        ++sliceAt_;
+        if (live)
+            ++sliceLive_;
+        if (sliceAt_ == sliceSamples_)
+            endSlice(running_, false);
         if (sample_ + 1 == running_.firstSample + running_.samples) {
+            endSlice(running_, true);
             if (running_.gap())
                 running_.liveSamples = 0;
             intervals_.push_back(running_);

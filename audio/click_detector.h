@@ -61,6 +61,7 @@
 #include "audio/click_echoes.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -87,6 +88,7 @@ struct ClickDetectorSettings {
     double learnSeconds = 0.2;
     double deafLevel = 0.1; // -20 dB of full scale: a threshold above it lets only the loudest clicks pass
     double longestClickSeconds = 1.0; // a beeper's longest beep is a tenth of this
+    double sliceSeconds = 0.25;       // of live time: a source switched in or out stays within one
 };
 
 struct Click {
@@ -103,6 +105,24 @@ struct ClickInterval {
     std::int64_t soundSamples = 0; // in which sound arrived
     std::int64_t rejected = 0;     // sounds that rose above the threshold, out of quiet, too slowly for a click
     std::int64_t deafSamples = 0;  // in which the threshold stood above ClickDetectorSettings::deafLevel
+    // The clicks over live time group by group (runs of slices of ClickDetectorSettings::sliceSeconds
+    // that hold 40 clicks or end the interval: each group's clicks times its samples over its live
+    // samples), and the samples of the groups that had none live.
+    double clicksOverLive = 0.0;
+    std::int64_t unheardSamples = 0;
+
+    // The share of live time that makes the clicks the interval's rate: group by group, so that
+    // a source switched in for a second, whose dense clicks leave little of that second live,
+    // is made up for in that second and not spread over the quiet rest.
+    double liveShare() const
+    {
+        if (samples == 0 || liveSamples == 0)
+            return 0.0;
+        const double heard = static_cast<double>(samples - unheardSamples);
+        if (clicks == 0 || !(clicksOverLive > 0.0) || heard <= 0.0)
+            return static_cast<double>(liveSamples) / static_cast<double>(samples);
+        return std::fmin(1.0, static_cast<double>(clicks) / (clicksOverLive * static_cast<double>(samples) / heard));
+    }
 
     // No sound arrived (a cable unplugged, a muted microphone): a gap, not a count of nought.
     bool silent() const { return soundSamples == 0; }
@@ -198,6 +218,11 @@ private:
     std::int64_t confirmSamples_;
     std::int64_t learnSamples_;
     std::int64_t longestClickSamples_;
+    std::int64_t sliceSamples_;
+    // The slice that runs and the group of slices it joins: their samples, clicks and live samples.
+    std::int64_t sliceAt_ = 0, sliceClicks_ = 0, sliceLive_ = 0;
+    std::int64_t groupSamples_ = 0, groupClicks_ = 0, groupLive_ = 0;
+    void endSlice(ClickInterval& interval, bool intervalEnds);
     ClickEchoes echoes_;
 
     std::int64_t sample_ = 0;

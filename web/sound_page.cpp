@@ -156,7 +156,7 @@ Heard heardOf(const Session& s, std::size_t k)
         h.warning = say(Text::clickNoisyIntervals, 1ULL);
         return h;
     }
-    const double liveShare = static_cast<double>(i.liveSamples) / static_cast<double>(i.samples);
+    const double liveShare = i.liveShare();
     h.counts = i.clicks;
     h.liveSeconds = std::min(s.intervalSeconds, liveShare * h.wallSeconds);
     const double perMinute = h.liveSeconds > 0.0 ? static_cast<double>(i.clicks) * 60.0 / h.liveSeconds : 0.0;

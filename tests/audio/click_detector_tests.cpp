@@ -328,6 +328,40 @@ TEST(ClickCounts, AMinuteWithoutSoundIsAGapAndSilenceAloneIsRefused)
     }
 }
 
+// A counter's earphone output with a source brought up and taken away: full
+// scale spikes at a dozen a minute, and for 5 s of every 20 at 28,000 a
+// minute (467 a second), switching within a sample. Each minute's counts
+// over live time are its clicks within 5 % (96.5 to 99 % on this track): the
+// bursts' dead time is made up for in the bursts, where a live share over
+// the whole minute gave 54 %.
+TEST(ClickCounts, LiveTimeStaysTrueWhereASourceSwitchesInAndOut)
+{
+    const int rate = 44100;
+    ClickSoundSettings sound;
+    sound.sampleRate = rate;
+    sound.shape = ClickShape::spike;
+    sound.clickLevel = 1.2;
+    sound.loudnessSpread = 0.1;
+    sound.noiseLevel = 0.0005;
+    sound.seed = 8;
+    std::vector<double> times;
+    for (double t : poissonClickTimes(12, 240.0, 1))
+        times.push_back(t);
+    for (double t : poissonClickTimes(28000, 240.0, 2))
+        if (std::fmod(t, 20.0) < 5.0)
+            times.push_back(t);
+    std::sort(times.begin(), times.end());
+    const ClickCounts counts = countClicks(trackOf(clickSound(times, 240.0, sound), rate), 60.0);
+    const std::vector<std::int64_t> truth = trueCounts(times, 60.0, 4);
+    ASSERT_EQ(counts.intervals.size(), 4u);
+    for (std::size_t k = 0; k < 4; ++k) {
+        const double made = static_cast<double>(truth[k]);
+        const double estimate = counts.intervals[k].counts / counts.intervals[k].liveShare;
+        RecordProperty("minute_" + std::to_string(k) + "_over_live_per_made", std::to_string(estimate / made));
+        EXPECT_NEAR(estimate, made, 0.05 * made) << k;
+    }
+}
+
 // Clicks 20 or 10 dB above white noise are too loud to tell clicks in: the
 // detector hears almost none, and an interval of them is a gap, said so,
 // never a count of nearly nought. A recording whose
