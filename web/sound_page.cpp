@@ -149,7 +149,7 @@ Heard heardOf(const Session& s, std::size_t k)
         return h;
     }
     if (i.silent() || i.samples == 0) {
-        h.warning = texts::noSound();
+        h.warning = say(Text::clickSilentIntervals, 1ULL); // the status line says what to look at
         return h;
     }
     if (i.tooNoisy()) {

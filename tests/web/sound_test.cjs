@@ -362,7 +362,7 @@ async function silentMicrophone() {
     await page.waitForFunction(() => /kein Ton an/.test(document.getElementById('mic-status').textContent),
                                { timeout: 30000, polling: 200 });
     // The first whole interval of silence has ended: it stands as a gap.
-    await page.waitForFunction(() => /Lücken/.test(document.getElementById('mic-message').textContent),
+    await page.waitForFunction(() => /kam kein Ton an \(digitale Stille\): es ist eine Lücke/.test(document.getElementById('mic-message').textContent),
                                { timeout: 60000, polling: 200 });
     const stored = await page.evaluate(() => {
       const key = localStorage.getItem('velkora.recording-current');
