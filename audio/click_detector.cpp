@@ -43,6 +43,8 @@ ClickDetector::ClickDetector(double sampleRate, double intervalSeconds, std::int
       recentRate_(1.0 - keepPerSample(settings.recentSeconds, sampleRate)),
       confirmSamples_(samplesOf(settings.confirmSeconds, sampleRate)),
       learnSamples_(samplesOf(settings.learnSeconds, sampleRate)),
+      voiceHighPass_(keepPerSample(1.0 / (2.0 * pi * settings.voiceLowHertz), sampleRate)),
+      voiceRate_(1.0 - keepPerSample(settings.voiceSeconds, sampleRate)),
       longestClickSamples_(samplesOf(settings.longestClickSeconds, sampleRate)),
       sliceSamples_(std::max<std::int64_t>(1, samplesOf(settings.sliceSeconds, sampleRate))), echoes_(sampleRate)
 {
@@ -111,6 +113,12 @@ void ClickDetector::step(double x, BlockLevel& level)
     lastFirstStage_ = firstStage_;
     const double r = std::fabs(secondStage_);
     releaseEnvelope_ = std::fmax(r, releaseEnvelope_ * releaseKeep_);
+    // The voice band: what the high-pass takes away, above voiceLowHertz; not the clicks' own sound.
+    const double low = x - firstStage_;
+    voiceStage_ = voiceHighPass_ * (voiceStage_ + low - lastLow_);
+    lastLow_ = low;
+    if (state_ == State::listening && r <= threshold())
+        voiceEnvelope_ += (std::fabs(voiceStage_) - voiceEnvelope_) * voiceRate_;
     echoes_.hear(sample_, r);
     level.peak = std::fmax(level.peak, r);
     const bool sound = r > settings_.silenceLevel;
@@ -151,6 +159,7 @@ void ClickDetector::step(double x, BlockLevel& level)
             state_ = State::rising;
             triggerLevel_ = t;
             maskAtTrigger_ = echoes_.mask();
+            voiceAtTrigger_ = voiceEnvelope_;
             contrastLevel_ = settings_.contrastFactor * recent_;
             risingSamples_ = 0;
             clickPeak_ = static_cast<float>(r);
@@ -210,10 +219,13 @@ bool ClickDetector::confirmed(double r) const
 void ClickDetector::endClick(BlockLevel& level)
 {
     state_ = State::listening;
-    const bool counted = clickLive_ && clickPeak_ >= gate_;
+    const bool drowned = clickLive_ && clickPeak_ >= gate_ && clickPeak_ < settings_.voiceFactor * voiceAtTrigger_;
+    if (drowned)
+        ++running_.drowned;
+    const bool counted = clickLive_ && clickPeak_ >= gate_ && !drowned;
     echoes_.clickEnded(clickBegan_, clickPeak_, counted, maskAtTrigger_);
     if (!counted)
-        return; // a knock or a burst of speech, or a click begun in loud sound: no count
+        return; // a knock or a burst of speech, or a click begun in loud sound or in voices: no count
     if (keepClicks_)
         clicks_.push_back({clickBegan_, clickPeak_});
     ++clicksHeard_;

@@ -32,6 +32,12 @@
 // mask to begin a click, and while a typical click would not, it is no live
 // time.
 //
+// A click must also stand voiceFactor times above the voiced sound of speech
+// around it (200 to 1500 Hz, taken away by the high-pass, its mean over the
+// last 20 ms outside clicks): a consonant's burst rises out of a vowel's
+// sound, a counter's click out of a room's. Where many clicks are drowned so,
+// the interval is a gap (tooNoisy).
+//
 // A counter's clicks are alike in loudness; the bursts of speech (t, k) and a
 // door's knock mostly are not. Once gateAfterClicks clicks are heard, a click
 // must be at least gateShare of the median peak of the last ones; what is not
@@ -88,6 +94,11 @@ struct ClickDetectorSettings {
     double learnSeconds = 0.2;
     double deafLevel = 0.1; // -20 dB of full scale: a threshold above it lets only the loudest clicks pass
     double longestClickSeconds = 1.0; // a beeper's longest beep is a tenth of this
+    // Speech's voiced sound: the band from voiceLowHertz to highPassHertz, its mean over
+    // voiceSeconds outside clicks; a click must reach voiceFactor times it.
+    double voiceLowHertz = 200.0;
+    double voiceSeconds = 0.02;
+    double voiceFactor = 8.0;
     double sliceSeconds = 0.25;       // of live time: a source switched in or out stays within one
 };
 
@@ -104,6 +115,7 @@ struct ClickInterval {
     std::int64_t liveSamples = 0;
     std::int64_t soundSamples = 0; // in which sound arrived
     std::int64_t rejected = 0;     // sounds that rose above the threshold, out of quiet, too slowly for a click
+    std::int64_t drowned = 0;      // clicks that did not stand voiceFactor times above the voices around them
     std::int64_t deafSamples = 0;  // in which the threshold stood above ClickDetectorSettings::deafLevel
     // The clicks over live time group by group (runs of slices of ClickDetectorSettings::sliceSeconds
     // that hold 40 clicks or end the interval: each group's clicks times its samples over its live
@@ -126,19 +138,23 @@ struct ClickInterval {
 
     // No sound arrived (a cable unplugged, a muted microphone): a gap, not a count of nought.
     bool silent() const { return soundSamples == 0; }
-    // The sound was too loud to tell clicks in (noise 20 dB below the clicks): the threshold
-    // stood, for a quarter of the interval or more, so high that only the loudest clicks could
-    // pass it, and none did, or far more sounds rose above it too slowly for a click than were
-    // clicks (the clicks themselves, smeared by the noise). A gap, not a count: a count there is
-    // a few clicks that stood out by chance.
+    // The sound was too loud to tell clicks in: the threshold stood, for a quarter of the
+    // interval or more, so high that only the loudest clicks could pass it (noise 20 dB below the
+    // clicks), and none did, or far more sounds rose above it too slowly for a click than were
+    // clicks (the clicks themselves, smeared by the noise); or a quarter of the clicks and more
+    // were drowned in voices (clicks 10 dB above a class that talks). A gap, not a count: a count
+    // there is a few clicks that stood out by chance.
     bool tooNoisy() const
     {
-        return 4 * deafSamples > samples &&
-               (clicks == 0 || rejected > tooNoisyRejectedPerClick * clicks + tooNoisyRejectedLeast);
+        return (4 * deafSamples > samples &&
+                (clicks == 0 || rejected > tooNoisyRejectedPerClick * clicks + tooNoisyRejectedLeast)) ||
+               tooNoisyDrownedShare * drowned > clicks + tooNoisyDrownedLeast;
     }
     bool gap() const { return silent() || tooNoisy(); }
     static constexpr std::int64_t tooNoisyRejectedPerClick = 3;
     static constexpr std::int64_t tooNoisyRejectedLeast = 30;
+    static constexpr std::int64_t tooNoisyDrownedShare = 4;
+    static constexpr std::int64_t tooNoisyDrownedLeast = 40;
 };
 
 // The level of the samples of one block, for a meter: the largest r, the
@@ -217,6 +233,9 @@ private:
     double recentRate_;
     std::int64_t confirmSamples_;
     std::int64_t learnSamples_;
+    double voiceHighPass_;
+    double voiceRate_;
+    double lastLow_ = 0.0, voiceStage_ = 0.0, voiceEnvelope_ = 0.0, voiceAtTrigger_ = 0.0;
     std::int64_t longestClickSamples_;
     std::int64_t sliceSamples_;
     // The slice that runs and the group of slices it joins: their samples, clicks and live samples.

@@ -189,6 +189,44 @@ TEST(ClickDetector, HearsAtMostSixClicksAMinuteInThirtyMinutesOfSpeechAndRoomNoi
     }
 }
 
+// A class that talks loudly beside the microphone (speech at -34 dB of full
+// scale, 44.1 kHz): a counter that does not click gets at most two counts a
+// minute in the minutes that are counted (it had 6 to 10 where a burst of
+// speech needed only to rise fast); a counter whose clicks stand 10 dB above
+// the speech is counted over live time within 1 %; one whose clicks stand
+// only a few dB above it is too loud to tell, and refused as such, where it
+// counted 7 % of them without a word.
+TEST(ClickDetector, HearsAtMostTwoClicksAMinuteBesideAClassThatTalksLoudly)
+{
+    const int rate = 44100;
+    for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+        ClickSoundSettings speech;
+        speech.sampleRate = rate;
+        speech.babbleLevel = 0.02;
+        speech.seed = seed;
+        const ClickCounts counted = countClicks(trackOf(clickSound({}, 300.0, speech), rate), 60.0);
+        ASSERT_GE(counted.intervals.size(), 3u) << seed;
+        const double perMinute = static_cast<double>(counted.clicksCounted) / static_cast<double>(counted.intervals.size());
+        RecordProperty("false_counts_per_minute_seed_" + std::to_string(seed), std::to_string(perMinute));
+        EXPECT_LE(perMinute, 2.0) << "seed " << seed;
+    }
+    const std::vector<double> times = poissonClickTimes(300, 300.0, 3);
+    ClickSoundSettings sound;
+    sound.sampleRate = rate;
+    sound.babbleLevel = 0.02;
+    sound.loudnessSpread = 0.2;
+    sound.seed = 6;
+    sound.clickLevel = 0.3;
+    const ClickCounts loud = countClicks(trackOf(clickSound(times, 300.0, sound), rate), 60.0);
+    ASSERT_EQ(loud.intervals.size(), 5u);
+    double estimate = 0.0;
+    for (const CountInterval& i : loud.intervals)
+        estimate += i.counts / i.liveShare;
+    EXPECT_NEAR(estimate, static_cast<double>(times.size()), 0.01 * static_cast<double>(times.size()));
+    sound.clickLevel = 0.05;
+    EXPECT_THROW(countClicks(trackOf(clickSound(times, 300.0, sound), rate), 60.0), std::invalid_argument);
+}
+
 TEST(ClickDetector, BlocksOfAnySizeGiveTheClicksOfTheWholeTrack)
 {
     ClickSoundSettings sound;
