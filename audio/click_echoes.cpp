@@ -60,7 +60,7 @@ double ClickEchoes::maskOf(const Sound& sound, std::int64_t bin) const
     if (k < 0 || k >= static_cast<std::int64_t>(spanBins_))
         return 0.0;
     if (!learned_)
-        return sound.counted && k < deafBins_ ? std::numeric_limits<double>::infinity() : 0.0;
+        return sound.counted && k < deafBins_ && !forgotten_ ? std::numeric_limits<double>::infinity() : 0.0;
     return sound.peak * shape_[static_cast<std::size_t>(k)];
 }
 
@@ -85,22 +85,23 @@ void ClickEchoes::masked(std::int64_t sample, double r)
 {
     if (!learned_)
         return;
+    const std::int64_t bin = sample / binSamples_;
+    if (!sounds_.empty() && sounds_.back().firstBin == bin && !sounds_.back().counted) {
+        sounds_.back().peak = std::fmax(sounds_.back().peak, r);
+        mask_ = std::fmax(mask_, maskOf(sounds_.back(), bin_));
+        return;
+    }
     if (++maskedSinceClick_ > settings_.maskedBeforeForgetting) {
         // Sound after sound under the mask and no click: the shape learned
         // (from clicks that came too thick to tell their own sound) masks
         // the clicks themselves. It is learned anew.
         learned_ = false;
+        forgotten_ = true;
         profiles_.clear();
         profilesLearned_ = 0;
         std::fill(shape_.begin(), shape_.end(), 0.0);
         maskedSinceClick_ = 0;
         mask_ = maskOfTheSpan();
-        return;
-    }
-    const std::int64_t bin = sample / binSamples_;
-    if (!sounds_.empty() && sounds_.back().firstBin == bin && !sounds_.back().counted) {
-        sounds_.back().peak = std::fmax(sounds_.back().peak, r);
-        mask_ = std::fmax(mask_, maskOf(sounds_.back(), bin_));
         return;
     }
     add({bin, r, false, false});

@@ -17,14 +17,15 @@
 // stands above margin * M from where the first has fallen away by the margin.
 //
 // A click that began in another's echoes is not learned from: one echo that
-// slipped through would teach the next. Until the shape is learned from
-// learnFromClicks clicks, the mask of a click
-// is infinite for its first deafSeconds: nothing is heard within them. What
-// rises under the mask (an echo, or a click lost under one) masks as a click
-// does, for its own echoes. Where maskedBeforeForgetting sounds in a row rise
-// under the mask and none above it, the shape masks the clicks themselves
-// (learned from clicks that came too thick to tell their own sound): it is
-// forgotten and learned anew.
+// slipped through would teach the next. Until the shape is first learned
+// from learnFromClicks clicks, the mask of a click is infinite for its first
+// deafSeconds: nothing is heard within them. What rises under the mask (an
+// echo, or a click lost under one) masks as a click does, for its own
+// echoes. Where maskedBeforeForgetting sounds in a row (each rising in a bin
+// of its own) rise under the mask and none above it, the shape masks the
+// clicks themselves (learned from clicks that came too thick to tell their
+// own sound): it is forgotten and learned anew, without the deafness, which
+// would hear one of such clicks in 25 ms.
 //
 // Arithmetic of +, -, *, / and comparisons alone, sample by sample.
 
@@ -82,6 +83,7 @@ private:
     std::size_t profilesLearned_ = 0;
     std::vector<double> shape_;
     bool learned_ = false;
+    bool forgotten_ = false; // a shape was learned and forgotten: no deafness while it is learned anew
     int maskedSinceClick_ = 0;
 };
 

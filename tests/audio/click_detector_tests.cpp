@@ -400,6 +400,33 @@ TEST(ClickCounts, LiveTimeStaysTrueWhereASourceSwitchesInAndOut)
     }
 }
 
+// A piezo's 2-ms beeps at 20,000 a minute, 80 dB above the noise: half of
+// them lie far enough apart for their own length to tell them apart. The
+// counter hears a quarter of them (it heard 4 %, deaf for 25 ms after each
+// click whenever its learned echoes had masked the clicks themselves and it
+// learned them anew), and its counts over live time are the clicks within 3 %.
+TEST(ClickCounts, DenseBeepsAreHeardNearTheLimitOfTheirLength)
+{
+    const int rate = 44100;
+    ClickSoundSettings sound;
+    sound.sampleRate = rate;
+    sound.shape = ClickShape::beep;
+    sound.beepSeconds = 0.002;
+    sound.clickLevel = 0.5;
+    sound.loudnessSpread = 0.2;
+    sound.noiseLevel = 0.5e-4;
+    sound.seed = 2;
+    const std::vector<double> times = poissonClickTimes(20000, 120.0, 4);
+    const ClickCounts counts = countClicks(trackOf(clickSound(times, 120.0, sound), rate), 60.0);
+    const std::vector<std::int64_t> truth = trueCounts(times, 60.0, 2);
+    ASSERT_EQ(counts.intervals.size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k) {
+        const double made = static_cast<double>(truth[k]);
+        EXPECT_GT(counts.intervals[k].counts, 0.2 * made) << k;
+        EXPECT_NEAR(counts.intervals[k].counts / counts.intervals[k].liveShare, made, 0.03 * made) << k;
+    }
+}
+
 // Clicks 20 or 10 dB above white noise are too loud to tell clicks in: the
 // detector hears almost none, and an interval of them is a gap, said so,
 // never a count of nearly nought. A recording whose
