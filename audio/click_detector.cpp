@@ -113,11 +113,12 @@ void ClickDetector::step(double x, BlockLevel& level)
     lastFirstStage_ = firstStage_;
     const double r = std::fabs(secondStage_);
     releaseEnvelope_ = std::fmax(r, releaseEnvelope_ * releaseKeep_);
+    const double t = threshold(); // the floor moves only after this sample is heard
     // The voice band: what the high-pass takes away, above voiceLowHertz; not the clicks' own sound.
     const double low = x - firstStage_;
     voiceStage_ = voiceHighPass_ * (voiceStage_ + low - lastLow_);
     lastLow_ = low;
-    if (state_ == State::listening && r <= threshold())
+    if (state_ == State::listening && r <= t)
         voiceEnvelope_ += (std::fabs(voiceStage_) - voiceEnvelope_) * voiceRate_;
     echoes_.hear(sample_, r);
     level.peak = std::fmax(level.peak, r);
@@ -139,7 +140,6 @@ void ClickDetector::step(double x, BlockLevel& level)
         endSample(false, sound);
         return;
     }
-    const double t = threshold();
     deaf_ = t > settings_.deafLevel;
     switch (state_) {
     case State::listening: {
@@ -252,7 +252,7 @@ void ClickDetector::endClick(BlockLevel& level)
         std::array<float, 31> peaks = lastPeaks_;
         std::sort(peaks.begin(), peaks.begin() + n);
         typicalPeak_ = static_cast<double>(peaks[static_cast<std::size_t>(n / 2)]);
-        gate_ = settings_.gateShare * static_cast<double>(peaks[static_cast<std::size_t>(n / 2)]);
+        gate_ = settings_.gateShare * typicalPeak_;
     }
 }
 

@@ -142,7 +142,7 @@ struct ClickInterval {
     // interval or more, so high that only the loudest clicks could pass it (noise 20 dB below the
     // clicks), and none did, or far more sounds rose above it too slowly for a click than were
     // clicks (the clicks themselves, smeared by the noise); or a quarter of the clicks and more
-    // were drowned in voices (clicks 10 dB above a class that talks). A gap, not a count: a count
+    // were drowned in voices (clicks 8 to 14 dB above a class that talks). A gap, not a count: a count
     // there is a few clicks that stood out by chance.
     bool tooNoisy() const
     {
@@ -193,8 +193,7 @@ public:
     // Where intervals are cut by the caller: the running interval ends before the next sample
     // and the next begins there; the first cut begins the first interval.
     void cutInterval();
-    // Whether the intervals are cut by the caller, and whether the first has begun.
-    bool cutByCaller() const { return cutByCaller_; }
+    // Whether the first interval has begun.
     bool counting() const { return sample_ >= firstIntervalSample_; }
     // The sample at which a click began that has not yet ended (and so is not yet counted), or -1.
     std::int64_t openClickBegan() const { return state_ == State::click ? clickBegan_ : -1; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 namespace velkora::audio {
 
@@ -20,25 +21,38 @@ bool begins(std::string_view b, std::string_view magic, std::size_t at = 0)
     return b.size() >= at + magic.size() && b.substr(at, magic.size()) == magic;
 }
 
+// An MP4 box's size and the length of its header: a 32-bit size, 1 for a
+// 64-bit one after the type, 0 for one that runs to the end (`toEnd` bytes
+// from its start).
+struct BoxHeader {
+    std::uint64_t size = 0;
+    std::size_t header = 8;
+};
+
+// The box that begins at `at` of `b`; none where its header is not whole or its size is less than it.
+std::optional<BoxHeader> boxAt(std::string_view b, std::size_t at, std::uint64_t toEnd)
+{
+    if (at + 8 > b.size())
+        return std::nullopt;
+    BoxHeader box{bigEndian(b, at, 4), 8};
+    if (box.size == 1 && at + 16 <= b.size())
+        box = {bigEndian(b, at + 8, 8), 16};
+    else if (box.size == 0)
+        box.size = toEnd;
+    if (box.size < box.header)
+        return std::nullopt;
+    return box;
+}
+
 // The box of this type among the boxes of `b` (a box's contents): its contents, or empty.
 std::string_view childBox(std::string_view b, std::string_view type)
 {
     std::size_t at = 0;
-    while (at + 8 <= b.size()) {
-        std::uint64_t size = bigEndian(b, at, 4);
-        std::size_t header = 8;
-        if (size == 1 && at + 16 <= b.size()) {
-            size = bigEndian(b, at + 8, 8);
-            header = 16;
-        } else if (size == 0) {
-            size = b.size() - at;
-        }
-        if (size < header)
-            return {};
-        const std::size_t end = static_cast<std::size_t>(std::min<std::uint64_t>(size, b.size() - at));
+    while (const std::optional<BoxHeader> box = boxAt(b, at, b.size() - std::min(at, b.size()))) {
+        const std::size_t end = static_cast<std::size_t>(std::min<std::uint64_t>(box->size, b.size() - at));
         if (b.substr(at + 4, 4) == type)
-            return b.substr(at + header, end - header);
-        at += static_cast<std::size_t>(std::min<std::uint64_t>(size, b.size()));
+            return b.substr(at + box->header, end - box->header);
+        at += static_cast<std::size_t>(std::min<std::uint64_t>(box->size, b.size()));
     }
     return {};
 }
@@ -138,23 +152,15 @@ bool CompressedLengthWalk::take(std::string_view b, std::size_t offset)
 
 bool CompressedLengthWalk::mp4Box(std::string_view b, std::size_t offset)
 {
-    if (b.size() < 8)
-        return fromSize(32000.0);
-    std::uint64_t size = bigEndian(b, 0, 4);
-    std::size_t header = 8;
-    if (size == 1 && b.size() >= 16) {
-        size = bigEndian(b, 8, 8);
-        header = 16;
-    } else if (size == 0) {
-        size = fileSize_ - offset;
-    }
-    if (size < header)
+    const std::optional<BoxHeader> box = boxAt(b, 0, fileSize_ - offset);
+    if (!box)
         return fromSize(32000.0);
     if (b.substr(4, 4) != "moov") {
-        at_ = offset + static_cast<std::size_t>(size);
+        at_ = offset + static_cast<std::size_t>(box->size);
         return at_ + 8 > fileSize_ ? fromSize(32000.0) : false;
     }
-    const std::string_view moov = b.substr(header, static_cast<std::size_t>(std::min<std::uint64_t>(size, b.size())) - header);
+    const std::string_view moov =
+        b.substr(box->header, static_cast<std::size_t>(std::min<std::uint64_t>(box->size, b.size())) - box->header);
     const std::string_view mvhd = childBox(moov, "mvhd");
     if (mvhd.size() >= 20) {
         const bool wide = mvhd[0] == 1;

@@ -7,7 +7,7 @@ namespace velkora::audio {
 
 WallClockIntervals::WallClockIntervals(double nominalRate, double firstBeginsMs, double intervalSeconds,
                                        double stallSeconds)
-    : nominalRate_(nominalRate), firstBeginsMs_(firstBeginsMs), intervalMs_(intervalSeconds * 1000.0),
+    : firstBeginsMs_(firstBeginsMs), intervalMs_(intervalSeconds * 1000.0),
       stallMs_(stallSeconds * 1000.0), rate_(nominalRate)
 {
 }
@@ -40,7 +40,7 @@ std::vector<IntervalCut> WallClockIntervals::block(std::size_t count, double arr
     const std::int64_t end = samples_ + static_cast<std::int64_t>(count);
     const Arrival arrival{arrivedMs, end};
     if (recent_.empty()) {
-        firstSoundMs_ = arrivedMs - static_cast<double>(count) * 1000.0 / nominalRate_;
+        firstSoundMs_ = arrivedMs - static_cast<double>(count) * 1000.0 / rate_; // the nominal rate, so far
         beginStretch(arrival);
     } else if (arrivedMs - wallOf(static_cast<double>(end)) > stallMs_) {
         // A standstill before this block: the interval that ran lost samples, and so did every

@@ -17,8 +17,8 @@
 //
 // A block that arrives more than stallSeconds later than w says is a
 // standstill: the samples of that time are missing, every interval that it
-// touches is a gap (`holed`), and the stretch, its rate and its reference
-// begin anew. The wall time of an interval is that from its start, or from
+// touches is a gap (`holed`), and the stretch and its reference begin anew
+// (the rate is measured again from it, the one measured before kept till then). The wall time of an interval is that from its start, or from
 // the first sound where that came later, to its end: the live time is that
 // share of it in which the samples could hear a click.
 
@@ -64,7 +64,6 @@ private:
     void cut(std::vector<IntervalCut>& cuts, std::size_t at);
     void beginStretch(const Arrival& arrival);
 
-    double nominalRate_;
     double firstBeginsMs_;
     double intervalMs_;
     double stallMs_;

@@ -163,7 +163,7 @@ double sampleOf(const AVFrame& f, int c, int i, int channels)
     }
 }
 
-// The first bytes of the containers that the sound library reads and a browser does not.
+// The first bytes of the containers that FFmpeg's libraries read and a browser does not.
 constexpr std::string_view libraryContainers[] = {"RIFX", "riff\x2E\x91\xCF\x11", ".snd", "dns."};
 
 std::string headOf(const std::string& path)
@@ -188,9 +188,9 @@ bool isSoundFile(const std::string& path)
 {
     if (path == "-")
         return false;
-    // By its first bytes, as the page tells them, and the containers that only the sound library
-    // reads (Sony's W64, big-endian RIFX, Sun's AU): a text is never handed to it, whose decoders
-    // would take it for an MPEG stream and say so on standard error. A WAV file, in any of its
+    // By its first bytes, as the page tells them, and the containers that only FFmpeg's libraries
+    // read (Sony's W64, big-endian RIFX, Sun's AU): a text is never handed to them, whose probing
+    // could take it for an MPEG stream. A WAV file, in any of its
     // forms, is read as the page reads it.
     const std::string head = headOf(path);
     if (audio::soundKindOf(head) == audio::SoundKind::wav)

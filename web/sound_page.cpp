@@ -39,14 +39,14 @@ namespace texts = web::sound_texts;
 struct Session {
     // A recording's: intervals of the samples' count, from firstSample on.
     Session(double sampleRate, double intervalSeconds, std::int64_t firstSample)
-        : detector(sampleRate, intervalSeconds, firstSample), keepTimes(false), intervalSeconds(intervalSeconds),
+        : detector(sampleRate, intervalSeconds, firstSample), intervalSeconds(intervalSeconds),
           slotSamples(slotSamplesOf(sampleRate)), peaks(texts::meterSlots, 0.0f), slotClicks(texts::meterSlots, 0)
     {
         detector.keepClicks(false);
     }
     // The microphone's: intervals on the wall clock, the first beginning at firstBeginsMs.
     Session(double sampleRate, double intervalSeconds, double firstBeginsMs)
-        : detector(sampleRate, ClickDetector::CutByCaller{}), keepTimes(true), intervalSeconds(intervalSeconds),
+        : detector(sampleRate, ClickDetector::CutByCaller{}), intervalSeconds(intervalSeconds),
           wall(std::in_place, sampleRate, firstBeginsMs, intervalSeconds, texts::micStallMilliseconds / 1000.0),
           slotSamples(slotSamplesOf(sampleRate)), peaks(texts::meterSlots, 0.0f), slotClicks(texts::meterSlots, 0)
     {
@@ -57,7 +57,8 @@ struct Session {
     }
 
     ClickDetector detector;
-    bool keepTimes;            // each interval's clicks, in milliseconds from its start, for the page to store
+    // The microphone's: each interval's clicks, in milliseconds from its start, for the page to store.
+    bool keepsTimes() const { return wall.has_value(); }
     double intervalSeconds;
     std::optional<WallClockIntervals> wall; // the microphone's intervals
     std::vector<IntervalCut> cuts;          // where each of them ended
@@ -172,7 +173,7 @@ const char* heard(Session& s)
     JsonArray intervals;
     const auto& done = s.detector.intervals();
     const double rate = s.detector.sampleRate();
-    if (s.keepTimes) {
+    if (s.keepsTimes()) {
         std::vector<Click> fresh = s.detector.takeClicks();
         s.clicks.insert(s.clicks.end(), fresh.begin(), fresh.end());
     }
@@ -183,7 +184,7 @@ const char* heard(Session& s)
             break;
         const Heard h = heardOf(s, s.reported);
         std::string times;
-        if (s.keepTimes) {
+        if (s.keepsTimes()) {
             // Milliseconds from the interval's start on the wall clock: a first interval begun before
             // the microphone heard from where it began to hear.
             const double heardFromMs = (s.intervalSeconds - h.wallSeconds) * 1000.0;

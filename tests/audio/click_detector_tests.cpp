@@ -192,9 +192,9 @@ TEST(ClickDetector, HearsAtMostSixClicksAMinuteInThirtyMinutesOfSpeechAndRoomNoi
 // A class that talks loudly beside the microphone (speech at -34 dB of full
 // scale, 44.1 kHz): a counter that does not click gets at most two counts a
 // minute in the minutes that are counted (it had 6 to 10 where a burst of
-// speech needed only to rise fast); a counter whose clicks stand 10 dB above
-// the speech is counted over live time within 1 %; one whose clicks stand
-// only a few dB above it is too loud to tell, and refused as such, where it
+// speech needed only to rise fast); a counter whose clicks peak 24 dB above
+// the speech's level is counted over live time within 1 %; one whose clicks
+// peak only 8 dB above it is too loud to tell, and refused as such, where it
 // counted 7 % of them without a word.
 TEST(ClickDetector, HearsAtMostTwoClicksAMinuteBesideAClassThatTalksLoudly)
 {

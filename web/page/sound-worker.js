@@ -59,17 +59,28 @@ async function countSamples(started, frames, feed) {
   }
   return id;
 }
-async function countWav({ file, intervalSeconds, loadingEndedSeconds }) {
-  // The module walks the file's chunks and names the piece it wants next.
-  let wav = json(lab.velkora_sound_wav(0, 0, 0, file.size));
-  while (wav.ok && wav.next !== undefined) {
-    const from = Number(wav.next);
-    const piece = new Uint8Array(await file.slice(from, from + Number(wav.pieceBytes)).arrayBuffer());
+/**
+ * The pieces of a file that the module asks for, one after another, until it has what it wants:
+ * `ask(at, length, from)` hands it the piece read from `from` (0, 0, 0 to begin) and gives its answer,
+ * which names the piece it wants next ("next", "pieceBytes") while it wants one.
+ * @param {File} file
+ * @param {function(number, number, number): any} ask
+ */
+async function walkFile(file, ask) {
+  let answer = ask(0, 0, 0);
+  while (answer.ok && answer.next !== undefined) {
+    const from = Number(answer.next);
+    const piece = new Uint8Array(await file.slice(from, from + Number(answer.pieceBytes)).arrayBuffer());
     const at = m._malloc(piece.length + 1);
     m.HEAPU8.set(piece, at);
-    wav = json(lab.velkora_sound_wav(at, piece.length, from, file.size));
+    answer = ask(at, piece.length, from);
     m._free(at);
   }
+  return answer;
+}
+async function countWav({ file, intervalSeconds, loadingEndedSeconds }) {
+  // The module walks the file's chunks and names the piece it wants next.
+  const wav = await walkFile(file, (at, length, from) => json(lab.velkora_sound_wav(at, length, from, file.size)));
   if (!wav.ok)
     throw new Error(wav.error);
   const frames = Number(wav.frames), frameBytes = Number(wav.frameBytes), offset = Number(wav.dataOffset);
@@ -132,6 +143,13 @@ self.onmessage = (event) => {
     case 'decoded':
       self.postMessage({ type: 'counted', ...(await countDecoded(message)) });
       break;
+    case 'length': {
+      // Whether the browser can decode a compressed recording whole, by its container's length.
+      const { file, separator } = message;
+      const length = await walkFile(file, (at, n, from) => json(lab.velkora_sound_length(at, n, from, file.size, separator)));
+      self.postMessage({ type: 'length', refused: length.fits ? '' : length.error });
+      break;
+    }
     default:
       break;
     }

@@ -217,30 +217,24 @@ function velkoraSound({ module, labSource, $, texts, recorder, take }) {
     showCounting(false);
     $('sound-message').textContent = text;
   }
-  // Whether the browser can decode a compressed recording whole, by its container's length:
-  // the module reads it piece by piece, as it walks a WAV; an empty text where it can.
-  async function tooLongToDecode(file, separator) {
-    let answer = json(lab.velkora_sound_length(0, 0, 0, file.size, separator));
-    while (answer.ok && answer.next !== undefined) {
-      const from = Number(answer.next);
-      const piece = new Uint8Array(await file.slice(from, from + Number(answer.pieceBytes)).arrayBuffer());
-      const at = module._malloc(piece.length + 1);
-      module.HEAPU8.set(piece, at);
-      answer = json(lab.velkora_sound_length(at, piece.length, from, file.size, separator));
-      module._free(at);
-    }
-    return answer.fits ? '' : answer.error;
-  }
-  async function countFile(file, kind, separator) {
-    endCounting('');
-    if (kind !== 'wav') {
-      const refused = await tooLongToDecode(file, separator);
-      if (refused) {
-        $('sound-message').textContent = refused;
-        document.body.dataset.sound = 'refused';
+  // What the browser decodes (MP3, M4A, Ogg, WebM), at 24 kHz (the clicks' sound lies far below
+  // 12 kHz), handed to the worker that counts it.
+  async function decodeInto(worker, file, job) {
+    try {
+      const decoder = new OfflineAudioContext(1, 1, texts.decodedRate);
+      const audio = await decoder.decodeAudioData(await file.arrayBuffer());
+      if (worker !== counting)
         return;
-      }
+      const channels = Array.from({ length: audio.numberOfChannels }, (_, c) => audio.getChannelData(c));
+      worker.postMessage({ type: 'decoded', channels, sampleRate: audio.sampleRate, ...job },
+                         channels.map((c) => c.buffer));
+    } catch (error) {
+      endCounting(texts.soundUndecodable);
+      document.body.dataset.sound = 'refused';
     }
+  }
+  function countFile(file, kind, separator) {
+    endCounting('');
     const settings = json(lab.velkora_sound_settings($('sound-interval').value.trim(), $('sound-loading-ended').value.trim()));
     if (!settings.ok) {
       $('sound-file').open = true;
@@ -248,6 +242,7 @@ function velkoraSound({ module, labSource, $, texts, recorder, take }) {
       document.body.dataset.sound = 'refused';
       return;
     }
+    const job = { intervalSeconds: settings.intervalSeconds, loadingEndedSeconds: settings.loadingEndedSeconds };
     const worker = soundWorker();
     counting = worker;
     $('sound-progress').value = 0;
@@ -264,30 +259,21 @@ function velkoraSound({ module, labSource, $, texts, recorder, take }) {
         document.body.dataset.sound = answer.ok ? 'counted' : 'refused';
         if (answer.ok)
           take(new TextEncoder().encode(answer.csv), file.name);
+      } else if (answer.type === 'length') {
+        // Decoded only where the browser can hold it whole; refused at once where not.
+        if (answer.refused) {
+          endCounting(answer.refused);
+          document.body.dataset.sound = 'refused';
+        } else {
+          decodeInto(worker, file, job);
+        }
       } else if (answer.type === 'failed') {
         endCounting(texts.soundFailed + answer.error);
         document.body.dataset.sound = 'refused';
       }
     };
     worker.onerror = (event) => { event.preventDefault(); endCounting(texts.soundFailed + (event.message || '')); };
-    const job = { intervalSeconds: settings.intervalSeconds, loadingEndedSeconds: settings.loadingEndedSeconds };
-    if (kind === 'wav') {
-      worker.postMessage({ type: 'file', file, ...job });
-      return;
-    }
-    // What the browser decodes (MP3, M4A, Ogg, WebM), at 24 kHz: the clicks' sound lies far below 12 kHz.
-    try {
-      const decoder = new OfflineAudioContext(1, 1, texts.decodedRate);
-      const audio = await decoder.decodeAudioData(await file.arrayBuffer());
-      if (worker !== counting)
-        return;
-      const channels = Array.from({ length: audio.numberOfChannels }, (_, c) => audio.getChannelData(c));
-      worker.postMessage({ type: 'decoded', channels, sampleRate: audio.sampleRate, ...job },
-                         channels.map((c) => c.buffer));
-    } catch (error) {
-      endCounting(texts.soundUndecodable);
-      document.body.dataset.sound = 'refused';
-    }
+    worker.postMessage(kind === 'wav' ? { type: 'file', file, ...job } : { type: 'length', file, separator });
   }
   $('sound-cancel').addEventListener('click', () => {
     endCounting(texts.soundCancelled);
